@@ -1,0 +1,70 @@
+#pragma once
+// The persisted settings record, its defaults, the data folder and settings.json.
+#include "dsp/baudot.h"
+#include "dsp/demodulator.h"
+#include "ptt/keying.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeb {
+
+struct Macro {
+    std::string label;
+    std::string text;
+    bool operator==(const Macro&) const = default;
+};
+
+std::vector<Macro> default_macros();
+std::vector<Macro> default_contest_macros();
+
+struct Settings {
+    DemodSettings demod;
+    CodeSet codeset = CodeSet::Us;
+    bool uos = true;
+    std::string my_call = "N0CALL";
+    std::string my_name = "OP";
+    std::string my_qth = "ITALIA";
+    std::optional<std::string> input_device;
+    std::optional<std::string> output_device;
+    float tx_level = 0.5f;
+    bool diddle = true;
+    std::optional<std::string> ptt_port;
+    PttLine ptt_line = PttLine::Rts;
+    std::uint32_t rev = 3;
+    bool ptt_invert = false;
+    TxPort tx_port = TxPort::Sound;
+    FskMethod fsk_method = FskMethod::Software;
+    FskLine fsk_line = FskLine::TxD;
+    bool fsk_invert = false;
+    bool timestamps = true;
+    bool autosave_text = false;
+    bool dark = true;
+    double dial_khz = 14080.0;
+    std::vector<Macro> macros = default_macros();
+    float waterfall_gain = 0.0f;
+    float demo_noise = 0.25f;
+    bool contest_mode = false;
+    std::string contest_name = "CONTEST";
+    std::uint32_t serial_next = 1;
+    std::uint8_t serial_digits = 3;
+    std::vector<Macro> contest_macros = default_contest_macros();
+    bool contest_autofill = true;
+};
+
+// Data folder ("ZEB-TTY" under APPDATA, else XDG data home, else "."),
+// created on demand, with the one-time copy from "Quillbox".
+std::filesystem::path data_dir();
+
+std::string settings_to_json(const Settings& s);         // indented file form
+std::string settings_to_compact_json(const Settings& s); // autosave comparison form
+// Parses the file text; nullopt when the file must be rejected.
+std::optional<Settings> settings_from_json(std::string_view text);
+
+Settings load_settings();
+void save_settings(const Settings& s);
+
+} // namespace zeb

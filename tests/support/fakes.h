@@ -1,0 +1,127 @@
+#pragma once
+// Test doubles for the platform interfaces of RttyApp.
+#include "app/platform.h"
+#include "audio/audio.h"
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeb::test {
+
+// Time moves only when the test says so.
+class FakeClock final : public Clock {
+public:
+    std::chrono::steady_clock::time_point steady{std::chrono::steady_clock::duration::zero()};
+    // 2026-12-18 09:15:00 UTC by default.
+    std::chrono::system_clock::time_point utc{std::chrono::seconds(1797585300)};
+
+    std::chrono::steady_clock::time_point now() override { return steady; }
+    std::chrono::system_clock::time_point utc_now() override { return utc; }
+    void advance(double seconds) {
+        auto d = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds));
+        steady += d;
+        utc += std::chrono::duration_cast<std::chrono::system_clock::duration>(d);
+    }
+};
+
+// Answers each dialog with the next queued reply (nullopt = cancel).
+class FakeDialogs final : public FileDialogs {
+public:
+    std::deque<std::optional<std::filesystem::path>> replies;
+    struct Call {
+        bool save;
+        FileFilter filter;
+        std::string proposed;
+    };
+    std::vector<Call> calls;
+
+    std::optional<std::filesystem::path> open_file(const FileFilter& f) override {
+        calls.push_back({false, f, {}});
+        return next();
+    }
+    std::optional<std::filesystem::path> save_file(const FileFilter& f, const std::string& p) override {
+        calls.push_back({true, f, p});
+        return next();
+    }
+
+private:
+    std::optional<std::filesystem::path> next() {
+        if (replies.empty()) return std::nullopt;
+        auto r = replies.front();
+        replies.pop_front();
+        return r;
+    }
+};
+
+class FakeClipboard final : public Clipboard {
+public:
+    std::string text;
+    void set_text(const std::string& t) override { text = t; }
+    std::string get_text() override { return text; }
+};
+
+class FakeCapture final : public CaptureStream {
+public:
+    std::vector<float> pending;
+    std::string name_ = "Finto ingresso";
+    std::uint32_t rate_ = 48000;
+    std::vector<float> take() override { return std::exchange(pending, {}); }
+    const std::string& name() const override { return name_; }
+    std::uint32_t rate() const override { return rate_; }
+};
+
+class FakePlayback final : public PlaybackStream {
+public:
+    std::vector<float> played;
+    std::string name_ = "Finta uscita";
+    void push(std::span<const float> s) override { played.insert(played.end(), s.begin(), s.end()); }
+    void clear() override { played.clear(); }
+    std::size_t queued() const override { return played.size(); }
+    const std::string& name() const override { return name_; }
+};
+
+// open_input hands out FakeCapture objects (or fails with `input_error`);
+// `last_input` points at the one most recently opened.
+class FakeAudioHost final : public AudioHost {
+public:
+    std::optional<std::string> input_error;
+    std::optional<std::string> output_error;
+    FakeCapture* last_input = nullptr;
+    FakePlayback* last_output = nullptr;
+    int input_opens = 0;
+    std::vector<std::string> inputs{"Finto ingresso"};
+    std::vector<std::string> outputs{"Finta uscita"};
+
+    Result<std::unique_ptr<CaptureStream>> open_input(const std::optional<std::string>&) override {
+        ++input_opens;
+        if (input_error) return Error{*input_error};
+        auto c = std::make_unique<FakeCapture>();
+        last_input = c.get();
+        return std::unique_ptr<CaptureStream>(std::move(c));
+    }
+    Result<std::unique_ptr<PlaybackStream>> open_output(const std::optional<std::string>&) override {
+        if (output_error) return Error{*output_error};
+        auto p = std::make_unique<FakePlayback>();
+        last_output = p.get();
+        return std::unique_ptr<PlaybackStream>(std::move(p));
+    }
+    std::vector<std::string> input_devices() override { return inputs; }
+    std::vector<std::string> output_devices() override { return outputs; }
+};
+
+// All fakes in one place, with a Platform that points at them.
+struct FakePlatform {
+    FakeClock clock;
+    FakeDialogs dialogs;
+    FakeClipboard clipboard;
+    FakeAudioHost audio;
+    Platform platform() { return Platform{&clock, &dialogs, &clipboard, &audio, nullptr}; }
+};
+
+} // namespace zeb::test
