@@ -89,6 +89,7 @@ public:
     void apply_theme();
     void top_bar();
     void transmit_panel();
+    void control_panel(); // the right-hand panel around controls()
     void controls();
     void central_area();
     void waterfall();
@@ -157,6 +158,8 @@ public:
     std::vector<float> tx_frame_samples;
     // Every received character as the pipeline produces it (command-line tool).
     std::function<void(char32_t)> on_rx_char;
+    // process_block's per-sample character buffer, kept to avoid allocating.
+    std::vector<char32_t> rx_chars;
 
     bool writes_files() const { return !launch.screenshot && !launch.no_files; }
 };

@@ -13,6 +13,11 @@ inline ImVec4 rgbv(int r, int g, int b, int a = 255) {
                   static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f);
 }
 
+// Native key codes of the window's backend (GLFW), the indices of
+// io.KeysDown: Dear ImGui 1.86 has no names of its own for function keys.
+inline constexpr int KEY_F1 = 290; // F1 ... F12 are consecutive
+inline constexpr int KEY_F12 = 301;
+
 // The framed box that holds one group of receive controls.
 void section(const char* title, const std::function<void()>& body);
 

@@ -16,7 +16,8 @@ namespace zeb {
 
 enum class SampleFormat { I16, U16, F32, Other };
 
-// First channel of each frame (a trailing partial frame counts) as float.
+// First channel of each frame (a trailing partial frame counts) as float;
+// replaces the contents of `out`.
 void first_channel(const void* interleaved, std::size_t n_samples, unsigned channels,
                    SampleFormat fmt, std::vector<float>& out);
 
@@ -25,7 +26,7 @@ struct CaptureResampler {
     double ratio = 1.0; // device rate / 11025
     double phase = 0.0;
     float prev = 0.0f;
-    void run(std::span<const float> in, std::vector<float>& out);
+    void run(std::span<const float> in, std::vector<float>& out); // replaces `out`
 };
 
 // Playback interpolator: 11025 Hz queue -> device rate.

@@ -37,6 +37,10 @@ struct Fir {
     std::vector<double> taps;
     std::vector<double> history;
     std::size_t pos = 0;
+    // Made by the constructor for the fast sum: the taps reversed, and the
+    // ring stored twice in a row so that the last N samples are contiguous.
+    std::vector<double> rtaps;
+    std::vector<double> window;
 
     Fir() = default;
     explicit Fir(std::vector<double> t);
@@ -81,6 +85,7 @@ public:
     double atc_mark_level = 0.5, atc_space_level = -0.5, atc_threshold = 0;
     double quality = 0;
     double samples_per_bit = 1;
+    double atc_gain = 0; // 1 / (atc_time x samples_per_bit), set by apply
     RxState rx_state = RxState::WaitMark;
     double bit_clock = 0;
     unsigned bit_index = 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,7 @@ class ElementQueue {
 public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
+    std::size_t capacity() const { return buf_.size(); }
     void push_back(Element e);
     Element pop_front();
     const Element& operator[](std::size_t i) const;

@@ -32,9 +32,12 @@ public:
     bool full() const { return samples_ >= MAX_SAMPLES; }
 
 private:
+    friend struct WavWriterTestAccess;
     explicit WavWriter(std::FILE* f) : file_(f) {}
     std::FILE* file_ = nullptr;
     std::uint32_t samples_ = 0;
+    std::vector<std::uint8_t> buf_;  // conversion buffer, reused across blocks
+    std::uint64_t junk_end_ = 0;     // end of bytes left by failed writes
 };
 
 Result<std::vector<float>> read_wav(const std::filesystem::path& path);

@@ -1,0 +1,95 @@
+// Building and releasing the application object. The drawing-side steps of
+// start-up (logo texture, theme) wait for setup_ui, once a context exists.
+#include "app/rtty_app.h"
+
+namespace zeb {
+
+namespace {
+
+Settings initial_settings(const LaunchOptions& launch, std::optional<Settings>& preset) {
+    Settings s;
+    if (launch.screenshot) {
+        // documentation images always show the defaults
+    } else if (preset) {
+        s = std::move(*preset);
+    } else if (!launch.no_files) {
+        s = load_settings();
+    }
+    if (launch.contest) s.contest_mode = true;
+    return s;
+}
+
+std::string compact_json(const Settings& s) {
+    // A failed serialisation counts as an empty text: the next check writes.
+    try {
+        return settings_to_compact_json(s);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
+    : platform(platform_),
+      settings(initial_settings(launch_, preset)),
+      saved_json(compact_json(settings)),
+      demod(settings.demod),
+      launch(std::move(launch_)) {
+    demod.codeset = settings.codeset;
+    demod.uos = settings.uos;
+    applied_demod = settings.demod;
+
+    wf_image.resize(static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4);
+    for (std::size_t i = 0; i < wf_image.size(); i += 4) {
+        wf_image[i] = 8;
+        wf_image[i + 1] = 10;
+        wf_image[i + 2] = 30;
+        wf_image[i + 3] = 255;
+    }
+
+    const auto now = platform.clock->now();
+    last_frame = now;
+    lines.assign(1, Line{});
+
+    if (writes_files()) log = load_log();
+
+    qso = QsoEntry{};
+    settings_check_time = now;
+
+    demo_mod.mark = 2131;
+    demo_mod.shift = 170;
+    demo_mod.baud = 45.45;
+    demo_mod.stop_bits = 1.5;
+    demo_mod.reverse = false;
+    demo_mod.diddle = true;
+    demo_mod.encoder = BaudotEncoder{};
+
+    show_settings = launch.show_macros;
+    settings_tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
+
+    info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
+
+    if (!launch.screenshot) {
+        // The command-line tool has no sound card to open.
+        if (platform.audio) open_input();
+    } else {
+        source = Source::Demo;
+        demo_mod.start();
+        run_samples_demo(99225); // 9 s, so waterfall and text are filled
+        if (!settings.contest_mode) qso.call = calls.empty() ? std::string() : calls.back();
+    }
+}
+
+RttyApp::~RttyApp() {
+    // Streams first, then the recording. A recording still running is
+    // finished so that its header holds the real length and the file plays.
+    input.reset();
+    output.reset();
+    if (recorder) {
+        recorder->finish();
+        recorder.reset();
+    }
+}
+
+} // namespace zeb

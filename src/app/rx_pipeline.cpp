@@ -1,0 +1,207 @@
+// The receive pipeline: samples in, reception state, AFC, scope, text and
+// waterfall rows out.
+#include "app/rtty_app.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace zeb {
+
+namespace {
+
+bool word_char(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/';
+}
+
+std::string_view trim_word(std::string_view w) {
+    while (!w.empty() && !word_char(static_cast<unsigned char>(w.front()))) w.remove_prefix(1);
+    while (!w.empty() && !word_char(static_cast<unsigned char>(w.back()))) w.remove_suffix(1);
+    return w;
+}
+
+std::string_view trim_space(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool equal_ascii_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Moves `value` to the newest place of a bounded most-recent list.
+void remember(std::vector<std::string>& list, const std::string& value, std::size_t max) {
+    std::erase(list, value);
+    list.push_back(value);
+    if (list.size() > max) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - max));
+}
+
+constexpr std::size_t ROW_BYTES = static_cast<std::size_t>(WF_WIDTH) * 4;
+constexpr std::size_t IMAGE_BYTES = ROW_BYTES * WF_HEIGHT;
+constexpr std::uint64_t QUIET_LIMIT = 22050; // 2 s of closed squelch ends a reception
+
+} // namespace
+
+void RttyApp::process_block(std::span<const float> block) {
+    // 1. The recording gets exactly what the receiver is given.
+    if (recorder) {
+        recorder->write(block);
+        if (recorder->full()) finish_recording_at_limit();
+    }
+
+    const bool afc_allowed = !transmitting || loop_test;
+    char utf8[4];
+
+    for (float s : block) {
+        rx_chars.clear();
+        demod.process(static_cast<double>(s), rx_chars);
+
+        // Squelch against the threshold the demodulator last applied.
+        if (demod.squelch_level() >= demod.settings.squelch) {
+            if (!receiving && settings.timestamps) {
+                std::string stamp = "[";
+                stamp += format_utc(platform.clock->utc_now(), "%H:%M");
+                stamp += "Z] ";
+                if (!lines.empty() && !lines.back().empty()) new_line(lines);
+                push_text(lines, Kind::Info, stamp);
+            }
+            receiving = true;
+            quiet_samples = 0;
+        } else {
+            ++quiet_samples;
+            if (quiet_samples > QUIET_LIMIT) receiving = false;
+        }
+
+        if (spectrum.push(s) && settings.demod.afc && afc_allowed) {
+            auto& d = settings.demod;
+            const double w = std::max(d.afc_sweep, 5.0);
+            const double m = d.mark;
+            const double sh = d.shift;
+            auto pair = spectrum.best_pair(m - w, m + w, sh);
+            if (pair && pair->score > 6.0f && std::abs(pair->mark - m) >= 2.0) {
+                const double next = std::floor(m + (pair->mark - m) / std::max(d.afc_time, 1.0) + 0.5);
+                const double hi = 2700.0 - sh;
+                // A hand-edited shift above 2600 leaves no valid range
+                // (and std::clamp with lo > hi is undefined): keep the Mark.
+                if (hi >= 100.0 && std::isfinite(next)) d.mark = std::clamp(next, 100.0, hi);
+            }
+        }
+
+        const float mo = demod.mark_out;
+        const float so = demod.space_out;
+        scope_peak = std::max({scope_peak * 0.9995f, std::abs(mo), std::abs(so), 0.001f});
+        if (scope.size() >= SCOPE_LEN) scope.pop_front();
+        scope.emplace_back(mo, so);
+
+        for (char32_t c : rx_chars) {
+            if (on_rx_char) on_rx_char(c);
+            if (c == 7 || c == 13) continue;
+            if (c == 10) {
+                end_word();
+                if (settings.autosave_text && writes_files()) autosave_line();
+                new_line(lines);
+            } else if (c == U' ') {
+                end_word();
+                push_text(lines, Kind::Rx, " ");
+            } else {
+                std::size_t n = 0;
+                if (c < 0x80) {
+                    utf8[n++] = static_cast<char>(c);
+                    word.push_back(utf8[0]);
+                    push_text(lines, Kind::Rx, std::string_view(utf8, n));
+                } else {
+                    std::string t;
+                    append_utf8(t, c);
+                    word += t;
+                    push_text(lines, Kind::Rx, t);
+                }
+            }
+        }
+    }
+
+    // 3. Waterfall: the image moves down once by the number of new rows,
+    // which leaves it exactly as one move per row would.
+    const std::size_t rows = spectrum.row_count();
+    if (rows > 0) {
+        if (wf_image.size() != IMAGE_BYTES) {
+            wf_image.resize(IMAGE_BYTES);
+            for (std::size_t i = 0; i < IMAGE_BYTES; i += 4) {
+                wf_image[i] = 8, wf_image[i + 1] = 10, wf_image[i + 2] = 30, wf_image[i + 3] = 255;
+            }
+        }
+        const std::size_t shift_rows = std::min<std::size_t>(rows, WF_HEIGHT);
+        if (shift_rows < static_cast<std::size_t>(WF_HEIGHT)) {
+            std::memmove(wf_image.data() + shift_rows * ROW_BYTES, wf_image.data(),
+                         (WF_HEIGHT - shift_rows) * ROW_BYTES);
+        }
+        const float floor = spectrum.floor_db - 6.0f + settings.waterfall_gain;
+        for (std::size_t j = 0; j < rows; ++j) {
+            // Oldest first: the newest row ends at the top.
+            const std::size_t y = rows - 1 - j;
+            if (y >= static_cast<std::size_t>(WF_HEIGHT)) continue;
+            const SpectrumRow& row = spectrum.row(j);
+            std::uint8_t* px = wf_image.data() + y * ROW_BYTES;
+            const std::size_t n = std::min<std::size_t>(WF_WIDTH, row.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                const Rgba c = palette((row[i] - floor) / 45.0f);
+                px[4 * i] = c.r;
+                px[4 * i + 1] = c.g;
+                px[4 * i + 2] = c.b;
+                px[4 * i + 3] = c.a;
+            }
+        }
+        spectrum.clear_rows();
+    }
+}
+
+void RttyApp::end_word() {
+    const std::string taken = std::exchange(word, std::string());
+    const std::string w(trim_word(taken));
+    const bool autofill = settings.contest_mode && settings.contest_autofill && !transmitting;
+
+    if (is_callsign(w) && !equal_ascii_nocase(w, trim_space(settings.my_call))) {
+        if (autofill && trim_space(qso.call).empty() && w != last_logged_call) qso.call = w;
+        remember(calls, w, 10);
+        return;
+    }
+    if (!settings.contest_mode) return;
+
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dash = w.find('-', start);
+        const std::string_view piece =
+            std::string_view(w).substr(start, dash == std::string::npos ? std::string::npos : dash - start);
+        if (auto s = as_serial(piece)) {
+            if (autofill && !trim_space(qso.call).empty() && trim_space(qso.srx).empty()) qso.srx = *s;
+            remember(numbers, *s, 8);
+        }
+        if (dash == std::string::npos) break;
+        start = dash + 1;
+    }
+}
+
+void RttyApp::autosave_line() {
+    if (!writes_files()) return;
+    // Any failure (folder, open, write) is dropped: reception goes on.
+    try {
+        const std::string name = "ricevuto-" + format_utc(platform.clock->utc_now(), "%Y%m%d") + ".txt";
+        const std::filesystem::path path = data_dir() / name;
+        std::FILE* f = std::fopen(path.c_str(), "ab");
+        if (!f) return;
+        std::string text = lines.empty() ? std::string() : lines.back().text();
+        text.push_back('\n');
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    } catch (...) {
+    }
+}
+
+} // namespace zeb

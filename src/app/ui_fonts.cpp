@@ -1,0 +1,161 @@
+#include "app/ui_fonts.h"
+
+#include "app/ui_common.h"
+
+#include <imgui_freetype.h>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <strings.h>
+
+namespace zeb::ui {
+
+namespace {
+
+constexpr float SIZES[] = {10, 11, 12, 13, 14, 15, 18};
+constexpr const char* SANS_NAME = "zeb-sans";
+constexpr const char* MONO_NAME = "zeb-mono";
+
+// Text faces: Latin-1, Latin Extended-A, general punctuation, currency,
+// arrows, box drawing and geometric shapes, the replacement character.
+constexpr ImWchar TEXT_RANGES[] = {
+    0x0020, 0x017F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF,
+    0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0,
+};
+// Symbola fills in what DejaVu lacks: arrows, technical symbols (the media
+// buttons), shapes, miscellaneous symbols, dingbats and the pictographs
+// (folders, disk, headphones, flags, magnifiers, bin, moon).
+constexpr ImWchar SYMBOL_RANGES[] = {
+    0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
+    0x2700, 0x27BF, 0x2B00, 0x2BFF, 0x1F300, 0x1F5FF, 0,
+};
+
+bool same_family(FcPattern* p, const char* family) {
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (strcasecmp(reinterpret_cast<const char*>(name), family) == 0) return true;
+    return false;
+}
+
+std::optional<std::string> match_family(FcConfig* cfg, const char* family) {
+    FcPattern* pat = FcPatternCreate();
+    if (!pat) return std::nullopt;
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(cfg, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(cfg, pat, &res);
+    std::optional<std::string> file;
+    FcChar8* path = nullptr;
+    // fontconfig always offers some font; only the family asked for will do.
+    if (found && res == FcResultMatch && same_family(found, family) &&
+        FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (found) FcPatternDestroy(found);
+    FcPatternDestroy(pat);
+    return file;
+}
+
+// Font files are read once and kept for the whole run: the atlas refers to
+// the bytes (not owned) so that 14 faces do not hold 14 copies of Symbola.
+const std::vector<char>* file_bytes(const std::string& path) {
+    static std::map<std::string, std::unique_ptr<std::vector<char>>> cache;
+    auto it = cache.find(path);
+    if (it == cache.end()) {
+        std::ifstream in(path, std::ios::binary);
+        auto bytes = std::make_unique<std::vector<char>>(std::istreambuf_iterator<char>(in),
+                                                         std::istreambuf_iterator<char>());
+        it = cache.emplace(path, std::move(bytes)).first;
+    }
+    return it->second->empty() ? nullptr : it->second.get();
+}
+
+ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size,
+                 const ImWchar* ranges, bool merge) {
+    ImFontConfig cfg;
+    cfg.FontData = const_cast<char*>(data.data());
+    cfg.FontDataSize = static_cast<int>(data.size());
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.SizePixels = size;
+    cfg.GlyphRanges = ranges;
+    cfg.MergeMode = merge;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    // Symbola is an outline font without colour layers: plain monochrome
+    // rendering (hinted) suits it; LoadColor would change nothing.
+    cfg.FontBuilderFlags = 0;
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s %g", name, static_cast<double>(size));
+    return atlas.AddFont(&cfg);
+}
+
+} // namespace
+
+FontFiles find_font_files() {
+    FontFiles f;
+    FcConfig* cfg = FcInitLoadConfigAndFonts();
+    if (!cfg) return f;
+    f.sans = match_family(cfg, "DejaVu Sans");
+    f.mono = match_family(cfg, "DejaVu Sans Mono");
+    f.symbols = match_family(cfg, "Symbola");
+    FcConfigDestroy(cfg);
+    return f;
+}
+
+bool load_fonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas& atlas = *io.Fonts;
+    atlas.Clear();
+    io.FontDefault = nullptr;
+
+    const FontFiles files = find_font_files();
+    const std::vector<char>* sans = files.sans ? file_bytes(*files.sans) : nullptr;
+    const std::vector<char>* mono = files.mono ? file_bytes(*files.mono) : nullptr;
+    const std::vector<char>* symbols = files.symbols ? file_bytes(*files.symbols) : nullptr;
+
+    bool any = false;
+    for (const auto& [data, name] : {std::pair{sans, SANS_NAME}, std::pair{mono, MONO_NAME}}) {
+        if (!data) continue;
+        for (float size : SIZES) {
+            ImFont* f = add_face(atlas, *data, name, size, TEXT_RANGES, false);
+            if (symbols) add_face(atlas, *symbols, name, size, SYMBOL_RANGES, true);
+            if (data == sans && size == 15.0f) io.FontDefault = f;
+            any = true;
+        }
+    }
+    if (any && atlas.Build()) {
+        if (!io.FontDefault) io.FontDefault = atlas.Fonts[0];
+        return true;
+    }
+    // Nothing usable: the toolkit's own font keeps the interface readable.
+    atlas.Clear();
+    io.FontDefault = nullptr;
+    atlas.AddFontDefault();
+    atlas.Build();
+    return false;
+}
+
+ImFont* font(bool mono, float size) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const char* want = mono ? MONO_NAME : SANS_NAME;
+    const std::size_t len = std::strlen(want);
+    ImFont* best = nullptr;
+    float best_d = 0;
+    for (ImFont* f : atlas->Fonts) {
+        const char* n = f->GetDebugName();
+        if (std::strncmp(n, want, len) != 0 || n[len] != ' ') continue;
+        const float d = std::fabs(f->FontSize - size);
+        if (!best || d < best_d) best = f, best_d = d;
+    }
+    if (best) return best;
+    return atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
+}
+
+} // namespace zeb::ui

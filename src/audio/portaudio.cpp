@@ -1,0 +1,476 @@
+// PortAudio streams: device choice, format negotiation and the two callbacks.
+#include "audio/portaudio.h"
+
+#include "dsp/baudot.h"
+
+#include <dlfcn.h>
+#include <portaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+namespace zeb {
+
+namespace {
+
+// Fixed by us so that the callbacks' scratch lists can be sized once when the
+// stream opens; PortAudio then always delivers this many frames.
+constexpr unsigned long FRAMES_PER_BUFFER = 512;
+
+std::string pa_text(PaError err) {
+    if (err == paUnanticipatedHostError) {
+        const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
+        if (host && host->errorText && *host->errorText) return host->errorText;
+    }
+    const char* t = Pa_GetErrorText(err);
+    return t ? t : std::string();
+}
+
+const char* format_name(PaSampleFormat f) {
+    switch (f) {
+    case paFloat32: return "f32";
+    case paInt32: return "i32";
+    case paInt24: return "i24";
+    case paInt16: return "i16";
+    case paInt8: return "i8";
+    case paUInt8: return "u8";
+    default: return "?";
+    }
+}
+
+// The error path of a stream: PortAudio calls this when the stream becomes
+// inactive. Unless we are stopping it ourselves, the stream died under us.
+struct StreamState {
+    std::atomic<bool> stopping{false};
+};
+
+template <class State> void on_finished(void* user) {
+    auto* state = static_cast<State*>(user);
+    if (state->stopping.load()) return;
+    const PaHostErrorInfo* host = Pa_GetLastHostErrorInfo();
+    const char* text = (host && host->errorText && *host->errorText)
+                           ? host->errorText
+                           : Pa_GetErrorText(paUnanticipatedHostError);
+    std::fprintf(stderr, "errore audio: %s\n", text);
+}
+
+struct Device {
+    PaDeviceIndex index = paNoDevice;
+    const PaDeviceInfo* info = nullptr;
+};
+
+// The default host's devices that can capture (input) or play (!input).
+Result<std::vector<Device>> host_devices(bool input) {
+    PaHostApiIndex api = Pa_GetDefaultHostApi();
+    if (api < 0) return Error{pa_text(api)};
+    const PaHostApiInfo* host = Pa_GetHostApiInfo(api);
+    if (!host) return Error{pa_text(paInvalidHostApi)};
+    std::vector<Device> out;
+    for (int i = 0; i < host->deviceCount; ++i) {
+        PaDeviceIndex idx = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
+        if (idx < 0) return Error{pa_text(idx)};
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(idx);
+        if (!info) continue;
+        if ((input ? info->maxInputChannels : info->maxOutputChannels) > 0) out.push_back({idx, info});
+    }
+    return out;
+}
+
+std::vector<std::string> device_names(bool input) {
+    PaSession session;
+    if (!session.ok()) return {};
+    auto devices = host_devices(input);
+    if (!devices) return {};
+    std::vector<std::string> names;
+    for (const Device& d : devices.value())
+        if (d.info->name) names.emplace_back(d.info->name);
+    return names;
+}
+
+struct Opened {
+    Device device;
+    std::string name;
+    PaStreamParameters params{};
+    double rate = 0.0;
+    SampleFormat fmt = SampleFormat::Other;
+};
+
+// Steps shared by capture and playback: device, configuration and format.
+Result<Opened> choose(bool input, const std::optional<std::string>& name) {
+    Opened o;
+    if (!name) {
+        PaHostApiIndex api = Pa_GetDefaultHostApi();
+        if (api < 0) return Error{pa_text(api)};
+        const PaHostApiInfo* host = Pa_GetHostApiInfo(api);
+        if (!host) return Error{pa_text(paInvalidHostApi)};
+        o.device.index = input ? host->defaultInputDevice : host->defaultOutputDevice;
+        if (o.device.index == paNoDevice) return Error{input ? "nessun ingresso audio" : "nessuna uscita audio"};
+        o.device.info = Pa_GetDeviceInfo(o.device.index);
+        if (!o.device.info) return Error{pa_text(paInvalidDevice)};
+    } else {
+        auto devices = host_devices(input);
+        if (!devices) return Error{devices.error()};
+        for (const Device& d : devices.value()) {
+            if (d.info->name && *name == d.info->name) {
+                o.device = d;
+                break;
+            }
+        }
+        if (!o.device.info) return Error{"dispositivo '" + *name + "' non trovato"};
+    }
+    const PaDeviceInfo* info = o.device.info;
+    o.name = info->name ? info->name : "";
+
+    int max_channels = input ? info->maxInputChannels : info->maxOutputChannels;
+    o.rate = info->defaultSampleRate;
+    if (!(o.rate >= 1.0) || max_channels < 1) return Error{pa_text(paInvalidSampleRate)};
+    o.params.device = o.device.index;
+    o.params.channelCount = std::clamp(max_channels, 1, 2);
+    o.params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    o.params.hostApiSpecificStreamInfo = nullptr;
+
+    // PortAudio has no notion of a default format: float where the device
+    // takes it, else 16-bit; anything else is named in the error.
+    auto supported = [&](PaSampleFormat f) {
+        o.params.sampleFormat = f;
+        return input ? Pa_IsFormatSupported(&o.params, nullptr, o.rate)
+                     : Pa_IsFormatSupported(nullptr, &o.params, o.rate);
+    };
+    if (supported(paFloat32) == paFormatIsSupported) {
+        o.fmt = SampleFormat::F32;
+        return o;
+    }
+    PaError err = supported(paInt16);
+    if (err == paFormatIsSupported) {
+        o.fmt = SampleFormat::I16;
+        return o;
+    }
+    if (err != paSampleFormatNotSupported) return Error{pa_text(err)};
+    for (PaSampleFormat f : {paInt32, paInt24, paInt8, paUInt8})
+        if (supported(f) == paFormatIsSupported)
+            return Error{std::string("formato audio non gestito: ") + format_name(f)};
+    return Error{pa_text(err)};
+}
+
+std::size_t sample_bytes(SampleFormat fmt) { return fmt == SampleFormat::F32 ? 4 : 2; }
+
+// Starts an opened stream; on failure the stream is closed.
+template <class State> Result<PaStream*> start(PaStream* stream, State* state) {
+    PaError err = Pa_SetStreamFinishedCallback(stream, &on_finished<State>);
+    if (err == paNoError) err = Pa_StartStream(stream);
+    if (err != paNoError) {
+        std::string text = pa_text(err);
+        state->stopping = true;
+        Pa_CloseStream(stream);
+        return Error{text};
+    }
+    return stream;
+}
+
+void stop(PaStream* stream, StreamState* state) {
+    if (!stream) return;
+    state->stopping = true;
+    Pa_AbortStream(stream);
+    Pa_CloseStream(stream);
+}
+
+// ---- capture ----
+
+struct CaptureBuffer {
+    std::mutex mutex;
+    std::vector<float> samples;
+    std::size_t reserve = 0; // enough for the bound plus one callback's output
+};
+
+struct CaptureState : StreamState {
+    std::shared_ptr<CaptureBuffer> buffer;
+    unsigned channels = 1;
+    SampleFormat fmt = SampleFormat::F32;
+    CaptureResampler resampler;
+    std::vector<float> mono;
+    std::vector<float> resampled;
+};
+
+int capture_callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                     PaStreamCallbackFlags, void* user) {
+    auto* s = static_cast<CaptureState*>(user);
+    if (!input) return paContinue;
+    const auto* bytes = static_cast<const unsigned char*>(input);
+    const std::size_t frame_bytes = s->channels * sample_bytes(s->fmt);
+    // Normally one pass; longer buffers are cut so the scratch lists never grow.
+    for (unsigned long done = 0; done < frames;) {
+        unsigned long n = std::min(frames - done, FRAMES_PER_BUFFER);
+        first_channel(bytes + done * frame_bytes, n * s->channels, s->channels, s->fmt, s->mono);
+        s->resampler.run(s->mono, s->resampled);
+        {
+            std::lock_guard<std::mutex> lock(s->buffer->mutex);
+            auto& dst = s->buffer->samples;
+            if (dst.size() <= CAPTURE_LIMIT) dst.insert(dst.end(), s->resampled.begin(), s->resampled.end());
+        }
+        done += n;
+    }
+    return paContinue;
+}
+
+// ---- playback ----
+
+// First-in first-out ring of samples: the callback only moves an index, all
+// growth happens in push on the GUI thread.
+struct PlaybackQueue {
+    mutable std::mutex mutex;
+    std::vector<float> ring;
+    std::size_t head = 0;
+    std::size_t count = 0;
+
+    void append(std::span<const float> s) {
+        if (count + s.size() > ring.size()) {
+            std::vector<float> grown(std::max(ring.size() * 2, count + s.size()));
+            for (std::size_t i = 0; i < count; ++i) grown[i] = ring[(head + i) % ring.size()];
+            ring = std::move(grown);
+            head = 0;
+        }
+        std::size_t tail = (head + count) % ring.size();
+        for (float v : s) {
+            ring[tail] = v;
+            if (++tail == ring.size()) tail = 0;
+        }
+        count += s.size();
+    }
+    float pop() {
+        if (count == 0) return 0.0f;
+        float v = ring[head];
+        if (++head == ring.size()) head = 0;
+        --count;
+        return v;
+    }
+};
+
+struct PlaybackState : StreamState {
+    std::shared_ptr<PlaybackQueue> queue;
+    unsigned channels = 1;
+    SampleFormat fmt = SampleFormat::F32;
+    PlaybackInterpolator interp;
+    std::vector<float> values;
+};
+
+int playback_callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                      PaStreamCallbackFlags, void* user) {
+    auto* s = static_cast<PlaybackState*>(user);
+    auto* bytes = static_cast<unsigned char*>(output);
+    const std::size_t frame_bytes = s->channels * sample_bytes(s->fmt);
+    for (unsigned long done = 0; done < frames;) {
+        unsigned long n = std::min(frames - done, FRAMES_PER_BUFFER);
+        {
+            std::lock_guard<std::mutex> lock(s->queue->mutex);
+            s->interp.run(n, s->values.data(), [q = s->queue.get()] { return q->pop(); });
+        }
+        spread_frames(s->values.data(), n, s->channels, s->fmt, bytes + done * frame_bytes);
+        done += n;
+    }
+    return paContinue;
+}
+
+// ALSA and JACK report every probe PortAudio makes (missing cards, no JACK
+// server) on standard error; the program's standard error carries only its
+// own stream errors, so their reporters are silenced. Both libraries come in
+// with PortAudio, so they are looked up without being loaded here.
+extern "C" void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+extern "C" void quiet_jack(const char*) {}
+
+void silence_library_chatter() {
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using Set = int (*)(Handler);
+        if (auto set = reinterpret_cast<Set>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quiet_alsa);
+        dlclose(alsa);
+    }
+    if (void* jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        using Set = void (*)(void (*)(const char*));
+        if (auto set = reinterpret_cast<Set>(dlsym(jack, "jack_set_error_function"))) set(&quiet_jack);
+        if (auto set = reinterpret_cast<Set>(dlsym(jack, "jack_set_info_function"))) set(&quiet_jack);
+        dlclose(jack);
+    }
+}
+
+} // namespace
+
+// ---- session ----
+
+PaSession::PaSession() {
+    silence_library_chatter();
+    PaError err = Pa_Initialize();
+    if (err != paNoError) {
+        error_ = pa_text(err);
+        if (error_.empty()) error_ = "PortAudio";
+    }
+}
+
+PaSession::~PaSession() {
+    if (ok()) Pa_Terminate();
+}
+
+// ---- AudioInput ----
+
+struct AudioInput::Impl {
+    std::shared_ptr<PaSession> session;
+    std::unique_ptr<CaptureState> state; // lives as long as the stream
+    std::shared_ptr<CaptureBuffer> buffer;
+    PaStream* stream = nullptr;
+    std::string name;
+    std::uint32_t rate = 0;
+
+    ~Impl() { stop(stream, state.get()); }
+};
+
+AudioInput::AudioInput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioInput::~AudioInput() = default;
+
+Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::string>& name) {
+    auto impl = std::make_unique<Impl>();
+    impl->session = std::make_shared<PaSession>();
+    if (!impl->session->ok()) return Error{impl->session->error()};
+    auto chosen = choose(true, name);
+    if (!chosen) return Error{chosen.error()};
+    Opened& o = chosen.value();
+
+    auto state = std::make_unique<CaptureState>();
+    state->channels = static_cast<unsigned>(o.params.channelCount);
+    state->fmt = o.fmt;
+    state->resampler.ratio = o.rate / static_cast<double>(SAMPLE_RATE);
+    state->mono.reserve(FRAMES_PER_BUFFER);
+    const auto max_out =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(FRAMES_PER_BUFFER) / state->resampler.ratio)) + 2;
+    state->resampled.reserve(max_out);
+    impl->buffer = std::make_shared<CaptureBuffer>();
+    impl->buffer->reserve = CAPTURE_LIMIT + 1 + max_out;
+    impl->buffer->samples.reserve(impl->buffer->reserve);
+    state->buffer = impl->buffer;
+
+    PaStream* stream = nullptr;
+    PaError err = Pa_OpenStream(&stream, &o.params, nullptr, o.rate, FRAMES_PER_BUFFER, paNoFlag,
+                                &capture_callback, state.get());
+    if (err != paNoError) return Error{pa_text(err)};
+    auto started = start(stream, state.get());
+    if (!started) return Error{started.error()};
+
+    impl->stream = started.value();
+    impl->state = std::move(state);
+    impl->name = std::move(o.name);
+    impl->rate = static_cast<std::uint32_t>(std::lround(o.rate));
+    return std::make_unique<AudioInput>(std::move(impl));
+}
+
+std::vector<float> AudioInput::take() {
+    // The replacement is reserved here, on the GUI thread, so that the
+    // callback's appends never reallocate.
+    std::vector<float> out;
+    out.reserve(impl_->buffer->reserve);
+    {
+        std::lock_guard<std::mutex> lock(impl_->buffer->mutex);
+        out.swap(impl_->buffer->samples);
+    }
+    return out;
+}
+
+const std::string& AudioInput::name() const { return impl_->name; }
+std::uint32_t AudioInput::rate() const { return impl_->rate; }
+
+// ---- AudioOutput ----
+
+struct AudioOutput::Impl {
+    std::shared_ptr<PaSession> session;
+    std::unique_ptr<PlaybackState> state;
+    std::shared_ptr<PlaybackQueue> queue;
+    PaStream* stream = nullptr;
+    std::string name;
+
+    ~Impl() { stop(stream, state.get()); }
+};
+
+AudioOutput::AudioOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioOutput::~AudioOutput() = default;
+
+Result<std::unique_ptr<AudioOutput>> AudioOutput::open(const std::optional<std::string>& name) {
+    auto impl = std::make_unique<Impl>();
+    impl->session = std::make_shared<PaSession>();
+    if (!impl->session->ok()) return Error{impl->session->error()};
+    auto chosen = choose(false, name);
+    if (!chosen) return Error{chosen.error()};
+    Opened& o = chosen.value();
+
+    auto state = std::make_unique<PlaybackState>();
+    state->channels = static_cast<unsigned>(o.params.channelCount);
+    state->fmt = o.fmt;
+    state->interp.step = static_cast<double>(SAMPLE_RATE) / o.rate;
+    state->values.resize(FRAMES_PER_BUFFER);
+    impl->queue = std::make_shared<PlaybackQueue>();
+    impl->queue->ring.resize(16384); // room for the transmit queue without growing
+    state->queue = impl->queue;
+
+    PaStream* stream = nullptr;
+    PaError err = Pa_OpenStream(&stream, nullptr, &o.params, o.rate, FRAMES_PER_BUFFER, paDitherOff,
+                                &playback_callback, state.get());
+    if (err != paNoError) return Error{pa_text(err)};
+    auto started = start(stream, state.get());
+    if (!started) return Error{started.error()};
+
+    impl->stream = started.value();
+    impl->state = std::move(state);
+    impl->name = std::move(o.name);
+    return std::make_unique<AudioOutput>(std::move(impl));
+}
+
+void AudioOutput::push(std::span<const float> samples) {
+    std::lock_guard<std::mutex> lock(impl_->queue->mutex);
+    impl_->queue->append(samples);
+}
+
+void AudioOutput::clear() {
+    std::lock_guard<std::mutex> lock(impl_->queue->mutex);
+    impl_->queue->head = 0;
+    impl_->queue->count = 0;
+}
+
+std::size_t AudioOutput::queued() const {
+    std::lock_guard<std::mutex> lock(impl_->queue->mutex);
+    return impl_->queue->count;
+}
+
+const std::string& AudioOutput::name() const { return impl_->name; }
+
+// ---- device lists and the host ----
+
+std::vector<std::string> input_devices() { return device_names(true); }
+std::vector<std::string> output_devices() { return device_names(false); }
+
+namespace {
+
+class PortAudioHost final : public AudioHost {
+public:
+    Result<std::unique_ptr<CaptureStream>> open_input(const std::optional<std::string>& name) override {
+        auto r = AudioInput::open(name);
+        if (!r) return Error{r.error()};
+        return std::unique_ptr<CaptureStream>(std::move(r).value());
+    }
+    Result<std::unique_ptr<PlaybackStream>> open_output(const std::optional<std::string>& name) override {
+        auto r = AudioOutput::open(name);
+        if (!r) return Error{r.error()};
+        return std::unique_ptr<PlaybackStream>(std::move(r).value());
+    }
+    std::vector<std::string> input_devices() override { return zeb::input_devices(); }
+    std::vector<std::string> output_devices() override { return zeb::output_devices(); }
+
+private:
+    // Keeps PortAudio (and its device snapshot) up between opens.
+    PaSession session_;
+};
+
+} // namespace
+
+std::unique_ptr<AudioHost> make_portaudio_host() { return std::make_unique<PortAudioHost>(); }
+
+} // namespace zeb

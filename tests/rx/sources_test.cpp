@@ -1,0 +1,468 @@
+// Receive sources, the demo generator and its noise, WAV playback and recording.
+#include "rx/rx_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zeb::test {
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+std::uint64_t xorshift(std::uint64_t& x) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+}
+
+// An app recording into `home`, so the recorder counts what reached the pipeline.
+void start_recording(RttyApp& app, FakePlatform& fp, const std::filesystem::path& path) {
+    fp.dialogs.replies.push_back(path);
+    app.toggle_record();
+    ASSERT_TRUE(app.recorder.has_value());
+}
+
+std::filesystem::path write_wav(const std::filesystem::path& path, const std::vector<float>& s) {
+    auto w = WavWriter::create(path);
+    EXPECT_TRUE(w.ok());
+    w.value().write(s);
+    w.value().finish();
+    return path;
+}
+
+// ---------------------------------------------------------------- noise
+
+TEST(Noise, XorshiftBoxMullerFromTheSharedState) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    ASSERT_EQ(app->noise_rng, 12345u);
+    std::uint64_t x = 12345;
+    for (int i = 0; i < 5; ++i) {
+        const std::uint64_t x1 = xorshift(x), x2 = xorshift(x);
+        const double u1 = std::max(static_cast<double>(x1 >> 11) / 9007199254740992.0, 1e-12);
+        const double u2 = static_cast<double>(x2 >> 11) / 9007199254740992.0;
+        const double want = std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+        EXPECT_DOUBLE_EQ(app->gaussian(), want);
+        EXPECT_EQ(app->noise_rng, x) << "the state keeps the second output";
+    }
+}
+
+TEST(Noise, IsStandardNormal) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    const int n = 200000;
+    double sum = 0, sq = 0;
+    int beyond3 = 0;
+    for (int i = 0; i < n; ++i) {
+        const double g = app->gaussian();
+        sum += g;
+        sq += g * g;
+        beyond3 += std::abs(g) > 3;
+    }
+    EXPECT_NEAR(sum / n, 0.0, 0.01);
+    EXPECT_NEAR(sq / n, 1.0, 0.02);
+    EXPECT_NEAR(beyond3 / static_cast<double>(n), 0.0027, 0.0008);
+}
+
+TEST(Noise, ZeroStateStillGivesFiniteValues) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->noise_rng = 0; // u1 is raised to 1e-12 instead of taking log(0)
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(app->gaussian()));
+}
+
+// ---------------------------------------------------------------- demo
+
+TEST(Demo, StartsWithRyThenTheCall) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->set_source(Source::Demo);
+    EXPECT_EQ(app->demo_mod.bits.size(), 14u) << "two LTRS from start";
+    EXPECT_EQ(app->demo_mod.mark, 2131);
+    EXPECT_EQ(app->demo_index, 0u);
+    for (int i = 0; i < 60 * 11; ++i) app->receive_step(FRAME);
+    const std::string text = all_text(*app);
+    EXPECT_NE(text.find("RYRYRYRYRYRY\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("RYRYRYRYRYRY"), text.find("CQ CQ CQ"));
+    EXPECT_EQ(app->calls, std::vector<std::string>{"Q0DEMO"});
+}
+
+TEST(Demo, ContestTableFollowsContestMode) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->settings.contest_mode = true;
+    app->set_source(Source::Demo);
+    for (int i = 0; i < 60 * 14; ++i) app->receive_step(FRAME);
+    const std::string text = all_text(*app);
+    EXPECT_NE(text.find("CQ TEST Q0DEMO Q0DEMO CQ\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Q9TEST 599 012 012 Q9TEST"), std::string::npos) << text;
+}
+
+TEST(Demo, TextsContinueAcrossSwitchesWhileTheGeneratorRestarts) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->settings.demo_noise = 0;
+    app->set_source(Source::Demo);
+    // RYRY... is sent and the CQ text queued, then the operator leaves.
+    while (app->demo_index < 2) app->receive_step(FRAME);
+    for (int i = 0; i < 60; ++i) app->receive_step(FRAME);
+    app->set_source(Source::SoundCard);
+    app->demo_mod.phase = 1.0; // whatever the old state was
+    app->set_source(Source::Demo);
+    EXPECT_EQ(app->demo_index, 2u);
+    EXPECT_EQ(app->demo_mod.bits.size(), 14u);
+    EXPECT_EQ(app->demo_mod.phase, 0.0);
+    EXPECT_FALSE(app->demo_mod.level.has_value());
+
+    for (int i = 0; i < 60 * 9; ++i) app->receive_step(FRAME);
+    const std::string text = all_text(*app);
+    EXPECT_EQ(text.find("PSE K"), std::string::npos) << "the interrupted text is not resumed";
+    EXPECT_NE(text.find("Q9TEST DE Q0DEMO GM ES TNX FER CALL\n"), std::string::npos) << text;
+}
+
+TEST(Demo, NoiseLevelSetsTheSpread) {
+    struct Case {
+        float noise;
+        double sigma;
+    };
+    for (Case c : {Case{0.0f, 0.0}, Case{0.25f, 0.0875}, Case{1.5f, 0.525}}) {
+        FakePlatform fp;
+        auto app = make_app(fp);
+        app->settings.demo_noise = c.noise;
+        app->set_source(Source::Demo);
+        Modulator clean = app->demo_mod; // replayed: the clean part of the signal
+        app->run_samples_demo(FFT_SIZE);
+        // The spectrum's ring now holds exactly the samples the receiver got.
+        ASSERT_EQ(app->spectrum.pos, 0u);
+        bool queued = false;
+        double sq = 0;
+        for (std::size_t i = 0; i < FFT_SIZE; ++i) {
+            if (clean.bits.size() < 7 && !queued) clean.queue_text("RYRYRYRYRYRY\n"), queued = true;
+            const double d = app->spectrum.ring[i] - 0.35 * clean.next();
+            sq += d * d;
+        }
+        EXPECT_NEAR(std::sqrt(sq / FFT_SIZE), c.sigma, 1e-6 + c.sigma * 0.05) << c.noise;
+    }
+}
+
+// ---------------------------------------------------------------- frame steps
+
+TEST(Sources, CatchUpIsCappedAtHalfASecond) {
+    struct Case {
+        Source source;
+        bool fast;
+        double dt;
+        std::uint32_t samples;
+    };
+    const std::vector<Case> cases = {
+        {Source::Demo, false, 2.0, 5512},   {Source::Demo, false, FRAME, 183},
+        {Source::Demo, false, 0.0, 0},      {Source::File, false, 2.0, 5512},
+        {Source::File, true, 2.0, 44100},   {Source::File, true, FRAME, 1470},
+        {Source::File, false, FRAME, 183},  {Source::File, false, -1.0, 0},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        FakePlatform fp;
+        auto app = make_app(fp);
+        app->file_samples.assign(100000, 0.1f);
+        app->fast = c.fast;
+        app->set_source(c.source);
+        start_recording(*app, fp, home.dir / "r.wav");
+        app->receive_step(c.dt);
+        EXPECT_EQ(app->recorder->samples(), c.samples) << static_cast<int>(c.source) << " dt " << c.dt;
+        if (c.source == Source::File) EXPECT_EQ(app->file_pos, c.samples);
+    }
+}
+
+TEST(Sources, SoundCardHandsOverEverythingCaptured) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    if (!app->input) app->open_input();
+    ASSERT_NE(fp.audio.last_input, nullptr);
+    fp.audio.last_input->pending.assign(30000, 0.2f); // more than the 0.5 s cap
+    start_recording(*app, fp, home.dir / "r.wav");
+    app->receive_step(FRAME);
+    EXPECT_EQ(app->recorder->samples(), 30000u);
+    EXPECT_TRUE(fp.audio.last_input->pending.empty());
+}
+
+TEST(Sources, TransmittingWithoutLoopTestDiscardsTheInput) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    if (!app->input) app->open_input();
+    start_recording(*app, fp, home.dir / "r.wav");
+    app->transmitting = true;
+    fp.audio.last_input->pending.assign(5000, 0.2f);
+    app->tx_frame_samples.assign(183, 0.5f);
+    app->receive_step(FRAME);
+    EXPECT_EQ(app->recorder->samples(), 0u);
+    EXPECT_TRUE(fp.audio.last_input->pending.empty());
+    // Afterwards decoding resumes with what is captured from then on.
+    app->transmitting = false;
+    fp.audio.last_input->pending.assign(700, 0.2f);
+    app->receive_step(FRAME);
+    EXPECT_EQ(app->recorder->samples(), 700u);
+}
+
+TEST(Sources, LoopTestDecodesTheOwnSignalWithALittleNoise) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    start_recording(*app, fp, home.dir / "r.wav");
+    app->transmitting = true;
+    app->loop_test = true;
+    app->tx_frame_samples.assign(4000, 0.5f);
+    app->receive_step(FRAME);
+    app->toggle_record();
+    auto r = read_wav(home.dir / "r.wav");
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r.value().size(), 4000u);
+    double sum = 0, sq = 0;
+    for (float v : r.value()) sum += v, sq += (v - 0.4) * (v - 0.4);
+    EXPECT_NEAR(sum / 4000, 0.4, 0.002);
+    EXPECT_NEAR(std::sqrt(sq / 4000), 0.02, 0.002);
+}
+
+TEST(Sources, FilePlaysToItsEndAndStops) {
+    struct Case {
+        bool fast;
+        int frames;
+    };
+    // 10 s: 110250 / 183 and 110250 / 1470 frames.
+    for (Case c : {Case{false, 603}, Case{true, 75}}) {
+        FakePlatform fp;
+        auto app = make_app(fp);
+        app->file_samples.assign(110250, 0.0f);
+        app->fast = c.fast;
+        app->set_source(Source::File);
+        int frames = 0;
+        while (app->file_pos < app->file_samples.size() && frames < 10000) {
+            app->receive_step(FRAME);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        app->receive_step(FRAME);
+        EXPECT_EQ(app->file_pos, 110250u);
+        EXPECT_EQ(app->source, Source::File);
+        app->file_pos = 0; // "Da capo"
+        app->receive_step(FRAME);
+        EXPECT_EQ(app->file_pos, c.fast ? 1470u : 183u);
+    }
+}
+
+TEST(Sources, FileDecodesLikeTheSignalItHolds) {
+    TempHome home;
+    std::vector<float> s = quiet(0.3);
+    append(s, rtty("CQ DE Q9TEST K\n"));
+    const auto path = write_wav(home.dir / "cq.wav", s);
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    while (app->file_pos < app->file_samples.size()) app->receive_step(FRAME);
+    EXPECT_NE(all_text(*app).find("CQ DE Q9TEST K\n"), std::string::npos) << all_text(*app);
+}
+
+TEST(Sources, SwitchEffects) {
+    FakePlatform fp;
+    auto app = make_app(fp);
+    if (!app->input) app->open_input();
+    const int opens = fp.audio.input_opens;
+
+    // Leaving the sound card throws away what was captured so far.
+    fp.audio.last_input->pending.assign(1000, 0.1f);
+    app->set_source(Source::Demo);
+    EXPECT_TRUE(fp.audio.last_input->pending.empty());
+
+    // Back to the sound card with the input open: no reopening, and the
+    // backlog captured meanwhile reaches the receiver in the next frame.
+    fp.audio.last_input->pending.assign(800, 0.1f);
+    app->set_source(Source::SoundCard);
+    EXPECT_EQ(fp.audio.input_opens, opens);
+    EXPECT_EQ(fp.audio.last_input->pending.size(), 800u);
+    app->receive_step(FRAME);
+    EXPECT_TRUE(fp.audio.last_input->pending.empty());
+
+    // Back to the sound card without an input: it is opened.
+    app->set_source(Source::File);
+    app->input.reset();
+    app->set_source(Source::SoundCard);
+    EXPECT_EQ(fp.audio.input_opens, opens + 1);
+    EXPECT_TRUE(app->input != nullptr);
+
+    // Choosing the current source again changes nothing.
+    app->set_source(Source::Demo);
+    app->demo_mod.phase = 1.0;
+    app->set_source(Source::Demo);
+    EXPECT_EQ(app->demo_mod.phase, 1.0);
+}
+
+// ---------------------------------------------------------------- open_file
+
+TEST(OpenFile, LoadsAndAnnounces) {
+    TempHome home;
+    const auto path = write_wav(home.dir / "prova 1.wav", std::vector<float>(5000, 0.25f));
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    ASSERT_EQ(fp.dialogs.calls.size(), 1u);
+    EXPECT_FALSE(fp.dialogs.calls[0].save);
+    EXPECT_EQ(fp.dialogs.calls[0].filter.name, "Registrazione WAV");
+    EXPECT_EQ(fp.dialogs.calls[0].filter.extensions, std::vector<std::string>{"wav"});
+    EXPECT_EQ(app->source, Source::File);
+    EXPECT_EQ(app->file_name, "prova 1.wav");
+    EXPECT_EQ(app->file_samples.size(), 5000u);
+    EXPECT_EQ(app->file_pos, 0u);
+    const auto info = segments_of(*app, Kind::Info);
+    EXPECT_EQ(info.back(), "Riproduzione del file prova 1.wav");
+    EXPECT_TRUE(app->lines.back().empty());
+}
+
+TEST(OpenFile, InvalidNameBytesAreReplaced) {
+    TempHome home;
+    const auto path = write_wav(home.dir / "a\xff.wav", std::vector<float>(10, 0.0f));
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    EXPECT_EQ(app->file_name, "a\xEF\xBF\xBD.wav");
+}
+
+TEST(OpenFile, EmptyWavLoadsAndYieldsNothing) {
+    TempHome home;
+    const auto path = write_wav(home.dir / "vuoto.wav", {});
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    EXPECT_EQ(app->source, Source::File);
+    EXPECT_TRUE(app->file_samples.empty());
+    EXPECT_EQ(segments_of(*app, Kind::Info).back(), "Riproduzione del file vuoto.wav");
+    start_recording(*app, fp, home.dir / "r.wav");
+    for (int i = 0; i < 10; ++i) app->receive_step(0.5);
+    EXPECT_EQ(app->recorder->samples(), 0u);
+    EXPECT_EQ(app->file_pos, 0u);
+}
+
+TEST(OpenFile, CancelAndFailureKeepTheState) {
+    TempHome home;
+    const auto good = write_wav(home.dir / "buono.wav", std::vector<float>(20000, 0.1f));
+    const auto bad = home.dir / "rotto.wav";
+    std::ofstream(bad) << "questo non e un file audio";
+    struct Case {
+        std::optional<std::filesystem::path> reply;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, ""},
+        {bad, "Impossibile aprire il file: non è un file WAV"},
+        {home.dir / "manca.wav", "Impossibile aprire il file: "},
+    };
+    for (const auto& c : cases) {
+        FakePlatform fp;
+        auto app = make_app(fp);
+        fp.dialogs.replies.push_back(good);
+        app->open_file();
+        app->receive_step(FRAME);
+        app->set_source(Source::Demo);
+        const auto lines = app->lines.size();
+        fp.dialogs.replies.push_back(c.reply);
+        app->open_file();
+        EXPECT_EQ(app->source, Source::Demo);
+        EXPECT_EQ(app->file_name, "buono.wav");
+        EXPECT_EQ(app->file_samples.size(), 20000u);
+        EXPECT_EQ(app->file_pos, 183u);
+        EXPECT_EQ(app->lines.size(), lines) << "no information line";
+        if (c.status.empty()) EXPECT_EQ(app->status, "");
+        else EXPECT_EQ(app->status.rfind(c.status, 0), 0u) << app->status;
+        if (c.reply && !c.status.empty()) EXPECT_GT(app->status.size(), std::string("Impossibile aprire il file: ").size());
+    }
+}
+
+// ---------------------------------------------------------------- recording
+
+TEST(Recording, TwentySecondsOfDemoThroughTheFrameLoop) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->set_source(Source::Demo);
+    fp.dialogs.replies.push_back(home.dir / "demo.wav");
+    app->toggle_record();
+    ASSERT_EQ(fp.dialogs.calls.size(), 1u);
+    EXPECT_TRUE(fp.dialogs.calls[0].save);
+    EXPECT_EQ(fp.dialogs.calls[0].filter.name, "WAV");
+    EXPECT_EQ(fp.dialogs.calls[0].filter.extensions, std::vector<std::string>{"wav"});
+    EXPECT_EQ(fp.dialogs.calls[0].proposed, "rtty-20261218-0915.wav");
+    ASSERT_TRUE(app->recorder.has_value());
+    for (int i = 0; i < 1200; ++i) {
+        fp.clock.advance(FRAME);
+        app->frame_io();
+    }
+    app->toggle_record();
+    EXPECT_FALSE(app->recorder.has_value());
+    EXPECT_EQ(app->status, "Registrazione salvata (20 s)");
+    auto r = read_wav(home.dir / "demo.wav");
+    ASSERT_TRUE(r.ok());
+    EXPECT_NEAR(static_cast<double>(r.value().size()) / SAMPLE_RATE, 20.0, 0.2);
+
+    // The recording holds what the receiver decoded: played back, it reads the same.
+    FakePlatform fp2;
+    auto again = make_app(fp2);
+    feed(*again, r.value());
+    EXPECT_NE(all_text(*again).find("RYRYRYRYRYRY"), std::string::npos);
+}
+
+TEST(Recording, CancelAndCreateFailure) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(std::nullopt);
+    app->toggle_record();
+    EXPECT_FALSE(app->recorder.has_value());
+    EXPECT_EQ(app->status, "");
+
+    fp.dialogs.replies.push_back(home.dir / "manca" / "r.wav");
+    app->toggle_record();
+    EXPECT_FALSE(app->recorder.has_value());
+    EXPECT_EQ(app->status.rfind("Impossibile registrare: ", 0), 0u) << app->status;
+    EXPECT_GT(app->status.size(), std::string("Impossibile registrare: ").size());
+}
+
+TEST(Recording, FinishedAtTheSizeLimit) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->finish_recording_at_limit(); // nothing running: nothing happens
+    EXPECT_EQ(app->status, "");
+    start_recording(*app, fp, home.dir / "r.wav");
+    feed(*app, std::vector<float>(22050, 0.1f));
+    app->finish_recording_at_limit();
+    EXPECT_FALSE(app->recorder.has_value());
+    EXPECT_EQ(app->status, "Registrazione salvata (2 s): raggiunta la dimensione massima di un file WAV");
+    auto r = read_wav(home.dir / "r.wav");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().size(), 22050u);
+}
+
+TEST(Recording, StillRunningAtExitIsFinished) {
+    TempHome home;
+    {
+        FakePlatform fp;
+        auto app = make_app(fp);
+        app->set_source(Source::Demo);
+        start_recording(*app, fp, home.dir / "exit.wav");
+        for (int i = 0; i < 120; ++i) app->receive_step(FRAME);
+    }
+    auto r = read_wav(home.dir / "exit.wav");
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r.value().size(), 120u * 183u);
+}
+
+} // namespace
+} // namespace zeb::test

@@ -1,0 +1,124 @@
+#include "settings/qso.h"
+#include "settings/settings.h"
+#include "settings/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace zeb;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs `body` with the working directory in `dir`.
+template <class F> void in_directory(const fs::path& dir, F body) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    body();
+    fs::current_path(old);
+}
+
+} // namespace
+
+TEST(DataDir, BaseFolderByEnvironment) {
+    test::TempDir tmp;
+    struct Case {
+        const char* what;
+        std::optional<std::string> appdata, xdg, home;
+        fs::path expected; // relative to tmp
+    };
+    const std::string t = tmp.path.string();
+    const std::vector<Case> cases = {
+        {"APPDATA wins", t + "/roaming", t + "/xdg", t + "/home", "roaming/ZEB-TTY"},
+        {"APPDATA used as written", t + "/roaming/./sub/..", t + "/xdg", t + "/home",
+         "roaming/./sub/../ZEB-TTY"},
+        {"XDG data home", std::nullopt, t + "/xdg", t + "/home", "xdg/ZEB-TTY"},
+        {"empty XDG data home", std::nullopt, "", t + "/home", "home/.local/share/ZEB-TTY"},
+        {"relative XDG data home", std::nullopt, "rel", t + "/home", "home/.local/share/ZEB-TTY"},
+        {"HOME only", std::nullopt, std::nullopt, t + "/home", "home/.local/share/ZEB-TTY"},
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt, "cwd/ZEB-TTY"},
+    };
+    fs::create_directories(tmp.path / "cwd/sub");
+    fs::create_directories(tmp.path / "roaming/sub");
+    for (const Case& c : cases) {
+        test::ScopedEnv env;
+        env.set("APPDATA", c.appdata);
+        env.set("XDG_DATA_HOME", c.xdg);
+        env.set("HOME", c.home);
+        fs::path got;
+        in_directory(tmp.path / "cwd", [&] { got = data_dir(); });
+        const fs::path want = tmp.path / c.expected;
+        if (c.appdata || c.xdg || c.home) {
+            EXPECT_EQ(got, want) << c.what;
+        } else {
+            EXPECT_EQ(got, fs::path(".") / "ZEB-TTY") << c.what;
+        }
+        EXPECT_TRUE(fs::is_directory(want)) << c.what;
+    }
+}
+
+TEST(DataDir, MigratesRegularFilesFromQuillboxOnce) {
+    test::DataFolder data;
+    const fs::path old = data.base.path / "Quillbox";
+    test::spit(old / "settings.json", R"({"my_call": "QQ2OLD"})");
+    test::spit(old / "log.json", R"([{"call": "QQ9XYZ", "freq_khz": 7040}])");
+    test::spit(old / "ricevuto-2026-12-17.txt", "RYRY\n");
+    test::spit(old / "archivio/vecchio.json", "[]");
+    fs::create_directory(old / "vuota");
+
+    EXPECT_EQ(load_settings().my_call, "QQ2OLD");
+    const fs::path dir = data.dir();
+    EXPECT_EQ(test::slurp(dir / "log.json"), test::slurp(old / "log.json"));
+    EXPECT_EQ(test::slurp(dir / "ricevuto-2026-12-17.txt"), "RYRY\n");
+    EXPECT_FALSE(fs::exists(dir / "archivio"));
+    EXPECT_FALSE(fs::exists(dir / "vuota"));
+    const auto log = load_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].call, "QQ9XYZ");
+    // The old folder is left as it was.
+    EXPECT_TRUE(fs::exists(old / "settings.json"));
+    EXPECT_TRUE(fs::exists(old / "archivio/vecchio.json"));
+
+    // Once the data folder exists, later changes in Quillbox are not copied again.
+    test::spit(old / "settings.json", R"({"my_call": "QQ2NEW"})");
+    fs::remove(dir / "settings.json");
+    EXPECT_EQ(load_settings().my_call, "N0CALL");
+    EXPECT_FALSE(fs::exists(dir / "settings.json"));
+}
+
+TEST(DataDir, NothingCopiedWhenTheDataFolderExists) {
+    test::DataFolder data;
+    fs::create_directories(data.dir());
+    test::spit(data.base.path / "Quillbox/settings.json", R"({"my_call": "QQ2OLD"})");
+    EXPECT_EQ(data_dir(), data.dir());
+    EXPECT_FALSE(fs::exists(data.dir() / "settings.json"));
+    EXPECT_EQ(load_settings().my_call, "N0CALL");
+}
+
+TEST(DataDir, NoQuillboxGivesAnEmptyFolderAndNoFile) {
+    test::DataFolder data;
+    const Settings s = load_settings();
+    EXPECT_EQ(settings_to_json(s), settings_to_json(Settings{}));
+    EXPECT_TRUE(load_log().empty());
+    EXPECT_TRUE(fs::is_directory(data.dir()));
+    EXPECT_TRUE(fs::is_empty(data.dir()));
+}
+
+TEST(DataDir, SettingsAndLogPersistThroughTheirFiles) {
+    test::DataFolder data;
+    Settings s;
+    s.my_call = "QQ2ABC";
+    s.tx_level = 0.1f;
+    save_settings(s);
+    EXPECT_EQ(test::slurp(data.dir() / "settings.json"), settings_to_json(s));
+    EXPECT_EQ(load_settings().my_call, "QQ2ABC");
+
+    QsoEntry q;
+    q.call = "QQ9XYZ";
+    q.freq_khz = 7040.5;
+    EXPECT_EQ(save_log({q, q}), "");
+    EXPECT_EQ(load_log(), (std::vector<QsoEntry>{q, q}));
+    EXPECT_EQ(save_log({}), "");
+    EXPECT_EQ(test::slurp(data.dir() / "log.json"), "[]");
+}

@@ -1,0 +1,218 @@
+#include "settings/files.h"
+#include "settings/qso.h"
+#include "settings/settings.h"
+#include "settings/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace zeb;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each failing operation sets its errno, like the system call it replaces.
+ssize_t write_fails(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+ssize_t write_half(int fd, const void* p, size_t n) { return ::write(fd, p, n > 1 ? n / 2 : n); }
+int fsync_fails(int) {
+    errno = EIO;
+    return -1;
+}
+int rename_fails(const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+}
+
+std::string sys_text(int e) { return std::system_category().message(e); }
+
+} // namespace
+
+TEST(ReplaceFile, AFailureAtAnyStepLeavesTheOldFileWhole) {
+    test::TempDir tmp;
+    const fs::path file = tmp.path / "log.json";
+    const auto& sys = system_file_ops();
+    struct Case {
+        const char* what;
+        FileOps ops;
+        int error;
+    };
+    const std::vector<Case> cases = {
+        {"write", {write_fails, sys.fsync, sys.rename}, ENOSPC},
+        {"fsync", {sys.write, fsync_fails, sys.rename}, EIO},
+        {"rename", {sys.write, sys.fsync, rename_fails}, EXDEV},
+    };
+    for (const Case& c : cases) {
+        test::spit(file, "old content");
+        EXPECT_EQ(replace_file(file, "new content", c.ops), sys_text(c.error)) << c.what;
+        EXPECT_EQ(test::slurp(file), "old content") << c.what;
+        EXPECT_EQ(test::names_starting(tmp.path, "log.json.tmp").size(), 0u) << c.what << ": temp left";
+    }
+}
+
+TEST(ReplaceFile, ShortWritesAreCompleted) {
+    test::TempDir tmp;
+    const fs::path file = tmp.path / "settings.json";
+    const std::string text(100000, 'x');
+    const auto& sys = system_file_ops();
+    EXPECT_EQ(replace_file(file, text, {write_half, sys.fsync, sys.rename}), "");
+    EXPECT_EQ(test::slurp(file), text);
+}
+
+TEST(ReplaceFile, AFullDiskLeavesTheOldFileWhole) {
+    test::TempDir tmp;
+    const fs::path file = tmp.path / "log.json";
+    test::spit(file, "[]");
+    // A file size limit makes the temporary file's write fail part-way, as a full disk would.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string err = replace_file(file, std::string(10000, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(err, sys_text(EFBIG));
+    EXPECT_EQ(test::slurp(file), "[]");
+    EXPECT_EQ(test::names_starting(tmp.path, "log.json.tmp").size(), 0u);
+}
+
+TEST(ReplaceFile, MissingFolderIsReportedAndPermissionsAreKept) {
+    test::TempDir tmp;
+    EXPECT_EQ(replace_file(tmp.path / "nope" / "log.json", "[]"), sys_text(ENOENT));
+    EXPECT_FALSE(fs::exists(tmp.path / "nope"));
+
+    const fs::path file = tmp.path / "settings.json";
+    test::spit(file, "{}");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    EXPECT_EQ(replace_file(file, "{\"uos\":true}"), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(test::slurp(file), "{\"uos\":true}");
+}
+
+TEST(WriteFile, ReportsTheSystemError) {
+    test::TempDir tmp;
+    EXPECT_EQ(write_file(tmp.path / "x/registro.adi", "a"), sys_text(ENOENT));
+    EXPECT_EQ(write_file(tmp.path, "a"), sys_text(EISDIR));
+    test::spit(tmp.path / "r.adi", "something much longer");
+    EXPECT_EQ(write_file(tmp.path / "r.adi", "short"), "");
+    EXPECT_EQ(test::slurp(tmp.path / "r.adi"), "short");
+}
+
+TEST(AsideName, UsesTheUtcMinute) {
+    // 2026-12-18 09:15:59 UTC
+    const auto t = std::chrono::system_clock::time_point(std::chrono::seconds(1797585359));
+    EXPECT_EQ(aside_path("/d/log.json", t), fs::path("/d/log.json.illeggibile-20261218-0915"));
+}
+
+TEST(UnreadableFiles, AnInvalidFileIsKeptAsideBeforeTheFirstWrite) {
+    struct Case {
+        const char* file;
+        std::string content; // not a valid document of its kind
+    };
+    const std::vector<Case> cases = {
+        {"settings.json", R"({"my_call": "QQ2ABC", "serial_digits": 300})"},
+        {"settings.json", "\xff\xfe garbage"},
+        {"log.json", R"([{"call": "QQ2ABC"}, {"call": 5}])"},
+        {"log.json", R"({"call": "QQ2ABC"})"},
+    };
+    for (const Case& c : cases) {
+        test::DataFolder data;
+        const fs::path file = data.dir() / c.file;
+        test::spit(file, c.content);
+        const bool is_log = std::string(c.file) == "log.json";
+        if (is_log) {
+            EXPECT_TRUE(load_log().empty());
+        } else {
+            EXPECT_EQ(settings_to_json(load_settings()), settings_to_json(Settings{}));
+        }
+        // Reading alone changes nothing.
+        EXPECT_EQ(test::slurp(file), c.content);
+        EXPECT_TRUE(is_noted_unreadable(file));
+
+        std::vector<QsoEntry> log(1);
+        log[0].call = "QQ9NEW";
+        Settings s;
+        s.my_call = "QQ9NEW";
+        for (int write = 0; write < 2; ++write) {
+            if (is_log) {
+                EXPECT_EQ(save_log(log), "");
+            } else {
+                save_settings(s);
+            }
+        }
+        const auto aside = test::names_starting(data.dir(), std::string(c.file) + ".illeggibile-");
+        ASSERT_EQ(aside.size(), 1u) << c.content;
+        EXPECT_EQ(test::slurp(data.dir() / aside[0]), c.content);
+        EXPECT_EQ(aside[0].size(), std::string(c.file).size() + std::string(".illeggibile-20261218-0915").size());
+        EXPECT_EQ(test::slurp(file), is_log ? log_to_json(log) : settings_to_json(s));
+        EXPECT_FALSE(is_noted_unreadable(file));
+    }
+}
+
+TEST(UnreadableFiles, ValidOrMissingFilesAreReplacedInPlace) {
+    test::DataFolder data;
+    EXPECT_TRUE(load_log().empty()); // missing: nothing to keep
+    EXPECT_EQ(save_log({}), "");
+    EXPECT_TRUE(load_log().empty()); // valid
+    EXPECT_EQ(save_log(std::vector<QsoEntry>(2)), "");
+    save_settings(Settings{});
+    load_settings();
+    save_settings(Settings{});
+    EXPECT_TRUE(test::names_starting(data.dir(), "log.json.illeggibile").empty());
+    EXPECT_TRUE(test::names_starting(data.dir(), "settings.json.illeggibile").empty());
+    EXPECT_EQ(load_log().size(), 2u);
+}
+
+TEST(UnreadableFiles, EarlierCopiesAreNeverOverwritten) {
+    test::DataFolder data;
+    const fs::path file = data.dir() / "log.json";
+    for (const std::string bad : {"[1]", "[2]", "[3]"}) {
+        test::spit(file, bad);
+        EXPECT_TRUE(load_log().empty());
+        EXPECT_EQ(save_log({}), "");
+    }
+    auto aside = test::names_starting(data.dir(), "log.json.illeggibile-");
+    std::vector<std::string> contents;
+    for (const auto& n : aside) contents.push_back(test::slurp(data.dir() / n));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"[1]", "[2]", "[3]"}));
+}
+
+TEST(UnreadableFiles, WhenTheMoveFailsNothingIsWritten) {
+    test::DataFolder data;
+    const fs::path file = data.dir() / "log.json";
+    test::spit(file, "not json");
+    EXPECT_TRUE(load_log().empty());
+    const auto& sys = system_file_ops();
+    EXPECT_EQ(replace_data_file(file, "[]", {sys.write, sys.fsync, rename_fails}), sys_text(EXDEV));
+    EXPECT_EQ(test::slurp(file), "not json");
+    EXPECT_TRUE(is_noted_unreadable(file));
+    EXPECT_EQ(save_log({}), "");
+    EXPECT_EQ(test::slurp(file), "[]");
+    EXPECT_EQ(test::names_starting(data.dir(), "log.json.illeggibile-").size(), 1u);
+}
+
+TEST(UnreadableFiles, AnUnreadableEntryIsKeptToo) {
+    // A folder where log.json should be: it cannot be read, and it is moved
+    // aside whole instead of being written over.
+    test::DataFolder data;
+    test::spit(data.dir() / "log.json" / "inside.txt", "keep me");
+    EXPECT_TRUE(load_log().empty());
+    EXPECT_EQ(save_log({}), "");
+    const auto aside = test::names_starting(data.dir(), "log.json.illeggibile-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(test::slurp(data.dir() / aside[0] / "inside.txt"), "keep me");
+    EXPECT_EQ(test::slurp(data.dir() / "log.json"), "[]");
+}

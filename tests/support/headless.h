@@ -1,0 +1,149 @@
+#pragma once
+// A Dear ImGui context without a window or renderer, for driving the
+// program's drawing code in tests and benchmarks: fonts built, display
+// 1360 x 860, keys and mouse injected per frame, items found by label.
+#include "app/platform.h"
+#include "app/ui_common.h"
+#include "support/fakes.h"
+
+#include <imgui.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeb::test {
+
+// Native key codes as the window's backend (GLFW) fills io.KeysDown.
+namespace keys {
+inline constexpr int Space = 32;
+inline constexpr int A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
+inline constexpr int Escape = 256, Enter = 257, Tab = 258, Backspace = 259, Insert = 260,
+                     Delete = 261, Right = 262, Left = 263, Down = 264, Up = 265, PageUp = 266,
+                     PageDown = 267, Home = 268, End = 269;
+inline constexpr int F1 = zeb::ui::KEY_F1, F12 = zeb::ui::KEY_F12;
+inline constexpr int KeypadEnter = 335;
+constexpr int f(int n) { return F1 + n - 1; } // f(1) == F1 ... f(12) == F12
+} // namespace keys
+
+// Records what the program asks of its window; hands out texture ids.
+class FakeWindowHost final : public WindowHost {
+public:
+    struct Upload {
+        TextureId id;
+        int width;
+        int height;
+    };
+    std::vector<Upload> uploads; // every update_texture call
+    int close_requests = 0;
+    int screenshot_requests = 0;
+    // Delivered by take_screenshot once a capture has been requested.
+    std::optional<Image> capture;
+
+    TextureId update_texture(TextureId existing, int w, int h, const std::uint8_t* rgba) override;
+    void request_close() override { ++close_requests; }
+    void request_screenshot() override { ++screenshot_requests; }
+    std::optional<Image> take_screenshot() override;
+
+private:
+    TextureId next_id_ = 1;
+};
+
+// FakePlatform plus the window: everything RttyApp needs in a UI test.
+struct HeadlessPlatform {
+    FakePlatform fakes;
+    FakeWindowHost window;
+    Platform platform() {
+        Platform p = fakes.platform();
+        p.window = &window;
+        return p;
+    }
+};
+
+// Points APPDATA, XDG_DATA_HOME and HOME at a fresh temporary folder for the
+// object's lifetime, so settings.json and log.json never touch the user's own.
+class ScopedDataDir {
+public:
+    ScopedDataDir();
+    ~ScopedDataDir();
+    ScopedDataDir(const ScopedDataDir&) = delete;
+    ScopedDataDir& operator=(const ScopedDataDir&) = delete;
+    const std::filesystem::path& root() const { return root_; }
+    // The program's data folder inside it ("ZEB-TTY" under APPDATA).
+    std::filesystem::path data() const { return root_ / "ZEB-TTY"; }
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Input for one frame. Keys listed are held down during this frame and
+// released in the next one unless listed again, so a key listed once is
+// "pressed in this frame" exactly once.
+struct FrameInput {
+    std::vector<int> keys;
+    bool shift = false, ctrl = false, alt = false;
+    std::optional<ImVec2> mouse;  // pointer position (kept from the last frame if absent)
+    bool mouse_down[3] = {false, false, false}; // left, right, middle
+    float wheel = 0.0f;
+    std::string text; // typed characters (UTF-8)
+};
+
+// One item as submitted in the last frame (see items.cpp).
+struct ItemInfo {
+    ImGuiID id = 0;
+    ImVec2 min, max;
+    bool visible = false;  // not clipped away
+    std::string window;    // window that held it
+    std::string root;      // its root window
+    ImVec2 center() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
+};
+
+class Headless {
+public:
+    explicit Headless(ImVec2 display = ImVec2(1360, 860));
+    ~Headless();
+    Headless(const Headless&) = delete;
+    Headless& operator=(const Headless&) = delete;
+
+    // NewFrame, draw, Render (no renderer).
+    void frame(const std::function<void()>& draw, const FrameInput& in = {});
+    // Several idle frames (windows settle their sizes in the first ones).
+    void frames(int n, const std::function<void()>& draw);
+
+    // Moves to `pos`, presses and releases the button over three frames;
+    // the widget reports the click in the last one.
+    void click(const std::function<void()>& draw, ImVec2 pos, int button = 0);
+    // Clicks the centre of the item labelled `label` (in `window` when given,
+    // matched against the window's own or root name). False when not found.
+    bool click_item(const std::function<void()>& draw, std::string_view label,
+                    std::string_view window = {}, int button = 0);
+
+    ImGuiContext* context() const { return ctx_; }
+    bool fonts_loaded() const { return fonts_loaded_; }
+
+private:
+    ImGuiContext* ctx_ = nullptr;
+    bool fonts_loaded_ = false;
+};
+
+// Items of the last frame whose id is what ImGui gives `label` under the
+// ID stack in force when they were submitted. Needs the link option that
+// the zeb_headless library carries (it wraps ImGui::ItemAdd).
+std::vector<ItemInfo> find_items(std::string_view label, std::string_view window = {});
+std::optional<ItemInfo> find_item(std::string_view label, std::string_view window = {});
+// Every item submitted in the last frame (diagnostics).
+const std::vector<ItemInfo>& all_items();
+// The window named `name` (exact) as ImGui holds it, or null.
+struct WindowInfo {
+    ImVec2 pos, size;
+    bool collapsed = false;
+    bool active = false; // drawn in the last frame
+};
+std::optional<WindowInfo> find_window(std::string_view name);
+
+} // namespace zeb::test
