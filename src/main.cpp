@@ -1,1 +1,57 @@
-int main() { return 0; }
+// ZEB-TTY: the window program.
+#include "app/dialogs_zenity.h"
+#include "app/rtty_app.h"
+#include "app/ui_common.h"
+#include "app/window_glfw.h"
+#include "audio/audio.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Screenshot mode uses no sound card: not even the library is started, so
+// the documentation run touches no device at all.
+class NoAudioHost final : public zeb::AudioHost {
+public:
+    zeb::Result<std::unique_ptr<zeb::CaptureStream>> open_input(const std::optional<std::string>&) override {
+        return zeb::Error{"nessuna scheda audio in modalità screenshot"};
+    }
+    zeb::Result<std::unique_ptr<zeb::PlaybackStream>> open_output(const std::optional<std::string>&) override {
+        return zeb::Error{"nessuna scheda audio in modalità screenshot"};
+    }
+    std::vector<std::string> input_devices() override { return {}; }
+    std::vector<std::string> output_devices() override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const zeb::LaunchOptions launch = zeb::LaunchOptions::parse(argc, argv);
+    const bool screenshot = launch.screenshot.has_value();
+
+    std::string error;
+    auto window = zeb::GlfwWindow::open(zeb::WindowOptions{screenshot}, error);
+    if (!window) {
+        std::fprintf(stderr, "ZEB-TTY: %s\n", error.c_str());
+        return 1;
+    }
+
+    zeb::SystemClock clock;
+    zeb::ZenityDialogs dialogs;
+    zeb::GlfwClipboard clipboard(window->handle());
+    std::unique_ptr<zeb::AudioHost> audio =
+        screenshot ? std::unique_ptr<zeb::AudioHost>(std::make_unique<NoAudioHost>()) : zeb::make_portaudio_host();
+    zeb::GlfwWindowHost host(window->handle());
+
+    zeb::ui::load_fonts();
+    // Declared last: destroyed first, while the window and GL context live.
+    zeb::RttyApp app(zeb::Platform{&clock, &dialogs, &clipboard, audio.get(), &host}, launch);
+    app.setup_ui();
+    while (!window->should_close()) {
+        window->begin_frame();
+        app.update();
+        window->end_frame(host);
+    }
+    return 0;
+}

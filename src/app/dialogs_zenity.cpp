@@ -10,8 +10,8 @@ namespace zeb {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::string recase(std::string s, int (*to)(int)) {
+    for (char& c : s) c = static_cast<char>(to(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -27,8 +27,10 @@ std::vector<std::string> zenity_args(bool save, const FileFilter& filter, const 
         // zenity's patterns are case-sensitive; "REC.WAV" should be offered too.
         std::string f = "--file-filter=" + filter.name + " |";
         for (const auto& e : filter.extensions) {
+            const std::string lower = recase(e, std::tolower), upper = recase(e, std::toupper);
             f += " *." + e;
-            if (upper(e) != e) f += " *." + upper(e);
+            if (lower != e) f += " *." + lower;
+            if (upper != e && upper != lower) f += " *." + upper;
         }
         args.push_back(std::move(f));
     }

@@ -3,6 +3,7 @@
 #include "app/rtty_app.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,49 @@ void remember(std::vector<std::string>& list, const std::string& value, std::siz
     std::erase(list, value);
     list.push_back(value);
     if (list.size() > max) list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() - max));
+}
+
+// palette() for a whole row is a noticeable part of the receive cost. Each
+// colour channel is monotone in x between two stops, so a cell of x values
+// whose two ends give the same colour, with no stop inside, has that colour
+// throughout: such cells are answered from a table, the rest by palette().
+class FastPalette {
+public:
+    FastPalette() {
+        static constexpr float stops[] = {0.0f, 0.25f, 0.45f, 0.65f, 0.85f, 1.0f};
+        for (std::size_t i = 0; i < CELLS; ++i) {
+            const float lo = static_cast<float>(i) / CELLS;
+            const float hi = static_cast<float>(i + 1) / CELLS;
+            bool stop_inside = false;
+            for (float st : stops) stop_inside = stop_inside || (st >= lo && st <= hi);
+            const Rgba a = palette(lo);
+            cells_[i] = Cell{lo, hi, a, !stop_inside && a == palette(hi)};
+        }
+    }
+    Rgba operator()(float x) const {
+        if (x > 0.0f && x < 1.0f) {
+            const auto i = static_cast<std::size_t>(x * static_cast<float>(CELLS));
+            if (i < CELLS) {
+                const Cell& c = cells_[i];
+                if (c.uniform && x >= c.lo && x <= c.hi) return c.colour;
+            }
+        }
+        return palette(x);
+    }
+
+private:
+    static constexpr std::size_t CELLS = 4096;
+    struct Cell {
+        float lo, hi;
+        Rgba colour;
+        bool uniform;
+    };
+    std::array<Cell, CELLS> cells_{};
+};
+
+const FastPalette& fast_palette() {
+    static const FastPalette table; // immutable once built
+    return table;
 }
 
 constexpr std::size_t ROW_BYTES = static_cast<std::size_t>(WF_WIDTH) * 4;
@@ -143,6 +187,7 @@ void RttyApp::process_block(std::span<const float> block) {
                          (WF_HEIGHT - shift_rows) * ROW_BYTES);
         }
         const float floor = spectrum.floor_db - 6.0f + settings.waterfall_gain;
+        const FastPalette& pal = fast_palette();
         for (std::size_t j = 0; j < rows; ++j) {
             // Oldest first: the newest row ends at the top.
             const std::size_t y = rows - 1 - j;
@@ -151,7 +196,7 @@ void RttyApp::process_block(std::span<const float> block) {
             std::uint8_t* px = wf_image.data() + y * ROW_BYTES;
             const std::size_t n = std::min<std::size_t>(WF_WIDTH, row.size());
             for (std::size_t i = 0; i < n; ++i) {
-                const Rgba c = palette((row[i] - floor) / 45.0f);
+                const Rgba c = pal((row[i] - floor) / 45.0f);
                 px[4 * i] = c.r;
                 px[4 * i + 1] = c.g;
                 px[4 * i + 2] = c.b;

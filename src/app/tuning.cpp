@@ -20,6 +20,12 @@ void RttyApp::tune_pointer(double freq, bool secondary) {
     d.mark = std::clamp(std::round(target), 200.0, hi);
 }
 
+// A pair must stand this far above the noise (its score is relative to the
+// median power). White noise alone scores about 8 and up to 17 here, so a
+// lower bar (4 was the first choice) "finds" a signal on an empty band;
+// an RTTY signal at -6 dB SNR in 2500 Hz still scores well above 20.
+inline constexpr double FIND_THRESHOLD = 20.0;
+
 void RttyApp::find_signal() {
     struct Search {
         double shift;
@@ -40,7 +46,7 @@ void RttyApp::find_signal() {
         const double score = static_cast<double>(r->score) * (s.shift == 170 ? 1.15 : 1.0);
         if (!best || score > best->score) best = Candidate{r->mark, s.shift, score};
     }
-    if (!best || !(best->score > 4.0) || !std::isfinite(best->mark)) {
+    if (!best || !(best->score > FIND_THRESHOLD) || !std::isfinite(best->mark)) {
         status = "Nessun segnale RTTY chiaro trovato";
         return;
     }

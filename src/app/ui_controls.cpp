@@ -60,6 +60,13 @@ void number_combo(const char* id, float width, double& v, std::initializer_list<
     }
 }
 
+// Slider widths that leave room for the label on their right.
+void width_for_label(const char* label) {
+    const float w = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label, nullptr, true).x -
+                    ImGui::GetStyle().ItemInnerSpacing.x;
+    ImGui::SetNextItemWidth(w > 40.0f ? w : 40.0f);
+}
+
 void row_label(const char* s) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -181,6 +188,7 @@ void RttyApp::controls() {
     // 4: Squelch.
     ui::section("Squelch", [&] {
         const double lo = 0.0, hi = 1200.0;
+        width_for_label("soglia");
         ImGui::SliderScalar("soglia", ImGuiDataType_Double, &d.squelch, &lo, &hi, "%.0f");
         ImGui::TextUnformatted(("Livello segnale: " + whole(demod.squelch_level())).c_str());
     });
@@ -220,8 +228,12 @@ void RttyApp::controls() {
 
     // 6: Cascata, with the controls of the demo and file sources.
     ui::section("Cascata", [&] {
+        width_for_label("contrasto");
         ImGui::SliderFloat("contrasto", &settings.waterfall_gain, -20.0f, 20.0f, "%.0f dB");
-        if (source == Source::Demo) ImGui::SliderFloat("rumore demo", &settings.demo_noise, 0.0f, 1.5f, "%.2f");
+        if (source == Source::Demo) {
+            width_for_label("rumore demo");
+            ImGui::SliderFloat("rumore demo", &settings.demo_noise, 0.0f, 1.5f, "%.2f");
+        }
         if (source == Source::File && !file_samples.empty()) {
             ImGui::TextWrapped("%s", file_name.c_str());
             const float frac =

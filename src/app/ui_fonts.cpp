@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,17 +24,18 @@ constexpr const char* SANS_NAME = "zeb-sans";
 constexpr const char* MONO_NAME = "zeb-mono";
 
 // Text faces: Latin-1, Latin Extended-A, general punctuation, currency,
-// arrows, box drawing and geometric shapes, the replacement character.
+// arrows, geometric shapes, the replacement character.
 constexpr ImWchar TEXT_RANGES[] = {
     0x0020, 0x017F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF,
-    0x2500, 0x25FF, 0xFFFD, 0xFFFD, 0,
+    0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
-// Symbola fills in what DejaVu lacks: arrows, technical symbols (the media
+// Symbola (an outline font without colour layers, so FreeType's LoadColor
+// would change nothing: plain monochrome) fills in what DejaVu lacks: arrows, technical symbols (the media
 // buttons), shapes, miscellaneous symbols, dingbats and the pictographs
 // (folders, disk, headphones, flags, magnifiers, bin, moon).
 constexpr ImWchar SYMBOL_RANGES[] = {
     0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
-    0x2700, 0x27BF, 0x2B00, 0x2BFF, 0x1F300, 0x1F5FF, 0,
+    0x2700, 0x27BF, 0x1F300, 0x1F3FF, 0x1F4A0, 0x1F53F, 0x1F5D0, 0x1F5FF, 0,
 };
 
 bool same_family(FcPattern* p, const char* family) {
@@ -78,22 +80,37 @@ const std::vector<char>* file_bytes(const std::string& path) {
     return it->second->empty() ? nullptr : it->second.get();
 }
 
-ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size,
-                 const ImWchar* ranges, bool merge) {
+ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size) {
     ImFontConfig cfg;
     cfg.FontData = const_cast<char*>(data.data());
     cfg.FontDataSize = static_cast<int>(data.size());
     cfg.FontDataOwnedByAtlas = false;
     cfg.SizePixels = size;
-    cfg.GlyphRanges = ranges;
-    cfg.MergeMode = merge;
-    cfg.OversampleH = 1;
+    cfg.GlyphRanges = TEXT_RANGES;
+    cfg.OversampleH = 1; // FreeType rasterises once, at the size
     cfg.OversampleV = 1;
-    // Symbola is an outline font without colour layers: plain monochrome
-    // rendering (hinted) suits it; LoadColor would change nothing.
-    cfg.FontBuilderFlags = 0;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s %g", name, static_cast<double>(size));
     return atlas.AddFont(&cfg);
+}
+
+// Symbola draws its pictographs small for their em size: at the text size
+// they look like specks next to DejaVu's letters. A little larger, and moved
+// down so that they sit centred on the text line rather than above it.
+constexpr float SYMBOL_SCALE = 1.2f;
+
+void add_symbols(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size) {
+    ImFontConfig cfg;
+    cfg.FontData = const_cast<char*>(data.data());
+    cfg.FontDataSize = static_cast<int>(data.size());
+    cfg.FontDataOwnedByAtlas = false;
+    cfg.SizePixels = std::round(size * SYMBOL_SCALE);
+    cfg.GlyphRanges = SYMBOL_RANGES;
+    cfg.MergeMode = true;
+    cfg.OversampleH = 1;
+    cfg.OversampleV = 1;
+    cfg.GlyphOffset.y = std::round(size * (SYMBOL_SCALE - 1.0f) * 0.5f);
+    std::snprintf(cfg.Name, sizeof cfg.Name, "%s %g", name, static_cast<double>(size));
+    atlas.AddFont(&cfg);
 }
 
 } // namespace
@@ -124,8 +141,8 @@ bool load_fonts() {
     for (const auto& [data, name] : {std::pair{sans, SANS_NAME}, std::pair{mono, MONO_NAME}}) {
         if (!data) continue;
         for (float size : SIZES) {
-            ImFont* f = add_face(atlas, *data, name, size, TEXT_RANGES, false);
-            if (symbols) add_face(atlas, *symbols, name, size, SYMBOL_RANGES, true);
+            ImFont* f = add_face(atlas, *data, name, size);
+            if (symbols) add_symbols(atlas, *symbols, name, size);
             if (data == sans && size == 15.0f) io.FontDefault = f;
             any = true;
         }

@@ -10,6 +10,7 @@
 #include <GLFW/glfw3.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.

@@ -1,6 +1,8 @@
 // PortAudio streams: device choice, format negotiation and the two callbacks.
 #include "audio/portaudio.h"
 
+#include "audio/buffers.h"
+
 #include "dsp/baudot.h"
 
 #include <dlfcn.h>
@@ -208,8 +210,7 @@ int capture_callback(const void* input, void*, unsigned long frames, const PaStr
         s->resampler.run(s->mono, s->resampled);
         {
             std::lock_guard<std::mutex> lock(s->buffer->mutex);
-            auto& dst = s->buffer->samples;
-            if (dst.size() <= CAPTURE_LIMIT) dst.insert(dst.end(), s->resampled.begin(), s->resampled.end());
+            append_bounded(s->buffer->samples, s->resampled);
         }
         done += n;
     }
@@ -218,35 +219,9 @@ int capture_callback(const void* input, void*, unsigned long frames, const PaStr
 
 // ---- playback ----
 
-// First-in first-out ring of samples: the callback only moves an index, all
-// growth happens in push on the GUI thread.
 struct PlaybackQueue {
     mutable std::mutex mutex;
-    std::vector<float> ring;
-    std::size_t head = 0;
-    std::size_t count = 0;
-
-    void append(std::span<const float> s) {
-        if (count + s.size() > ring.size()) {
-            std::vector<float> grown(std::max(ring.size() * 2, count + s.size()));
-            for (std::size_t i = 0; i < count; ++i) grown[i] = ring[(head + i) % ring.size()];
-            ring = std::move(grown);
-            head = 0;
-        }
-        std::size_t tail = (head + count) % ring.size();
-        for (float v : s) {
-            ring[tail] = v;
-            if (++tail == ring.size()) tail = 0;
-        }
-        count += s.size();
-    }
-    float pop() {
-        if (count == 0) return 0.0f;
-        float v = ring[head];
-        if (++head == ring.size()) head = 0;
-        --count;
-        return v;
-    }
+    SampleFifo samples{16384}; // room for the transmit queue without growing
 };
 
 struct PlaybackState : StreamState {
@@ -266,7 +241,7 @@ int playback_callback(const void*, void* output, unsigned long frames, const PaS
         unsigned long n = std::min(frames - done, FRAMES_PER_BUFFER);
         {
             std::lock_guard<std::mutex> lock(s->queue->mutex);
-            s->interp.run(n, s->values.data(), [q = s->queue.get()] { return q->pop(); });
+            s->interp.run(n, s->values.data(), [q = &s->queue->samples] { return q->pop(); });
         }
         spread_frames(s->values.data(), n, s->channels, s->fmt, bytes + done * frame_bytes);
         done += n;
@@ -278,8 +253,8 @@ int playback_callback(const void*, void* output, unsigned long frames, const PaS
 // server) on standard error; the program's standard error carries only its
 // own stream errors, so their reporters are silenced. Both libraries come in
 // with PortAudio, so they are looked up without being loaded here.
-extern "C" void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
-extern "C" void quiet_jack(const char*) {}
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+void quiet_jack(const char*) {}
 
 void silence_library_chatter() {
     if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
@@ -408,7 +383,6 @@ Result<std::unique_ptr<AudioOutput>> AudioOutput::open(const std::optional<std::
     state->interp.step = static_cast<double>(SAMPLE_RATE) / o.rate;
     state->values.resize(FRAMES_PER_BUFFER);
     impl->queue = std::make_shared<PlaybackQueue>();
-    impl->queue->ring.resize(16384); // room for the transmit queue without growing
     state->queue = impl->queue;
 
     PaStream* stream = nullptr;
@@ -426,18 +400,17 @@ Result<std::unique_ptr<AudioOutput>> AudioOutput::open(const std::optional<std::
 
 void AudioOutput::push(std::span<const float> samples) {
     std::lock_guard<std::mutex> lock(impl_->queue->mutex);
-    impl_->queue->append(samples);
+    impl_->queue->samples.push(samples);
 }
 
 void AudioOutput::clear() {
     std::lock_guard<std::mutex> lock(impl_->queue->mutex);
-    impl_->queue->head = 0;
-    impl_->queue->count = 0;
+    impl_->queue->samples.clear();
 }
 
 std::size_t AudioOutput::queued() const {
     std::lock_guard<std::mutex> lock(impl_->queue->mutex);
-    return impl_->queue->count;
+    return impl_->queue->samples.size();
 }
 
 const std::string& AudioOutput::name() const { return impl_->name; }

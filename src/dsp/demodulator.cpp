@@ -11,21 +11,54 @@ namespace {
 constexpr double PI = std::numbers::pi;
 constexpr double INPUT_RATE = 11025.0;
 constexpr double FS = Demodulator::FS;
+constexpr std::size_t LOWPASS_TAPS = 31;
 
-// sum of a[i] * b[i]; four chains so the adds overlap. Scalar loads on
-// purpose: the newest sample was stored just before, and a wider load that
-// straddles it stalls on store forwarding.
-double dot(const double* a, const double* b, std::size_t n) {
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+using v2d = double __attribute__((vector_size(16)));
+
+inline v2d load2(const double* p) {
+    v2d v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// sum of a[i] * b[i], two lanes and four chains so that the adds overlap.
+inline double dot(const double* a, const double* b, std::size_t n) {
+    v2d s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+    for (; i + 8 <= n; i += 8) {
+        s0 += load2(a + i) * load2(b + i);
+        s1 += load2(a + i + 2) * load2(b + i + 2);
+        s2 += load2(a + i + 4) * load2(b + i + 4);
+        s3 += load2(a + i + 6) * load2(b + i + 6);
     }
-    for (; i < n; ++i) s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+    for (; i + 2 <= n; i += 2) s0 += load2(a + i) * load2(b + i);
+    const v2d s = (s0 + s1) + (s2 + s3);
+    double r = s[0] + s[1];
+    for (; i < n; ++i) r += a[i] * b[i];
+    return r;
+}
+
+inline void fir_store(Fir& f, double x) {
+    const std::size_t n = f.taps.size();
+    f.history[f.pos] = x;
+    f.history[f.pos + n] = x;
+    f.pos = f.pos + 1 == n ? 0 : f.pos + 1;
+}
+
+// The filter output right after fir_store(f, newest): the reversed taps
+// against history[pos .. pos+n-1]. The newest samples were stored moments
+// ago, maybe still in the store buffer; a 16-byte load across such an 8-byte
+// store cannot be forwarded and stalls, so the last few are read one by one
+// and the newest comes from the register.
+template <std::size_t N = 0> inline double fir_sum(const Fir& f, double newest) {
+    constexpr std::size_t RECENT = 4;
+    const std::size_t n = N ? N : f.taps.size();
+    const double* t = f.rtaps.data();
+    const double* h = f.history.data() + f.pos;
+    const std::size_t old = n > RECENT ? n - RECENT : 0;
+    double s = dot(t, h, old);
+    for (std::size_t i = old; i + 1 < n; ++i) s += t[i] * h[i];
+    return s + t[n - 1] * newest;
 }
 
 double blackman(std::size_t n, std::size_t len) {
@@ -93,29 +126,22 @@ bool demod_equal(const DemodSettings& a, const DemodSettings& b) {
 }
 
 Fir::Fir(std::vector<double> t)
-    : taps(std::move(t)), history(taps.size(), 0.0), rtaps(taps.rbegin(), taps.rend()),
-      window(2 * taps.size(), 0.0) {}
+    : taps(std::move(t)), history(2 * taps.size(), 0.0), rtaps(taps.rbegin(), taps.rend()) {}
 
 void Fir::push(double x) {
-    const std::size_t n = history.size();
-    if (n == 0) return;
-    history[pos] = x;
-    window[pos] = x;
-    window[pos + n] = x;
-    if (++pos == n) pos = 0;
+    if (!taps.empty()) fir_store(*this, x);
 }
 
 double Fir::output() const {
-    const std::size_t n = history.size();
+    const std::size_t n = taps.size();
     if (n == 0) return 0;
-    // window[pos .. pos+n-1] holds the ring oldest to newest, which the
-    // reversed taps match: one dot product of fixed length.
-    return dot(rtaps.data(), window.data() + pos, n);
+    return fir_sum(*this, history[pos + n - 1]);
 }
 
 double Fir::filter(double x) {
-    push(x);
-    return output();
+    if (taps.empty()) return 0;
+    fir_store(*this, x);
+    return fir_sum(*this, x);
 }
 
 std::vector<double> lowpass_taps(std::size_t n, double fc, double rate) {
@@ -153,7 +179,7 @@ std::vector<double> bandpass_taps(std::size_t n, double f_lo, double f_hi, doubl
 }
 
 Demodulator::Demodulator(const DemodSettings& s)
-    : lowpass(lowpass_taps(31, 2600, INPUT_RATE)), bandpass(std::vector<double>{1.0}) {
+    : lowpass(lowpass_taps(LOWPASS_TAPS, 2600, INPUT_RATE)), bandpass(std::vector<double>{1.0}) {
     apply(s);
 }
 
@@ -198,26 +224,32 @@ void Demodulator::apply(const DemodSettings& s) {
 void Demodulator::process(double sample, std::vector<char32_t>& out) {
     // A NaN or infinity from a float WAV file would poison every state variable for good.
     if (!std::isfinite(sample)) sample = 0;
-    lowpass.push(sample);
+    fir_store(lowpass, sample);
     const bool skip = decimate_phase;
     decimate_phase = !decimate_phase;
-    if (skip) return;
+    if (!skip) detect(fir_sum<LOWPASS_TAPS>(lowpass, sample), out);
+}
 
-    double x = lowpass.output();
+// Everything at the detector rate, from the low-pass output on. Kept out of
+// process so that the skipped half of the samples costs a store and a branch.
+void Demodulator::detect(double x, std::vector<char32_t>& out) {
     if (settings.bpf) x = bandpass.filter(x);
 
     const double ax = std::abs(x);
     static constexpr double agc_rate[2] = {0.0005, 0.05}; // falling, rising
-    agc_level += (ax - agc_level) * agc_rate[ax > agc_level];
-    agc_level = std::max(agc_level, 1e-6);
-    x /= agc_level;
+    double agc = agc_level;
+    agc += (ax - agc) * agc_rate[ax > agc];
+    agc = std::max(agc, 1e-6);
+    agc_level = agc;
+    x /= agc;
     if (settings.limiter) x = clip(x, -1.5, 1.5);
 
-    const double ym = mark_res.b0 * x + mark_res.a1 * mark_res.y1 + mark_res.a2 * mark_res.y2;
-    mark_res.y2 = mark_res.y1;
+    const double ym1 = mark_res.y1, ys1 = space_res.y1;
+    const double ym = mark_res.b0 * x + mark_res.a1 * ym1 + mark_res.a2 * mark_res.y2;
+    const double ys = space_res.b0 * x + space_res.a1 * ys1 + space_res.a2 * space_res.y2;
+    mark_res.y2 = ym1;
     mark_res.y1 = ym;
-    const double ys = space_res.b0 * x + space_res.a1 * space_res.y1 + space_res.a2 * space_res.y2;
-    space_res.y2 = space_res.y1;
+    space_res.y2 = ys1;
     space_res.y1 = ys;
     mark_out = static_cast<float>(ym);
     space_out = static_cast<float>(ys);
@@ -230,11 +262,16 @@ void Demodulator::process(double sample, std::vector<char32_t>& out) {
     double d = (sm - ss) / (sm + ss + 1e-9 * static_cast<double>(mark_avg.ring.size()));
 
     if (settings.atc) {
-        double& level = d > atc_threshold ? atc_mark_level : atc_space_level;
-        level += atc_gain * (d - level);
-        atc_mark_level = clip(atc_mark_level, 0.05, 1.0);
-        atc_space_level = clip(atc_space_level, -1.0, -0.05);
-        atc_threshold = (atc_mark_level + atc_space_level) / 2;
+        double ml = atc_mark_level, sl = atc_space_level;
+        if (d > atc_threshold)
+            ml += atc_gain * (d - ml);
+        else
+            sl += atc_gain * (d - sl);
+        ml = clip(ml, 0.05, 1.0);
+        sl = clip(sl, -1.0, -0.05);
+        atc_mark_level = ml;
+        atc_space_level = sl;
+        atc_threshold = (ml + sl) / 2;
     } else {
         atc_threshold = 0;
     }
@@ -243,65 +280,62 @@ void Demodulator::process(double sample, std::vector<char32_t>& out) {
 
     quality += (std::min(std::abs(d), 1.0) - quality) * (1.0 / 826.875);
 
-    switch (rx_state) {
-    case RxState::WaitMark:
+    if (rx_state == RxState::InChar)
+        frame(d, out);
+    else if (rx_state == RxState::WaitMark) {
         if (d > 0) rx_state = RxState::WaitStart;
-        break;
-    case RxState::WaitStart:
-        if (d <= 0 && prev_disc > 0) {
-            rx_state = RxState::InChar;
-            bit_clock = 0;
-            bit_index = 0;
-            bits = 0;
-            vote_sum = 0;
-            vote_count = 0;
-        }
-        break;
-    case RxState::InChar: {
-        bit_clock += 1;
-        const double p = bit_clock / samples_per_bit;
-        const double fk = std::floor(p);
-        const unsigned k = fk > 0 ? static_cast<unsigned>(fk) : 0u;
-        const double phase = p - fk;
-        if (k != bit_index) {
-            const double v = vote_count > 0 ? vote_sum / vote_count : d;
-            if (bit_index == 0 && v > 0) {
-                rx_state = RxState::WaitStart; // false start
-                break;
-            }
-            if (bit_index >= 1 && bit_index <= 5 && v > 0)
-                bits = static_cast<std::uint8_t>(bits | (1u << (bit_index - 1)));
-            bit_index = k;
-            vote_sum = 0;
-            vote_count = 0;
-        }
-        const double lo = settings.majority ? 0.25 : 0.48;
-        const double hi = settings.majority ? 0.75 : 0.52;
-        if (phase >= lo && phase <= hi) {
-            vote_sum += std::signbit(d) ? -1.0 : 1.0;
-            vote_count += 1;
-        }
-        // bit_index > 6 only if samples_per_bit was forced below 2 from outside.
-        if (bit_index > 6 || (bit_index == 6 && phase >= 0.5)) {
-            const double v = vote_count > 0 ? vote_sum / vote_count : d;
-            if (v > 0 || settings.ignore_frame_error) {
-                if (squelch_open()) {
-                    const char32_t c = decode_code(bits & 31, figures, codeset, uos);
-                    if (c != 0) {
-                        out.push_back(c);
-                        ++char_count;
-                    }
-                }
-                rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
-            } else {
-                ++frame_errors;
-                rx_state = RxState::WaitMark;
-            }
-        }
-        break;
-    }
+    } else if (d <= 0 && prev_disc > 0) {
+        // Mark-to-Space edge while waiting for a start bit.
+        rx_state = RxState::InChar;
+        bit_clock = 0;
+        bit_index = 0;
+        bits = 0;
+        vote_sum = 0;
+        vote_count = 0;
     }
     prev_disc = d;
+}
+
+void Demodulator::frame(double d, std::vector<char32_t>& out) {
+    bit_clock += 1;
+    const double p = bit_clock / samples_per_bit; // > 0: truncation is floor
+    const unsigned k = static_cast<unsigned>(p);
+    const double phase = p - static_cast<double>(k);
+    if (k != bit_index) {
+        const double v = vote_count > 0 ? vote_sum / vote_count : d;
+        if (bit_index == 0 && v > 0) {
+            rx_state = RxState::WaitStart; // false start
+            return;
+        }
+        if (bit_index >= 1 && bit_index <= 5 && v > 0)
+            bits = static_cast<std::uint8_t>(bits | (1u << (bit_index - 1)));
+        bit_index = k;
+        vote_sum = 0;
+        vote_count = 0;
+    }
+    const double lo = settings.majority ? 0.25 : 0.48;
+    const double hi = settings.majority ? 0.75 : 0.52;
+    if (phase >= lo && phase <= hi) {
+        vote_sum += std::signbit(d) ? -1.0 : 1.0;
+        vote_count += 1;
+    }
+    // bit_index > 6 only if samples_per_bit was forced below 2 from outside.
+    if (bit_index > 6 || (bit_index == 6 && phase >= 0.5)) {
+        const double v = vote_count > 0 ? vote_sum / vote_count : d;
+        if (v > 0 || settings.ignore_frame_error) {
+            if (squelch_open()) {
+                const char32_t c = decode_code(bits & 31, figures, codeset, uos);
+                if (c != 0) {
+                    out.push_back(c);
+                    ++char_count;
+                }
+            }
+            rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
+        } else {
+            ++frame_errors;
+            rx_state = RxState::WaitMark;
+        }
+    }
 }
 
 double Demodulator::squelch_level() const {

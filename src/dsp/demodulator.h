@@ -35,15 +35,15 @@ bool demod_equal(const DemodSettings& a, const DemodSettings& b);
 
 struct Fir {
     std::vector<double> taps;
+    // The last N input samples, kept twice in a row (2N entries) so that
+    // history[pos .. pos+N-1] runs from the oldest to the newest without wrapping.
     std::vector<double> history;
-    std::size_t pos = 0;
-    // Made by the constructor for the fast sum: the taps reversed, and the
-    // ring stored twice in a row so that the last N samples are contiguous.
-    std::vector<double> rtaps;
-    std::vector<double> window;
+    std::size_t pos = 0; // where the next sample is written (and again at pos + N)
+    std::vector<double> rtaps; // the taps reversed, matching that order
 
     Fir() = default;
     explicit Fir(std::vector<double> t);
+    std::size_t size() const { return taps.size(); }
     void push(double x);      // store only
     double output() const;    // sum over the taps, newest sample first
     double filter(double x);  // push + output
@@ -100,6 +100,10 @@ public:
     double disc = 0;
     float mark_out = 0, space_out = 0;
     std::uint64_t char_count = 0, frame_errors = 0;
+
+private:
+    void detect(double x, std::vector<char32_t>& out); // one sample at FS
+    void frame(double d, std::vector<char32_t>& out);  // the InChar step
 };
 
 } // namespace zeb

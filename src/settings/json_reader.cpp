@@ -61,10 +61,10 @@ bool f64(const json& v, double& out) {
 }
 
 bool f32(const json& v, float& out) {
+    // Accept what rounds to a finite float: below FLT_MAX plus half its spacing.
+    constexpr double limit = 340282356779733661637539395458142568448.0; // 2^128 - 2^103
     double d = 0;
-    if (!f64(v, d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
-        return false;
-    }
+    if (!f64(v, d) || !(std::fabs(d) < limit)) return false;
     out = static_cast<float>(d);
     return true;
 }

@@ -373,7 +373,10 @@ TEST(Pipeline, ScopeKeepsTheNewest1100PairsAndAFlooredPeak) {
     EXPECT_EQ(app->scope.back().second, app->demod.space_out);
     float peak = 0;
     for (auto [m, s] : app->scope) peak = std::max({peak, std::abs(m), std::abs(s)});
-    EXPECT_GE(app->scope_peak, peak);
+    // The peak follows the outputs and decays by 0.9995 per sample.
+    EXPECT_GE(app->scope_peak, std::max(std::abs(app->demod.mark_out), std::abs(app->demod.space_out)));
+    EXPECT_GE(app->scope_peak, peak * std::pow(0.9995f, 1100.0f));
+    EXPECT_LE(app->scope_peak, peak * 1.001f);
 
     feed(*app, std::vector<float>(40000, 0.0f));
     EXPECT_EQ(app->scope.size(), SCOPE_LEN);
@@ -475,14 +478,16 @@ TEST(DailyFile, WrittenOnlyWhenAskedAndAllowed) {
         feed(*app, rtty("CQ DE Q9TEST\n"));
         const auto file = data_dir() / "ricevuto-20261218.txt";
         EXPECT_EQ(std::filesystem::exists(file), c.written);
-        if (c.written) EXPECT_EQ(read_file(file), "[09:15Z] CQ DE Q9TEST\n");
+        if (c.written) {
+            EXPECT_EQ(read_file(file), "[09:15Z] CQ DE Q9TEST\n");
+        }
     }
 }
 
 TEST(DailyFile, UnwritableFolderIsIgnored) {
     TempHome home;
     // APPDATA names a file, so the data folder cannot be made.
-    const auto blocker = home.dir / "file";
+    const auto blocker = home.root() / "file";
     std::ofstream(blocker) << "x";
     setenv("APPDATA", blocker.c_str(), 1);
     FakePlatform fp;

@@ -3,6 +3,7 @@
 // made with the program's own modulator, and readers of the text view.
 #include "app/rtty_app.h"
 #include "support/fakes.h"
+#include "support/temp_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,15 +44,19 @@ inline std::unique_ptr<RttyApp> make_app(FakePlatform& fp, Settings s = rx_setti
     return std::make_unique<RttyApp>(fp.platform(), launch, s);
 }
 
-// Text as AFSK at `mark` (two LTRS first, one idle LTRS after), amplitude `amp`.
+// Text as AFSK at `mark` (steady Mark, two LTRS, the text, one idle LTRS).
 inline std::vector<float> rtty(const std::string& text, double mark = 2125, double amp = 0.5,
                                double shift = 170) {
     Modulator m;
     m.mark = mark;
     m.shift = shift;
+    std::vector<float> out;
+    // A fifth of a second of steady Mark first, as a station comes on the air.
+    m.diddle = false;
+    for (int i = 0; i < 2205; ++i) out.push_back(static_cast<float>(amp * m.next()));
+    m.diddle = true;
     m.start();
     m.queue_text(text);
-    std::vector<float> out;
     while (!m.bits.empty() || m.level) out.push_back(static_cast<float>(amp * m.next()));
     // One idle character so that the last stop bit is complete.
     for (int i = 0; i < 1820; ++i) out.push_back(static_cast<float>(amp * m.next()));
@@ -99,34 +104,7 @@ inline std::vector<std::string> segments_of(const RttyApp& app, Kind k) {
     return out;
 }
 
-// A scratch folder that is removed again; APPDATA/XDG_DATA_HOME/HOME point into it
-// while it lives, so nothing touches the user's files.
-class TempHome {
-public:
-    TempHome() {
-        char tmpl[] = "/tmp/zeb-rx-XXXXXX";
-        dir = mkdtemp(tmpl);
-        for (const char* v : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
-            const char* old = std::getenv(v);
-            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("APPDATA", (dir / "appdata").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
-        setenv("HOME", (dir / "home").c_str(), 1);
-        std::filesystem::create_directories(dir / "appdata");
-    }
-    ~TempHome() {
-        for (auto& [k, v] : saved) {
-            if (v) setenv(k.c_str(), v->c_str(), 1);
-            else unsetenv(k.c_str());
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
+// A scratch data folder (APPDATA, XDG_DATA_HOME and HOME) for the test's lifetime.
+using TempHome = ScopedDataDir;
 
 } // namespace zeb::test

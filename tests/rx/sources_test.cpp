@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+
+namespace zeb {
+// Puts a recorder near the size limit without writing gigabytes.
+struct WavWriterTestAccess {
+    static void set_samples(WavWriter& w, std::uint32_t n) { w.samples_ = n; }
+};
+} // namespace zeb
 
 namespace zeb::test {
 namespace {
@@ -170,10 +178,12 @@ TEST(Sources, CatchUpIsCappedAtHalfASecond) {
         app->file_samples.assign(100000, 0.1f);
         app->fast = c.fast;
         app->set_source(c.source);
-        start_recording(*app, fp, home.dir / "r.wav");
+        start_recording(*app, fp, home.root() / "r.wav");
         app->receive_step(c.dt);
         EXPECT_EQ(app->recorder->samples(), c.samples) << static_cast<int>(c.source) << " dt " << c.dt;
-        if (c.source == Source::File) EXPECT_EQ(app->file_pos, c.samples);
+        if (c.source == Source::File) {
+            EXPECT_EQ(app->file_pos, c.samples);
+        }
     }
 }
 
@@ -184,7 +194,7 @@ TEST(Sources, SoundCardHandsOverEverythingCaptured) {
     if (!app->input) app->open_input();
     ASSERT_NE(fp.audio.last_input, nullptr);
     fp.audio.last_input->pending.assign(30000, 0.2f); // more than the 0.5 s cap
-    start_recording(*app, fp, home.dir / "r.wav");
+    start_recording(*app, fp, home.root() / "r.wav");
     app->receive_step(FRAME);
     EXPECT_EQ(app->recorder->samples(), 30000u);
     EXPECT_TRUE(fp.audio.last_input->pending.empty());
@@ -195,7 +205,7 @@ TEST(Sources, TransmittingWithoutLoopTestDiscardsTheInput) {
     FakePlatform fp;
     auto app = make_app(fp);
     if (!app->input) app->open_input();
-    start_recording(*app, fp, home.dir / "r.wav");
+    start_recording(*app, fp, home.root() / "r.wav");
     app->transmitting = true;
     fp.audio.last_input->pending.assign(5000, 0.2f);
     app->tx_frame_samples.assign(183, 0.5f);
@@ -213,13 +223,13 @@ TEST(Sources, LoopTestDecodesTheOwnSignalWithALittleNoise) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
-    start_recording(*app, fp, home.dir / "r.wav");
+    start_recording(*app, fp, home.root() / "r.wav");
     app->transmitting = true;
     app->loop_test = true;
     app->tx_frame_samples.assign(4000, 0.5f);
     app->receive_step(FRAME);
     app->toggle_record();
-    auto r = read_wav(home.dir / "r.wav");
+    auto r = read_wav(home.root() / "r.wav");
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.value().size(), 4000u);
     double sum = 0, sq = 0;
@@ -259,7 +269,7 @@ TEST(Sources, FileDecodesLikeTheSignalItHolds) {
     TempHome home;
     std::vector<float> s = quiet(0.3);
     append(s, rtty("CQ DE Q9TEST K\n"));
-    const auto path = write_wav(home.dir / "cq.wav", s);
+    const auto path = write_wav(home.root() / "cq.wav", s);
     FakePlatform fp;
     auto app = make_app(fp);
     fp.dialogs.replies.push_back(path);
@@ -306,7 +316,7 @@ TEST(Sources, SwitchEffects) {
 
 TEST(OpenFile, LoadsAndAnnounces) {
     TempHome home;
-    const auto path = write_wav(home.dir / "prova 1.wav", std::vector<float>(5000, 0.25f));
+    const auto path = write_wav(home.root() / "prova 1.wav", std::vector<float>(5000, 0.25f));
     FakePlatform fp;
     auto app = make_app(fp);
     fp.dialogs.replies.push_back(path);
@@ -326,7 +336,7 @@ TEST(OpenFile, LoadsAndAnnounces) {
 
 TEST(OpenFile, InvalidNameBytesAreReplaced) {
     TempHome home;
-    const auto path = write_wav(home.dir / "a\xff.wav", std::vector<float>(10, 0.0f));
+    const auto path = write_wav(home.root() / "a\xff.wav", std::vector<float>(10, 0.0f));
     FakePlatform fp;
     auto app = make_app(fp);
     fp.dialogs.replies.push_back(path);
@@ -336,7 +346,7 @@ TEST(OpenFile, InvalidNameBytesAreReplaced) {
 
 TEST(OpenFile, EmptyWavLoadsAndYieldsNothing) {
     TempHome home;
-    const auto path = write_wav(home.dir / "vuoto.wav", {});
+    const auto path = write_wav(home.root() / "vuoto.wav", {});
     FakePlatform fp;
     auto app = make_app(fp);
     fp.dialogs.replies.push_back(path);
@@ -344,7 +354,7 @@ TEST(OpenFile, EmptyWavLoadsAndYieldsNothing) {
     EXPECT_EQ(app->source, Source::File);
     EXPECT_TRUE(app->file_samples.empty());
     EXPECT_EQ(segments_of(*app, Kind::Info).back(), "Riproduzione del file vuoto.wav");
-    start_recording(*app, fp, home.dir / "r.wav");
+    start_recording(*app, fp, home.root() / "r.wav");
     for (int i = 0; i < 10; ++i) app->receive_step(0.5);
     EXPECT_EQ(app->recorder->samples(), 0u);
     EXPECT_EQ(app->file_pos, 0u);
@@ -352,8 +362,8 @@ TEST(OpenFile, EmptyWavLoadsAndYieldsNothing) {
 
 TEST(OpenFile, CancelAndFailureKeepTheState) {
     TempHome home;
-    const auto good = write_wav(home.dir / "buono.wav", std::vector<float>(20000, 0.1f));
-    const auto bad = home.dir / "rotto.wav";
+    const auto good = write_wav(home.root() / "buono.wav", std::vector<float>(20000, 0.1f));
+    const auto bad = home.root() / "rotto.wav";
     std::ofstream(bad) << "questo non e un file audio";
     struct Case {
         std::optional<std::filesystem::path> reply;
@@ -362,11 +372,12 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
     const std::vector<Case> cases = {
         {std::nullopt, ""},
         {bad, "Impossibile aprire il file: non è un file WAV"},
-        {home.dir / "manca.wav", "Impossibile aprire il file: "},
+        {home.root() / "manca.wav", "Impossibile aprire il file: "},
     };
     for (const auto& c : cases) {
         FakePlatform fp;
         auto app = make_app(fp);
+        app->status.clear();
         fp.dialogs.replies.push_back(good);
         app->open_file();
         app->receive_step(FRAME);
@@ -379,9 +390,14 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
         EXPECT_EQ(app->file_samples.size(), 20000u);
         EXPECT_EQ(app->file_pos, 183u);
         EXPECT_EQ(app->lines.size(), lines) << "no information line";
-        if (c.status.empty()) EXPECT_EQ(app->status, "");
-        else EXPECT_EQ(app->status.rfind(c.status, 0), 0u) << app->status;
-        if (c.reply && !c.status.empty()) EXPECT_GT(app->status.size(), std::string("Impossibile aprire il file: ").size());
+        if (c.status.empty()) {
+            EXPECT_EQ(app->status, "");
+        } else {
+            EXPECT_EQ(app->status.rfind(c.status, 0), 0u) << app->status;
+        }
+        if (c.reply && !c.status.empty()) {
+            EXPECT_GT(app->status.size(), std::string("Impossibile aprire il file: ").size());
+        }
     }
 }
 
@@ -392,7 +408,7 @@ TEST(Recording, TwentySecondsOfDemoThroughTheFrameLoop) {
     FakePlatform fp;
     auto app = make_app(fp);
     app->set_source(Source::Demo);
-    fp.dialogs.replies.push_back(home.dir / "demo.wav");
+    fp.dialogs.replies.push_back(home.root() / "demo.wav");
     app->toggle_record();
     ASSERT_EQ(fp.dialogs.calls.size(), 1u);
     EXPECT_TRUE(fp.dialogs.calls[0].save);
@@ -407,7 +423,7 @@ TEST(Recording, TwentySecondsOfDemoThroughTheFrameLoop) {
     app->toggle_record();
     EXPECT_FALSE(app->recorder.has_value());
     EXPECT_EQ(app->status, "Registrazione salvata (20 s)");
-    auto r = read_wav(home.dir / "demo.wav");
+    auto r = read_wav(home.root() / "demo.wav");
     ASSERT_TRUE(r.ok());
     EXPECT_NEAR(static_cast<double>(r.value().size()) / SAMPLE_RATE, 20.0, 0.2);
 
@@ -422,12 +438,13 @@ TEST(Recording, CancelAndCreateFailure) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
+    app->status.clear(); // the input's name from start-up
     fp.dialogs.replies.push_back(std::nullopt);
     app->toggle_record();
     EXPECT_FALSE(app->recorder.has_value());
     EXPECT_EQ(app->status, "");
 
-    fp.dialogs.replies.push_back(home.dir / "manca" / "r.wav");
+    fp.dialogs.replies.push_back(home.root() / "manca" / "r.wav");
     app->toggle_record();
     EXPECT_FALSE(app->recorder.has_value());
     EXPECT_EQ(app->status.rfind("Impossibile registrare: ", 0), 0u) << app->status;
@@ -438,16 +455,43 @@ TEST(Recording, FinishedAtTheSizeLimit) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
+    app->status.clear();
     app->finish_recording_at_limit(); // nothing running: nothing happens
     EXPECT_EQ(app->status, "");
-    start_recording(*app, fp, home.dir / "r.wav");
+    start_recording(*app, fp, home.root() / "r.wav");
     feed(*app, std::vector<float>(22050, 0.1f));
     app->finish_recording_at_limit();
     EXPECT_FALSE(app->recorder.has_value());
     EXPECT_EQ(app->status, "Registrazione salvata (2 s): raggiunta la dimensione massima di un file WAV");
-    auto r = read_wav(home.dir / "r.wav");
+    auto r = read_wav(home.root() / "r.wav");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value().size(), 22050u);
+}
+
+TEST(Recording, BlockCrossingTheSizeLimitFinishesIt) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->status.clear();
+    start_recording(*app, fp, home.root() / "full.wav");
+    WavWriterTestAccess::set_samples(*app->recorder, WavWriter::MAX_SAMPLES - 3000);
+    feed(*app, std::vector<float>(2048, 0.1f));
+    ASSERT_TRUE(app->recorder.has_value());
+    EXPECT_EQ(app->status, "");
+    feed(*app, std::vector<float>(2048, 0.1f)); // 952 fit, then the file is full
+    EXPECT_FALSE(app->recorder.has_value());
+    EXPECT_EQ(app->status, "Registrazione salvata (194783 s): raggiunta la dimensione massima di un file WAV");
+    // The header was completed with the full count, and only 3000 samples of data follow.
+    EXPECT_EQ(std::filesystem::file_size(home.root() / "full.wav"), 44u + 2u * 3000u);
+    std::ifstream f(home.root() / "full.wav", std::ios::binary);
+    std::array<unsigned char, 44> h{};
+    f.read(reinterpret_cast<char*>(h.data()), 44);
+    const std::uint32_t data = h[40] | h[41] << 8 | h[42] << 16 | static_cast<std::uint32_t>(h[43]) << 24;
+    EXPECT_EQ(data, 2u * WavWriter::MAX_SAMPLES);
+    // Reception goes on without a recorder.
+    feed(*app, rtty("CQ\n"));
+    EXPECT_FALSE(app->recorder.has_value());
+    EXPECT_NE(all_text(*app).find("CQ"), std::string::npos);
 }
 
 TEST(Recording, StillRunningAtExitIsFinished) {
@@ -456,10 +500,10 @@ TEST(Recording, StillRunningAtExitIsFinished) {
         FakePlatform fp;
         auto app = make_app(fp);
         app->set_source(Source::Demo);
-        start_recording(*app, fp, home.dir / "exit.wav");
+        start_recording(*app, fp, home.root() / "exit.wav");
         for (int i = 0; i < 120; ++i) app->receive_step(FRAME);
     }
-    auto r = read_wav(home.dir / "exit.wav");
+    auto r = read_wav(home.root() / "exit.wav");
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r.value().size(), 120u * 183u);
 }

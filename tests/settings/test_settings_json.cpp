@@ -27,6 +27,13 @@ std::string with_member(const std::string& key, const std::string& raw) {
     return text + ",\"" + key + "\":" + raw + "}";
 }
 
+// The default demod object with one key set to another value.
+std::string demod_with(const std::string& key, const json& value) {
+    json demod = json::parse(golden_default())["demod"];
+    demod[key] = value;
+    return demod.dump();
+}
+
 Settings every_member_changed() {
     Settings s;
     s.demod.mark = 1275.5;
@@ -259,6 +266,8 @@ TEST(SettingsJson, FaultyFilesAreRejectedWhole) {
         {"tx_level as an integer", with_member("tx_level", "1"), true},
         {"tx_level as a string", with_member("tx_level", "\"0.5\""), false},
         {"tx_level beyond a float", with_member("tx_level", "1e39"), false},
+        {"tx_level at the largest float", with_member("tx_level", "3.4028235e38"), true},
+        {"tx_level just beyond it", with_member("tx_level", "-3.4028236e38"), false},
         {"dial_khz beyond a double", with_member("dial_khz", "1e400"), false},
         {"dial_khz as a string", with_member("dial_khz", "\"14080\""), false},
         {"serial_digits 255", with_member("serial_digits", "255"), true},
@@ -295,11 +304,11 @@ TEST(SettingsJson, FaultyFilesAreRejectedWhole) {
         {"macro key twice", with_member("macros", R"([{"label": "a", "text": "x", "text": "y"}])"), false},
         {"demod not an object", with_member("demod", "[]"), false},
         {"demod bpf_taps negative",
-         with_member("demod", json::parse(ok_demod).merge_patch(json{{"bpf_taps", -1}}).dump()), false},
+         with_member("demod", demod_with("bpf_taps", -1)), false},
         {"demod bpf_taps with an exponent",
-         with_member("demod", json::parse(ok_demod).merge_patch(json{{"bpf_taps", 1e3}}).dump()), false},
+         with_member("demod", demod_with("bpf_taps", 1e3)), false},
         {"demod mark a string",
-         with_member("demod", json::parse(ok_demod).merge_patch(json{{"mark", "2125"}}).dump()), false},
+         with_member("demod", demod_with("mark", "2125")), false},
         {"demod key twice", with_member("demod", ok_demod.substr(0, ok_demod.size() - 1) + ",\"afc\":true}"),
          false},
         {"top-level key twice", R"({"uos": true, "uos": true})", false},

@@ -2,6 +2,8 @@
 
 #include "app/ui_common.h"
 
+#include <imgui_internal.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -17,32 +19,6 @@ TextureId FakeWindowHost::update_texture(TextureId existing, int w, int h, const
 std::optional<Image> FakeWindowHost::take_screenshot() {
     if (screenshot_requests == 0 || !capture) return std::nullopt;
     return std::exchange(capture, std::nullopt);
-}
-
-namespace {
-const char* const kDataVars[] = {"APPDATA", "XDG_DATA_HOME", "HOME"};
-}
-
-ScopedDataDir::ScopedDataDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = templ;
-    for (const char* var : kDataVars) {
-        const char* old = std::getenv(var);
-        saved_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(var, root_.c_str(), 1);
-    }
-}
-
-ScopedDataDir::~ScopedDataDir() {
-    for (const auto& [var, old] : saved_) {
-        if (old)
-            ::setenv(var.c_str(), old->c_str(), 1);
-        else
-            ::unsetenv(var.c_str());
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
 }
 
 Headless::Headless(ImVec2 display) {
@@ -110,6 +86,20 @@ void Headless::frame(const std::function<void()>& draw, const FrameInput& in) {
     ImGui::NewFrame();
     draw();
     ImGui::Render();
+}
+
+std::string Headless::frame_text(const std::function<void()>& draw, const FrameInput& in) {
+    std::string out;
+    frame(
+        [&] {
+            ImGui::LogToBuffer(0); // depth 0: collapsed nodes stay collapsed
+            draw();
+            ImGuiContext& g = *GImGui;
+            out.assign(g.LogBuffer.c_str(), static_cast<std::size_t>(g.LogBuffer.size()));
+            ImGui::LogFinish();
+        },
+        in);
+    return out;
 }
 
 void Headless::frames(int n, const std::function<void()>& draw) {

@@ -2,9 +2,15 @@
 // A Dear ImGui context without a window or renderer, for driving the
 // program's drawing code in tests and benchmarks: fonts built, display
 // 1360 x 860, keys and mouse injected per frame, items found by label.
+//
+// Tests link the zeb_headless library (tests/support/CMakeLists.txt). The
+// benchmark program builds only bench/bench_*.cpp: bench_ui.cpp compiles
+// headless.cpp into it, so other benchmark files include this header only
+// (item lookup, items.cpp, is not available there).
 #include "app/platform.h"
 #include "app/ui_common.h"
 #include "support/fakes.h"
+#include "support/temp_data.h" // ScopedDataDir
 
 #include <imgui.h>
 
@@ -64,23 +70,6 @@ struct HeadlessPlatform {
     }
 };
 
-// Points APPDATA, XDG_DATA_HOME and HOME at a fresh temporary folder for the
-// object's lifetime, so settings.json and log.json never touch the user's own.
-class ScopedDataDir {
-public:
-    ScopedDataDir();
-    ~ScopedDataDir();
-    ScopedDataDir(const ScopedDataDir&) = delete;
-    ScopedDataDir& operator=(const ScopedDataDir&) = delete;
-    const std::filesystem::path& root() const { return root_; }
-    // The program's data folder inside it ("ZEB-TTY" under APPDATA).
-    std::filesystem::path data() const { return root_ / "ZEB-TTY"; }
-
-private:
-    std::filesystem::path root_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 // Input for one frame. Keys listed are held down during this frame and
 // released in the next one unless listed again, so a key listed once is
 // "pressed in this frame" exactly once.
@@ -112,6 +101,10 @@ public:
 
     // NewFrame, draw, Render (no renderer).
     void frame(const std::function<void()>& draw, const FrameInput& in = {});
+    // A frame like `frame`, giving back all text drawn in it (labels, wrapped
+    // text, button captions), one drawn line per line; tree nodes are not
+    // opened by the capture.
+    std::string frame_text(const std::function<void()>& draw, const FrameInput& in = {});
     // Several idle frames (windows settle their sizes in the first ones).
     void frames(int n, const std::function<void()>& draw);
 

@@ -1,0 +1,331 @@
+// The main window: theme, top bar, source and contest switches, File menu,
+// recording indicator and the placement of the areas.
+#include "ui_env.h"
+
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+namespace zeb::test {
+namespace {
+
+void expect_colour(ImGuiCol col, ImVec4 want, const char* what) {
+    const ImVec4 got = ImGui::GetStyle().Colors[col];
+    EXPECT_FLOAT_EQ(got.x, want.x) << what;
+    EXPECT_FLOAT_EQ(got.y, want.y) << what;
+    EXPECT_FLOAT_EQ(got.z, want.z) << what;
+    EXPECT_FLOAT_EQ(got.w, want.w) << what;
+}
+
+ImVec4 light_base(ImGuiCol col) {
+    ImGuiStyle base;
+    ImGui::StyleColorsLight(&base);
+    return base.Colors[col];
+}
+
+void expect_theme(bool dark) {
+    struct Item {
+        ImGuiCol col;
+        const char* what;
+        ImVec4 dark;
+    };
+    const Item items[] = {
+        {ImGuiCol_WindowBg, "panel background", ui::rgbv(22, 26, 34)},
+        {ImGuiCol_PopupBg, "window background", ui::rgbv(28, 33, 43)},
+        {ImGuiCol_FrameBg, "sunken areas", ui::rgbv(14, 17, 23)},
+        {ImGuiCol_TextSelectedBg, "selection", ui::rgbv(40, 110, 200)},
+        {ImGuiCol_Header, "selected choice", ui::rgbv(40, 110, 200)},
+    };
+    for (const Item& it : items) expect_colour(it.col, dark ? it.dark : light_base(it.col), it.what);
+    // Everything else is the base palette.
+    ImGuiStyle base;
+    if (!dark) ImGui::StyleColorsLight(&base);
+    expect_colour(ImGuiCol_Text, base.Colors[ImGuiCol_Text], "text");
+    expect_colour(ImGuiCol_Button, base.Colors[ImGuiCol_Button], "button");
+
+    const ImGuiStyle& st = ImGui::GetStyle();
+    EXPECT_EQ(st.FrameRounding, 6.0f);
+    EXPECT_EQ(st.GrabRounding, 6.0f);
+    EXPECT_EQ(st.ItemSpacing.x, 8.0f);
+    EXPECT_EQ(st.ItemSpacing.y, 6.0f);
+    EXPECT_EQ(st.FramePadding.x, 8.0f);
+    EXPECT_EQ(st.FramePadding.y, 4.0f);
+}
+
+TEST(Theme, ColoursRadiusAndSpacingOfBothThemes) {
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        UiApp ui;
+        ui.app->settings.dark = dark;
+        ui.app->apply_theme();
+        expect_theme(dark);
+    }
+}
+
+TEST(Theme, ButtonSwitchesThemeAtOnce) {
+    UiApp ui;
+    expect_theme(true);
+    ASSERT_TRUE(ui.click("☀"));
+    EXPECT_FALSE(ui.app->settings.dark);
+    expect_theme(false);
+    ui.frame();
+    EXPECT_FALSE(find_item("☀"));
+    ASSERT_TRUE(ui.click("🌙"));
+    EXPECT_TRUE(ui.app->settings.dark);
+    expect_theme(true);
+}
+
+TEST(TopBar, ItemsFromLeftToRightOnOneRow) {
+    UiApp ui;
+    const char* order[] = {"File", "⚙ Impostazioni", "📒 Registro (0)", "❓ Guida", "🎧 Scheda audio",
+                           "▶ Demo", "###contest", "📁 File", "☀"};
+    float x = -1;
+    float y = 0;
+    for (const char* label : order) {
+        SCOPED_TRACE(label);
+        auto item = find_item(label, "##top_bar");
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->visible);
+        EXPECT_GT(item->min.x, x);
+        x = item->max.x;
+        if (y == 0) y = item->center().y;
+        EXPECT_NEAR(item->center().y, y, 6.0f);
+    }
+    // The theme button ends the row at the window's right edge.
+    EXPECT_NEAR(find_item("☀")->max.x, 1360.0f - 8.0f, 2.0f);
+    const std::string text = ui.text();
+    EXPECT_NE(text.find("ZEB-TTY"), std::string::npos);
+    EXPECT_NE(text.find("Sorgente:"), std::string::npos);
+    EXPECT_NE(text.find("09:15:00 UTC"), std::string::npos); // the fake clock's time
+    EXPECT_EQ(text.find("REC"), std::string::npos);
+}
+
+TEST(TopBar, LogButtonCountsTheEntries) {
+    for (std::size_t n : {0u, 1u, 12u}) {
+        SCOPED_TRACE(n);
+        UiApp ui;
+        ui.app->log = some_log(n);
+        ui.frame();
+        EXPECT_TRUE(find_item("📒 Registro (" + std::to_string(n) + ")"));
+        EXPECT_EQ(find_items("📒 Registro (" + std::to_string(n + 1) + ")").size(), 0u);
+    }
+}
+
+TEST(TopBar, ButtonsToggleTheirWindows) {
+    struct Case {
+        const char* button;
+        const char* window;
+        bool RttyApp::*flag;
+    };
+    const Case cases[] = {
+        {"⚙ Impostazioni", "⚙ Impostazioni", &RttyApp::show_settings},
+        {"📒 Registro (0)", "📒 Registro QSO", &RttyApp::show_log},
+        {"❓ Guida", "❓ Guida rapida", &RttyApp::show_guide},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        UiApp ui;
+        ASSERT_TRUE(ui.click(c.button));
+        EXPECT_TRUE((*ui.app).*c.flag);
+        ui.frame();
+        auto w = find_window(c.window);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->active);
+        ASSERT_TRUE(ui.click(c.button)); // clicking again while open closes it
+        EXPECT_FALSE((*ui.app).*c.flag);
+        ui.frame();
+        EXPECT_FALSE(find_window(c.window)->active);
+    }
+}
+
+TEST(TopBar, ContestSwitchTogglesContestMode) {
+    UiApp ui;
+    EXPECT_NE(ui.text().find("Contest"), std::string::npos);
+    ASSERT_TRUE(ui.click("###contest"));
+    EXPECT_TRUE(ui.app->settings.contest_mode);
+    EXPECT_NE(ui.text().find("CONTEST"), std::string::npos);
+    ASSERT_TRUE(ui.click("###contest"));
+    EXPECT_FALSE(ui.app->settings.contest_mode);
+}
+
+TEST(TopBar, RecordingIndicatorShowsWholeSeconds) {
+    struct Case {
+        std::uint32_t samples;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "⏺ REC 0s"},
+        {3 * 11025, "⏺ REC 3s"},
+        {16537, "⏺ REC 1s"}, // 1.49995 s
+        {16538, "⏺ REC 2s"}, // 1.50004 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        UiApp ui;
+        auto w = WavWriter::create(ui.dir.root() / "rec.wav");
+        ASSERT_TRUE(w.ok());
+        ui.app->recorder.emplace(std::move(w).value());
+        ui.app->recorder->write(std::vector<float>(c.samples, 0.0f));
+        const std::string text = ui.text();
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    }
+}
+
+// ---- source switch ----
+
+TEST(Source, BackToTheSoundCardDoesNotReopenAnOpenInput) {
+    struct Case {
+        const char* name;
+        bool input_fails;
+        int opens_after;
+    };
+    const Case cases[] = {{"input open", false, 1}, {"input failed at start", true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiApp ui;
+        if (c.input_fails) {
+            // Start again on a host whose device is missing.
+            ui.app.reset();
+            ui.hp.fakes.audio.input_error = "dispositivo assente";
+            ui.hp.fakes.audio.input_opens = 0;
+            ui.app = std::make_unique<RttyApp>(ui.hp.platform(), LaunchOptions{});
+            ui.app->setup_ui();
+            ui.settle();
+        }
+        ASSERT_TRUE(ui.click("▶ Demo"));
+        EXPECT_EQ(ui.app->source, Source::Demo);
+        ASSERT_TRUE(ui.click("🎧 Scheda audio"));
+        EXPECT_EQ(ui.app->source, Source::SoundCard);
+        EXPECT_EQ(ui.hp.fakes.audio.input_opens, c.opens_after);
+    }
+}
+
+TEST(Source, ReselectingDemoRestartsTheGeneratorButNotTheTexts) {
+    UiApp ui;
+    ASSERT_TRUE(ui.click("▶ Demo"));
+    for (int i = 0; i < 30; ++i) {
+        ui.hp.fakes.clock.advance(0.2);
+        ui.frame();
+    }
+    const std::uint64_t texts = ui.app->demo_index;
+    ASSERT_GT(texts, 0u);
+    ASSERT_TRUE(ui.click("🎧 Scheda audio"));
+    ASSERT_TRUE(ui.click("▶ Demo"));
+
+    RttyApp fresh(ui.hp.platform(), [] {
+        LaunchOptions l;
+        l.no_files = true;
+        return l;
+    }());
+    fresh.reset_demo();
+    EXPECT_EQ(ui.app->demo_index, texts);
+    EXPECT_EQ(ui.app->demo_mod.bits.size(), fresh.demo_mod.bits.size());
+    EXPECT_EQ(ui.app->demo_mod.level, fresh.demo_mod.level);
+    EXPECT_EQ(ui.app->demo_mod.phase, fresh.demo_mod.phase);
+    EXPECT_EQ(ui.app->demo_mod.mark, 2131);
+}
+
+TEST(Source, FileChoice) {
+    struct Case {
+        const char* name;
+        bool file_loaded;
+        Source start;
+        Source after;
+        std::size_t dialogs;
+    };
+    const Case cases[] = {
+        {"no file, dialog cancelled, from the sound card", false, Source::SoundCard, Source::SoundCard, 1},
+        {"no file, dialog cancelled, from the demo", false, Source::Demo, Source::Demo, 1},
+        {"a file already loaded", true, Source::Demo, Source::File, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiApp ui;
+        if (c.file_loaded) ui.app->file_samples.assign(1000, 0.0f);
+        ui.app->set_source(c.start);
+        ui.frame();
+        ASSERT_TRUE(ui.click("📁 File"));
+        EXPECT_EQ(ui.app->source, c.after);
+        ASSERT_EQ(ui.hp.fakes.dialogs.calls.size(), c.dialogs);
+        if (c.dialogs) {
+            EXPECT_FALSE(ui.hp.fakes.dialogs.calls[0].save);
+        }
+    }
+}
+
+// ---- File menu ----
+
+TEST(FileMenu, EntriesStartTheirOperationsAfterTheMenuCloses) {
+    struct Case {
+        const char* entry;
+        int dialogs_open, dialogs_save, close_requests;
+    };
+    const Case cases[] = {
+        {"📂 Apri registrazione WAV…", 1, 0, 0},
+        {"⏺ Registra l'audio ricevuto…", 0, 1, 0},
+        {"💾 Salva il testo ricevuto…", 0, 1, 0},
+        {"Esci", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        UiApp ui;
+        ASSERT_TRUE(ui.click("File", "##top_bar"));
+        ASSERT_TRUE(find_item(c.entry)) << "menu not open";
+        ASSERT_TRUE(ui.click(c.entry));
+        int open = 0, save = 0;
+        for (const auto& call : ui.hp.fakes.dialogs.calls) (call.save ? save : open)++;
+        EXPECT_EQ(open, c.dialogs_open);
+        EXPECT_EQ(save, c.dialogs_save);
+        EXPECT_EQ(ui.hp.window.close_requests, c.close_requests);
+        ui.frame();
+        EXPECT_FALSE(find_item(c.entry)) << "menu still open";
+    }
+}
+
+TEST(FileMenu, RecordEntryFollowsTheRecorder) {
+    UiApp ui;
+    ASSERT_TRUE(ui.click("File", "##top_bar"));
+    EXPECT_TRUE(find_item("⏺ Registra l'audio ricevuto…"));
+    EXPECT_FALSE(find_item("⏹ Ferma registrazione"));
+    auto w = WavWriter::create(ui.dir.root() / "rec.wav");
+    ASSERT_TRUE(w.ok());
+    ui.app->recorder.emplace(std::move(w).value());
+    ui.frame();
+    EXPECT_TRUE(find_item("⏹ Ferma registrazione"));
+    ASSERT_TRUE(ui.click("⏹ Ferma registrazione"));
+    EXPECT_FALSE(ui.app->recorder.has_value());
+}
+
+// ---- areas ----
+
+TEST(Layout, AreasTileTheWindow) {
+    UiApp ui;
+    ui.app->status = "Segnale trovato";
+    ui.app->audio_error = "Scheda audio non disponibile: prova";
+    const std::string text = ui.text();
+    auto top = find_window("##top_bar");
+    auto bottom = find_window("##transmit_panel");
+    auto side = find_window("##control_panel");
+    auto centre = find_window("##central_area");
+    ASSERT_TRUE(top && bottom && side && centre);
+
+    EXPECT_EQ(top->pos.y, 0);
+    EXPECT_EQ(top->size.x, 1360);
+    EXPECT_EQ(bottom->pos.y + bottom->size.y, 860);
+    EXPECT_EQ(bottom->size.x, 1360);
+    EXPECT_EQ(side->size.x, 310);
+    EXPECT_EQ(side->pos.x + side->size.x, 1360);
+    EXPECT_EQ(centre->pos.x, 0);
+    EXPECT_EQ(centre->size.x, 1360 - 310);
+    for (const auto& area : {*side, *centre}) {
+        EXPECT_EQ(area.pos.y, top->size.y);
+        EXPECT_EQ(area.pos.y + area.size.y, bottom->pos.y);
+    }
+    EXPECT_NE(text.find("Segnale trovato"), std::string::npos);
+    EXPECT_NE(text.find("Scheda audio non disponibile: prova"), std::string::npos);
+}
+
+} // namespace
+} // namespace zeb::test

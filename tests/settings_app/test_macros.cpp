@@ -1,0 +1,151 @@
+#include "app_fixture.h"
+
+using namespace zeb;
+using zeb::test::AppTest;
+
+namespace {
+
+std::u32string queued(const RttyApp& a) { return std::u32string(a.tx_queue.begin(), a.tx_queue.end()); }
+
+// A UTC clock that moves on by one second at every reading.
+class TickingClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point utc{std::chrono::seconds(1797638399)}; // 2026-12-18 23:59:59
+    int readings = 0;
+    std::chrono::steady_clock::time_point now() override { return {}; }
+    std::chrono::system_clock::time_point utc_now() override {
+        ++readings;
+        return std::exchange(utc, utc + std::chrono::seconds(1));
+    }
+};
+
+} // namespace
+
+TEST_F(AppTest, EveryVariableFromTheApplicationState) {
+    RttyApp& a = make();
+    a.settings.my_call = "QQ1ME";
+    a.settings.my_name = "Ada";
+    a.settings.my_qth = "Roma";
+    a.settings.serial_next = 42;
+    a.settings.serial_digits = 4;
+    a.settings.contest_name = " CQ WW ";
+    a.qso.call = "QQ2ABC";
+    a.qso.name = "Bob";
+    a.qso.rst_sent = "579";
+    a.qso.rst_rcvd = "449";
+    a.qso.srx = "017";
+    EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>"),
+              "QQ1ME|Ada|Roma|QQ2ABC|Bob|579|017|0042|0042| CQ WW |0915|2026-12-18");
+    a.qso.call.clear();
+    EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>"), "QRZ DE QQ1ME");
+}
+
+TEST_F(AppTest, TimeAndDateAreReadOnce) {
+    TickingClock clock;
+    Platform p = fake.platform();
+    p.clock = &clock;
+    RttyApp a(p, LaunchOptions{});
+    clock.readings = 0;
+    EXPECT_EQ(a.expand_macro("<UTC> <DATE> <UTC>"), "2359 2026-12-18 2359");
+    EXPECT_EQ(clock.readings, 1);
+}
+
+TEST_F(AppTest, ReceiveMacrosFillTheTransmitBox) {
+    struct Case {
+        std::size_t index;
+        bool contest;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1, false, "\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n"},
+        {7, false, "N0CALL NAME OP QTH ITALIA "},
+        {1, true, "\nQRZ 599 007 007 QRZ\n"},
+        {5, true, "\nAGN AGN\n"},
+    };
+    for (const Case& c : cases) {
+        RttyApp& a = make();
+        a.settings.contest_mode = c.contest;
+        a.settings.serial_next = 7;
+        a.tx_text = "già scritto ";
+        a.run_macro(c.index);
+        EXPECT_EQ(a.tx_text, "già scritto " + c.expected) << c.index;
+        EXPECT_TRUE(a.tx_queue.empty());
+        EXPECT_FALSE(a.transmitting);
+        EXPECT_FALSE(a.rx_when_done) << "<RX> has no effect in receive";
+    }
+}
+
+TEST_F(AppTest, DuringATransmissionTheTextIsQueued) {
+    RttyApp& a = make();
+    a.transmitting = true; // as transmit control leaves it while sending
+    a.tx_text = "box";
+    a.run_macro(7); // no tags
+    EXPECT_EQ(queued(a), U"N0CALL NAME OP QTH ITALIA ");
+    EXPECT_FALSE(a.rx_when_done);
+    a.tx_queue.clear();
+    a.run_macro(5);
+    EXPECT_EQ(queued(a), U"\nQRZ? DE N0CALL K\n");
+    EXPECT_TRUE(a.rx_when_done);
+    EXPECT_EQ(a.tx_text, "box");
+
+    a.settings.macros = {{"X", "<TX>è 🎙<RX>"}};
+    a.tx_queue.clear();
+    a.run_macro(0);
+    EXPECT_EQ(queued(a), U"è 🎙");
+}
+
+TEST_F(AppTest, TuLogSavesWithTheSerialInForceAndQueues) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.settings.serial_next = 1;
+    a.transmitting = true;
+    a.qso.call = "QQ2ABC";
+    a.qso.srx = "012";
+    a.run_macro(2);
+    EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
+    EXPECT_TRUE(a.rx_when_done);
+    ASSERT_EQ(a.log.size(), 1u);
+    EXPECT_EQ(a.log[0].call, "QQ2ABC");
+    EXPECT_EQ(a.log[0].stx, "001");
+    EXPECT_EQ(a.log[0].srx, "012");
+    EXPECT_EQ(a.settings.serial_next, 2u);
+    EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
+    EXPECT_TRUE(a.qso.call.empty());
+    EXPECT_EQ(log_on_disk(), a.log);
+}
+
+TEST_F(AppTest, LogWithoutACallStillRunsTheRest) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.run_macro(2);
+    EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
+    EXPECT_TRUE(a.log.empty());
+    EXPECT_EQ(a.tx_text, "\nTU N0CALL TEST\n");
+}
+
+TEST_F(AppTest, TheExpandedTextIsThatOfTheQsoBeingLogged) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.settings.serial_next = 7;
+    a.settings.contest_macros = {{"L", "<LOG><CALL> <NR> <SERIAL>"}};
+    a.qso.call = "QQ2ABC";
+    a.run_macro(0);
+    EXPECT_EQ(a.tx_text, "QQ2ABC 007 007");
+    EXPECT_EQ(a.settings.serial_next, 8u);
+    EXPECT_EQ(a.settings.contest_macros[0].text, "<LOG><CALL> <NR> <SERIAL>") << "the list is not changed";
+}
+
+TEST_F(AppTest, OnlyEntriesOfTheActiveListRun) {
+    RttyApp& a = make();
+    a.settings.macros = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
+    a.settings.contest_macros = {{"K", "k"}};
+    EXPECT_EQ(&a.active_macros(), &a.settings.macros);
+    for (std::size_t i = 0; i < 8; ++i) a.run_macro(i);
+    EXPECT_EQ(a.tx_text, "abc");
+    a.settings.contest_mode = true;
+    EXPECT_EQ(&a.active_macros(), &a.settings.contest_macros);
+    a.run_macro(0);
+    a.run_macro(1);
+    a.run_macro(static_cast<std::size_t>(-1));
+    EXPECT_EQ(a.tx_text, "abck");
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Points APPDATA, XDG_DATA_HOME and HOME at a fresh temporary folder for the
+// object's lifetime, so settings.json and log.json never touch the user's own.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeb::test {
+
+class ScopedDataDir {
+public:
+    ScopedDataDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
+        if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        root_ = t;
+        for (const char* v : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
+            const char* old = std::getenv(v);
+            saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(v, root_.c_str(), 1);
+        }
+    }
+    ~ScopedDataDir() {
+        for (const auto& [v, old] : saved_) {
+            if (old)
+                ::setenv(v.c_str(), old->c_str(), 1);
+            else
+                ::unsetenv(v.c_str());
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    ScopedDataDir(const ScopedDataDir&) = delete;
+    ScopedDataDir& operator=(const ScopedDataDir&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    // The program's data folder inside it ("ZEB-TTY" under APPDATA).
+    std::filesystem::path data() const { return root_ / "ZEB-TTY"; }
+    std::filesystem::path settings_file() const { return data() / "settings.json"; }
+    std::filesystem::path log_file() const { return data() / "log.json"; }
+
+    static void write(const std::filesystem::path& p, const std::string& text) {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string read(const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+} // namespace zeb::test

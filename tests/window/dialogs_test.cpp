@@ -1,0 +1,125 @@
+#include "app/dialogs_zenity.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+namespace {
+
+TEST(ZenityArgs, Table) {
+    struct Case {
+        bool save;
+        zeb::FileFilter filter;
+        std::string proposed;
+        Args expected;
+    };
+    const Case cases[] = {
+        {false, {"Registrazione WAV", {"wav"}}, "",
+         {"zenity", "--file-selection", "--file-filter=Registrazione WAV | *.wav *.WAV"}},
+        {true, {"Testo", {"txt"}}, "ricevuto.txt",
+         {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--file-filter=Testo | *.txt *.TXT",
+          "--filename=ricevuto.txt"}},
+        {true, {"ADIF", {"adi", "adif"}}, "log 2026;$(rm -rf x).adi",
+         {"zenity", "--file-selection", "--save", "--confirm-overwrite",
+          "--file-filter=ADIF | *.adi *.ADI *.adif *.ADIF", "--filename=log 2026;$(rm -rf x).adi"}},
+        // Each case once, the given one first.
+        {false, {"Misto", {"LOG", "7z", "Wav", "123"}}, "ignored for open",
+         {"zenity", "--file-selection", "--file-filter=Misto | *.LOG *.log *.7z *.7Z *.Wav *.wav *.WAV *.123"}},
+        {true, {"Tutto", {}}, "", {"zenity", "--file-selection", "--save", "--confirm-overwrite"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter.name);
+        EXPECT_EQ(zeb::zenity_args(c.save, c.filter, c.proposed), c.expected);
+    }
+}
+
+// A stand-in zenity first on PATH: it records its arguments, one per line,
+// then behaves as the test asks (prints a path and succeeds, or cancels).
+class FakeZenity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string t = (fs::temp_directory_path() / "zeb-zenity-XXXXXX").string();
+        ASSERT_TRUE(::mkdtemp(t.data()));
+        dir_ = t;
+        const char* p = std::getenv("PATH");
+        old_path_ = p ? p : "";
+        ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", old_path_.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void script(const std::string& body) {
+        const fs::path exe = dir_ / "zenity";
+        std::ofstream(exe) << "#!/bin/sh\n"
+                           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << (dir_ / "args").string()
+                           << "'\n"
+                           << body << "\n";
+        ::chmod(exe.c_str(), 0755);
+    }
+    Args recorded() const {
+        std::ifstream f(dir_ / "args");
+        Args a;
+        for (std::string line; std::getline(f, line);) a.push_back(line);
+        return a;
+    }
+    fs::path dir_;
+    std::string old_path_;
+};
+
+TEST_F(FakeZenity, ChosenPathIsReturnedAndArgumentsArriveWhole) {
+    script("echo 'noise on stderr' >&2\nprintf '/tmp/my records/rec 1.wav\\n'\nexit 0");
+    zeb::ZenityDialogs d;
+    const auto got = d.save_file({"WAV", {"wav"}}, "rec $HOME `id`.wav");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->string(), "/tmp/my records/rec 1.wav");
+    const Args expected{"--file-selection", "--save", "--confirm-overwrite", "--file-filter=WAV | *.wav *.WAV",
+                        "--filename=rec $HOME `id`.wav"};
+    EXPECT_EQ(recorded(), expected); // no shell expanded anything
+
+    script("printf '/data/in.wav\\n'");
+    const auto opened = d.open_file({"Registrazione WAV", {"wav"}});
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->string(), "/data/in.wav");
+    EXPECT_EQ(recorded(), (Args{"--file-selection", "--file-filter=Registrazione WAV | *.wav *.WAV"}));
+}
+
+TEST_F(FakeZenity, CancelFailureAndEmptyAnswerGiveNothing) {
+    zeb::ZenityDialogs d;
+    struct Case {
+        const char* what;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"cancel", "exit 1"},
+        {"error", "printf '/tmp/x.wav\\n'; exit 5"},
+        {"killed", "printf '/tmp/x.wav\\n'; kill -9 $$"},
+        {"nothing printed", "exit 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script(c.body);
+        EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
+        EXPECT_FALSE(d.save_file({"WAV", {"wav"}}, "a.wav"));
+    }
+}
+
+TEST_F(FakeZenity, MissingProgramGivesNothing) {
+    ::setenv("PATH", dir_.c_str(), 1); // holds no zenity
+    zeb::ZenityDialogs d;
+    EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
+    EXPECT_FALSE(zeb::run_dialog_program({}));
+}
+
+} // namespace

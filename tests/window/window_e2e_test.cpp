@@ -1,0 +1,228 @@
+// The real window program under a private Xvfb server.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The environment of this process with some variables replaced or removed
+// (an empty value removes the variable).
+std::vector<std::string> environment(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const std::string key = kv.substr(0, kv.find('='));
+        if (!changes.count(key)) env.push_back(kv);
+    }
+    for (const auto& [k, v] : changes)
+        if (!v.empty()) env.push_back(k + "=" + v);
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& v) {
+    std::vector<char*> out;
+    for (auto& s : v) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Reads everything from `fd` until EOF or the deadline.
+void drain(int fd, std::string& out, Clock::time_point deadline) {
+    char buf[4096];
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+struct Run {
+    int status = -1; // exit status, or -1 when it had to be killed
+    std::string err;
+    double seconds = 0;
+};
+
+// Runs the program with `args` and environment `env`, at most `timeout`.
+Run run(std::vector<std::string> args, std::vector<std::string> env, std::chrono::seconds timeout) {
+    Run r;
+    int errp[2];
+    if (pipe2(errp, O_CLOEXEC) != 0) return r;
+    auto argv = c_strings(args);
+    auto envp = c_strings(env);
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(errp[1], STDERR_FILENO);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(errp[1]);
+    drain(errp[0], r.err, t0 + timeout);
+    close(errp[0]);
+    int st = 0;
+    for (;;) {
+        const pid_t w = waitpid(pid, &st, WNOHANG);
+        if (w == pid) break;
+        if (Clock::now() > t0 + timeout) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// Xvfb on the first free display number (it picks one itself and tells us
+// through -displayfd), local connections only; stopped when destroyed.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1600x1000x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string num;
+        drain(fds[0], num, Clock::now() + std::chrono::seconds(20));
+        close(fds[0]);
+        while (!num.empty() && (num.back() == '\n' || num.back() == ' ')) num.pop_back();
+        if (!num.empty()) display_ = ":" + num;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "zeb-window-XXXXXX").string();
+        if (::mkdtemp(t.data())) path = t;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::vector<std::string> files_under(const fs::path& root) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (!it->is_directory()) found.push_back(fs::relative(it->path(), root).string());
+    return found;
+}
+
+TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    TempDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    // Data locations go to an empty folder; caches (Mesa, fontconfig) elsewhere.
+    const fs::path home = tmp.path / "home";
+    fs::create_directories(home);
+    fs::create_directories(tmp.path / "cache");
+    const fs::path shot = tmp.path / "out" / "nested" / "shot.png";
+
+    auto env = environment({{"DISPLAY", x.display()},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"HOME", home.string()},
+                            {"APPDATA", home.string()},
+                            {"XDG_DATA_HOME", home.string()},
+                            {"XDG_CONFIG_HOME", home.string()},
+                            {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    const Run r = run({ZEB_TTY_EXE, "--screenshot", shot.string()}, env, std::chrono::seconds(60));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The capture waits 120 frames; paced to about 60 per second that takes
+    // about two seconds even where the display has no vsync.
+    EXPECT_GT(r.seconds, 1.6) << "frames are not paced";
+
+    ASSERT_TRUE(fs::is_regular_file(shot));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr) << "not a PNG";
+    EXPECT_EQ(w, 1360);
+    EXPECT_EQ(h, 860);
+    std::size_t panel = 0, bright = 0, blue = 0;
+    double sum = 0;
+    const std::size_t total = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < total; ++i) {
+        const stbi_uc* p = px + i * 4;
+        if (p[0] == 22 && p[1] == 26 && p[2] == 34) ++panel;
+        if (p[0] + p[1] + p[2] > 600) ++bright;
+        if (p[2] >= 60 && p[2] > p[0] + 30) ++blue;
+        sum += p[0] + p[1] + p[2];
+    }
+    stbi_image_free(px);
+    // Dark theme: the panel colour covers much of the window, which is dark
+    // overall; text is drawn on it; the waterfall texture holds the demo signal.
+    EXPECT_GT(static_cast<double>(panel) / static_cast<double>(total), 0.15);
+    EXPECT_LT(sum / static_cast<double>(total) / 3.0, 60.0);
+    EXPECT_GT(bright, 1000u);
+    EXPECT_GT(static_cast<double>(blue) / static_cast<double>(total), 0.05);
+
+    // Screenshot mode keeps away from the data folder.
+    EXPECT_EQ(files_under(home), std::vector<std::string>{});
+}
+
+TEST(Window, WithoutADisplayItExitsWithTheToolkitError) {
+    auto env = environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    const Run r = run({ZEB_TTY_EXE}, env, std::chrono::seconds(30));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
+}
+
+} // namespace
