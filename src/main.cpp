@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     // Declared last: destroyed first, while the window and GL context live.
     zeb::RttyApp app(zeb::Platform{&clock, &dialogs, &clipboard, audio.get(), &host}, launch);
     app.setup_ui();
+    window->show();
     while (!window->should_close()) {
         window->begin_frame();
         app.update();

@@ -52,7 +52,7 @@ void toggle(const char* label, bool& v, const char* tip) {
 template <class Text>
 void number_combo(const char* id, float width, double& v, std::initializer_list<double> items, Text text) {
     ImGui::SetNextItemWidth(width);
-    if (ImGui::BeginCombo(id, text(v).c_str())) {
+    if (ImGui::BeginCombo(id, text(v).c_str(), ImGuiComboFlags_HeightLargest)) {
         for (double it : items) {
             if (ImGui::Selectable(text(it).c_str(), it == v)) v = it;
         }
@@ -65,6 +65,12 @@ void width_for_label(const char* label) {
     const float w = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(label, nullptr, true).x -
                     ImGui::GetStyle().ItemInnerSpacing.x;
     ImGui::SetNextItemWidth(w > 40.0f ? w : 40.0f);
+}
+
+// A grid of labels (as wide as the longest) and controls (the rest).
+void label_columns() {
+    ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed);
+    ImGui::TableSetupColumn("##control", ImGuiTableColumnFlags_WidthStretch);
 }
 
 void row_label(const char* s) {
@@ -145,6 +151,7 @@ void RttyApp::controls() {
     // 3: Sintonia.
     ui::section("Sintonia", [&] {
         if (ImGui::BeginTable("##sintonia", 2)) {
+            label_columns();
             row_label("Mark (Hz)");
             {
                 const double lo = 200.0, hi = 2700.0 - d.shift;
@@ -156,8 +163,10 @@ void RttyApp::controls() {
                 if (!room) ImGui::EndDisabled();
             }
             ImGui::SameLine();
-            ImGui::SetNextItemWidth(40.0f);
-            if (ImGui::BeginCombo("##preset", "preset")) {
+            // 40 points wide, or as wide as it takes to read "preset".
+            const float preset_w = ImGui::CalcTextSize("preset").x + 2.0f * ImGui::GetStyle().FramePadding.x;
+            ImGui::SetNextItemWidth(std::max(40.0f, preset_w));
+            if (ImGui::BeginCombo("##preset", "preset", ImGuiComboFlags_HeightLargest | ImGuiComboFlags_NoArrowButton)) {
                 for (double m : {2125.0, 2000.0, 1700.0, 1445.0, 1275.0, 1170.0, 1000.0, 915.0})
                     if (ImGui::Selectable(whole(m).c_str(), m == d.mark)) d.mark = m;
                 ImGui::EndCombo();
@@ -197,6 +206,7 @@ void RttyApp::controls() {
     gap();
     if (ImGui::CollapsingHeader("Demodulatore")) {
         if (ImGui::BeginTable("##demod", 2)) {
+            label_columns();
             row_label("Banda filtri IIR");
             number_combo("##iir", 110.0f, d.iir_bw, {15, 20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100, 150, 200},
                          [](double v) { return whole(v) + " Hz"; });

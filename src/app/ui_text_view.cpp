@@ -126,8 +126,11 @@ void RttyApp::rx_view() {
 
     TextLayout layout;
     layout_text(lines, wrap, adv, settings.contest_mode, needle, layout);
+    // The pointer area covers the whole box, so that the menu (and "copy all")
+    // is there even below a short text.
     const float total_h = static_cast<float>(layout.rows.size()) * lh;
-    ImGui::InvisibleButton("##rxhit", ImVec2(std::max(wrap, 1.0f), std::max(total_h, 1.0f)),
+    const float box_h = ImGui::GetContentRegionAvail().y;
+    ImGui::InvisibleButton("##rxhit", ImVec2(std::max(wrap, 1.0f), std::max({total_h, box_h, 1.0f})),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool hovered = ImGui::IsItemHovered();
 

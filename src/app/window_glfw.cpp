@@ -1,5 +1,6 @@
 #include "app/window_glfw.h"
 
+#include "app/frame_pacing.h"
 #include "app/logo.h"
 #include "app/screenshot.h"
 
@@ -9,6 +10,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cfloat>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -62,10 +64,6 @@ void keep_below(GLFWwindow* window, bool mapped) {
     XFlush(dpy);
 }
 
-// Frames shorter than this mean the swap did not wait for vsync.
-constexpr auto NO_VSYNC_BELOW = std::chrono::milliseconds(14);
-constexpr auto FRAME_PERIOD = std::chrono::microseconds(16667);
-
 } // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::string& error) {
@@ -78,7 +76,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
 
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown once icon and state are set
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown by show(), once there is something to draw
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "ZEB-TTY");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ZEB-TTY");
     if (options.background) {
@@ -100,9 +98,8 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     } else {
         glfwSetWindowIcon(w, 0, nullptr);
     }
+    win->background_ = options.background;
     if (options.background) keep_below(w, false);
-    glfwShowWindow(w);
-    if (options.background) keep_below(w, true);
 
     glfwMakeContextCurrent(w);
     glfwSwapInterval(1);
@@ -130,12 +127,25 @@ GlfwWindow::~GlfwWindow() {
     glfwTerminate();
 }
 
+void GlfwWindow::show() {
+    glfwShowWindow(window_);
+    if (background_) keep_below(window_, true);
+}
+
 bool GlfwWindow::should_close() const { return glfwWindowShouldClose(window_) != 0; }
 
 void GlfwWindow::begin_frame() {
     glfwPollEvents();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    if (background_) {
+        // A documentation image must not show hover effects or tooltips of
+        // wherever the pointer happens to rest over the window.
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        for (bool& down : io.MouseDown) down = false;
+        io.MouseWheel = io.MouseWheelH = 0.0f;
+    }
     ImGui::NewFrame();
 }
 
@@ -154,9 +164,8 @@ void GlfwWindow::end_frame(GlfwWindowHost& capture) {
     // Without vsync (Xvfb, some remote desktops) the swap returns at once:
     // sleep to about 60 frames per second instead of spinning a core.
     auto now = std::chrono::steady_clock::now();
-    const auto took = now - last_swap_;
-    if (took < NO_VSYNC_BELOW) {
-        std::this_thread::sleep_for(FRAME_PERIOD - took);
+    if (const auto pause = pacing_sleep(now - last_swap_); pause.count() > 0) {
+        std::this_thread::sleep_for(pause);
         now = std::chrono::steady_clock::now();
     }
     last_swap_ = now;

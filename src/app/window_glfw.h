@@ -29,6 +29,9 @@ public:
     GlfwWindow& operator=(const GlfwWindow&) = delete;
 
     GLFWwindow* handle() const { return window_; }
+    // Maps the window; it is created hidden so that the start-up work (fonts,
+    // the application object) does not show as an empty window.
+    void show();
     bool should_close() const;
     // Events, then a new ImGui frame.
     void begin_frame();
@@ -39,6 +42,7 @@ public:
 private:
     explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
     GLFWwindow* window_ = nullptr;
+    bool background_ = false;
     bool imgui_glfw_ = false;
     bool imgui_gl_ = false;
     std::chrono::steady_clock::time_point last_swap_{};

@@ -129,7 +129,8 @@ Result<Opened> choose(bool input, const std::optional<std::string>& name) {
 
     int max_channels = input ? info->maxInputChannels : info->maxOutputChannels;
     o.rate = info->defaultSampleRate;
-    if (!(o.rate >= 1.0) || max_channels < 1) return Error{pa_text(paInvalidSampleRate)};
+    if (max_channels < 1) return Error{pa_text(paInvalidChannelCount)};
+    if (!(o.rate >= 1.0)) return Error{pa_text(paInvalidSampleRate)};
     o.params.device = o.device.index;
     o.params.channelCount = std::clamp(max_channels, 1, 2);
     o.params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
@@ -184,8 +185,7 @@ void stop(PaStream* stream, StreamState* state) {
 
 struct CaptureBuffer {
     std::mutex mutex;
-    std::vector<float> samples;
-    std::size_t reserve = 0; // enough for the bound plus one callback's output
+    std::vector<float> samples; // reserved for the bound plus one callback's output
 };
 
 struct CaptureState : StreamState {
@@ -294,6 +294,7 @@ struct AudioInput::Impl {
     std::shared_ptr<PaSession> session;
     std::unique_ptr<CaptureState> state; // lives as long as the stream
     std::shared_ptr<CaptureBuffer> buffer;
+    std::vector<float> spare; // GUI side of the exchange in take
     PaStream* stream = nullptr;
     std::string name;
     std::uint32_t rate = 0;
@@ -321,8 +322,8 @@ Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::st
         static_cast<std::size_t>(std::ceil(static_cast<double>(FRAMES_PER_BUFFER) / state->resampler.ratio)) + 2;
     state->resampled.reserve(max_out);
     impl->buffer = std::make_shared<CaptureBuffer>();
-    impl->buffer->reserve = CAPTURE_LIMIT + 1 + max_out;
-    impl->buffer->samples.reserve(impl->buffer->reserve);
+    impl->buffer->samples.reserve(CAPTURE_LIMIT + 1 + max_out);
+    impl->spare.reserve(CAPTURE_LIMIT + 1 + max_out);
     state->buffer = impl->buffer;
 
     PaStream* stream = nullptr;
@@ -340,15 +341,16 @@ Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::st
 }
 
 std::vector<float> AudioInput::take() {
-    // The replacement is reserved here, on the GUI thread, so that the
-    // callback's appends never reallocate.
-    std::vector<float> out;
-    out.reserve(impl_->buffer->reserve);
+    // The shared list is exchanged with a spare of full capacity, so the
+    // callback's appends never reallocate; the caller gets a copy of the
+    // right size and the spare's storage is reused next time.
+    std::vector<float>& spare = impl_->spare;
+    spare.clear();
     {
         std::lock_guard<std::mutex> lock(impl_->buffer->mutex);
-        out.swap(impl_->buffer->samples);
+        spare.swap(impl_->buffer->samples);
     }
-    return out;
+    return std::vector<float>(spare.begin(), spare.end());
 }
 
 const std::string& AudioInput::name() const { return impl_->name; }

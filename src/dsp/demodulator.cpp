@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zeb {
 
 namespace {
@@ -45,20 +49,29 @@ inline void fir_store(Fir& f, double x) {
     f.pos = f.pos + 1 == n ? 0 : f.pos + 1;
 }
 
-// The filter output right after fir_store(f, newest): the reversed taps
-// against history[pos .. pos+n-1]. The newest samples were stored moments
-// ago, maybe still in the store buffer; a 16-byte load across such an 8-byte
-// store cannot be forwarded and stalls, so the last few are read one by one
-// and the newest comes from the register.
-template <std::size_t N = 0> inline double fir_sum(const Fir& f, double newest) {
+// sum of t[i] * h[i] for i < n. The last few samples of h were stored
+// moments ago, maybe still in the store buffer; a 16-byte load across such an
+// 8-byte store cannot be forwarded and stalls, so those are read one by one.
+inline double dot_recent(const double* t, const double* h, std::size_t n) {
     constexpr std::size_t RECENT = 4;
-    const std::size_t n = N ? N : f.taps.size();
-    const double* t = f.rtaps.data();
-    const double* h = f.history.data() + f.pos;
     const std::size_t old = n > RECENT ? n - RECENT : 0;
     double s = dot(t, h, old);
-    for (std::size_t i = old; i + 1 < n; ++i) s += t[i] * h[i];
-    return s + t[n - 1] * newest;
+    for (std::size_t i = old; i < n; ++i) s += t[i] * h[i];
+    return s;
+}
+
+// The filter output right after fir_store(f, newest): the reversed taps
+// against history[pos .. pos+n-1], the newest sample taken from the register.
+inline double fir_sum(const Fir& f, double newest) {
+    const std::size_t n = f.taps.size();
+    return dot_recent(f.rtaps.data(), f.history.data() + f.pos, n - 1) + f.rtaps[n - 1] * newest;
+}
+
+// The next output without its newest sample, which is not there yet: the
+// taps but the last against history[pos+1 .. pos+n-1].
+inline double fir_partial(const Fir& f) {
+    const std::size_t n = f.taps.size();
+    return dot_recent(f.rtaps.data(), f.history.data() + f.pos + 1, n - 1);
 }
 
 double blackman(std::size_t n, std::size_t len) {
@@ -110,8 +123,15 @@ inline void push_mean(RunningMean& m, double v) {
     }
 }
 
-// min/max rather than std::clamp: branch-free on values that swing sample by sample.
-inline double clip(double x, double lo, double hi) { return std::min(std::max(x, lo), hi); }
+// Branch-free clamp: the limiter's input swings across its bounds within a
+// tone period, where a branch would be mispredicted all the time.
+inline double clip(double x, double lo, double hi) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(x), _mm_set_sd(lo)), _mm_set_sd(hi)));
+#else
+    return std::min(std::max(x, lo), hi);
+#endif
+}
 
 } // namespace
 
@@ -215,6 +235,7 @@ void Demodulator::apply(const DemodSettings& s) {
     const double f_lo = std::max(std::min(m, m + sh) - width / 2, 50.0);
     const double f_hi = std::min(std::max(m, m + sh) + width / 2, FS / 2 - 10);
     bandpass = Fir(bandpass_taps(n, f_lo, f_hi, FS));
+    bandpass_partial = 0; // the new history is all zeros
 
     settings = s;
     settings.mark = m;
@@ -227,19 +248,32 @@ void Demodulator::process(double sample, std::vector<char32_t>& out) {
     fir_store(lowpass, sample);
     const bool skip = decimate_phase;
     decimate_phase = !decimate_phase;
-    if (!skip) detect(fir_sum<LOWPASS_TAPS>(lowpass, sample), out);
+    if (skip) {
+        // Sum the filters now over everything but the sample still to come.
+        // That work depends on no detector state, so it runs alongside the
+        // previous sample's detector chain, and the next call only adds one term.
+        lowpass_partial = dot_recent(lowpass.rtaps.data(), lowpass.history.data() + lowpass.pos + 1, LOWPASS_TAPS - 2) +
+                          lowpass.rtaps[LOWPASS_TAPS - 2] * sample;
+        if (settings.bpf) bandpass_partial = fir_partial(bandpass);
+        return;
+    }
+    double x = lowpass_partial + lowpass.rtaps[LOWPASS_TAPS - 1] * sample;
+    if (settings.bpf) {
+        fir_store(bandpass, x);
+        x = bandpass_partial + bandpass.rtaps.back() * x;
+    }
+    detect(x, out);
 }
 
-// Everything at the detector rate, from the low-pass output on. Kept out of
-// process so that the skipped half of the samples costs a store and a branch.
+// Everything at the detector rate after the filters.
 void Demodulator::detect(double x, std::vector<char32_t>& out) {
-    if (settings.bpf) x = bandpass.filter(x);
-
     const double ax = std::abs(x);
-    static constexpr double agc_rate[2] = {0.0005, 0.05}; // falling, rising
+    // Rising steps at 0.05, falling steps at 0.0005: for a rise the larger
+    // of the two candidates is the 0.05 step, for a fall it is the 0.0005
+    // step, so max picks the right one without a branch or a table.
     double agc = agc_level;
-    agc += (ax - agc) * agc_rate[ax > agc];
-    agc = std::max(agc, 1e-6);
+    const double diff = ax - agc;
+    agc = std::max(std::max(agc + diff * 0.05, agc + diff * 0.0005), 1e-6);
     agc_level = agc;
     x /= agc;
     if (settings.limiter) x = clip(x, -1.5, 1.5);

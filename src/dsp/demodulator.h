@@ -102,6 +102,10 @@ public:
     std::uint64_t char_count = 0, frame_errors = 0;
 
 private:
+    // The filter sums over all but the newest sample, made on the skipped
+    // input sample for the next one.
+    double lowpass_partial = 0;
+    double bandpass_partial = 0;
     void detect(double x, std::vector<char32_t>& out); // one sample at FS
     void frame(double d, std::vector<char32_t>& out);  // the InChar step
 };

@@ -88,7 +88,7 @@ TEST(TopBar, ItemsFromLeftToRightOnOneRow) {
         auto item = find_item(label, "##top_bar");
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->visible);
-        EXPECT_GT(item->min.x, x);
+        EXPECT_GE(item->min.x, x); // selectables reach into the spacing
         x = item->max.x;
         if (y == 0) y = item->center().y;
         EXPECT_NEAR(item->center().y, y, 6.0f);
@@ -100,6 +100,50 @@ TEST(TopBar, ItemsFromLeftToRightOnOneRow) {
     EXPECT_NE(text.find("Sorgente:"), std::string::npos);
     EXPECT_NE(text.find("09:15:00 UTC"), std::string::npos); // the fake clock's time
     EXPECT_EQ(text.find("REC"), std::string::npos);
+}
+
+TEST(TopBar, HoverTips) {
+    struct Case {
+        const char* item;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"###contest", "Modalità contest: numeri progressivi, macro contest, controllo dei doppi"},
+        {"☀", "Tema chiaro/scuro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        UiApp ui;
+        EXPECT_FALSE(find_text(c.tip));
+        auto item = find_item(c.item, "##top_bar");
+        ASSERT_TRUE(item);
+        ui.frame(FrameInput::at(item->center()));
+        ui.frame(FrameInput::at(item->center()));
+        EXPECT_TRUE(find_text(c.tip)) << drawn_text();
+    }
+}
+
+TEST(TopBar, LogoIsUploadedOnceAndShownFirst) {
+    UiApp ui;
+    const auto logo_uploads = [&] {
+        std::vector<FakeWindowHost::Upload> out;
+        for (const auto& u : ui.hp.window.uploads)
+            if (u.id == ui.app->logo) out.push_back(u); // (the waterfall has its own texture)
+        return out;
+    };
+    ASSERT_NE(ui.app->logo, 0u);
+    ASSERT_EQ(logo_uploads().size(), 1u);
+    EXPECT_EQ(logo_uploads()[0].width, 128);
+    EXPECT_EQ(logo_uploads()[0].height, 128);
+    ui.app->setup_ui(); // a second call keeps the texture
+    ui.frame();
+    EXPECT_EQ(logo_uploads().size(), 1u);
+    // The title follows the 30-point logo.
+    ui.frame();
+    auto title = find_text("ZEB-TTY", "##top_bar");
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->pos.x, 8.0f + 30.0f);
+    EXPECT_EQ(title->colour, ui::rgb(255, 80, 90));
 }
 
 TEST(TopBar, LogButtonCountsTheEntries) {
@@ -145,7 +189,10 @@ TEST(TopBar, ContestSwitchTogglesContestMode) {
     EXPECT_NE(ui.text().find("Contest"), std::string::npos);
     ASSERT_TRUE(ui.click("###contest"));
     EXPECT_TRUE(ui.app->settings.contest_mode);
-    EXPECT_NE(ui.text().find("CONTEST"), std::string::npos);
+    ui.frame();
+    auto on = find_text("CONTEST", "##top_bar");
+    ASSERT_TRUE(on);
+    EXPECT_EQ(on->colour, ui::rgb(255, 80, 90));
     ASSERT_TRUE(ui.click("###contest"));
     EXPECT_FALSE(ui.app->settings.contest_mode);
 }
@@ -168,8 +215,11 @@ TEST(TopBar, RecordingIndicatorShowsWholeSeconds) {
         ASSERT_TRUE(w.ok());
         ui.app->recorder.emplace(std::move(w).value());
         ui.app->recorder->write(std::vector<float>(c.samples, 0.0f));
-        const std::string text = ui.text();
-        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        ui.frame();
+        auto shown = find_text(c.shown, "##top_bar");
+        ASSERT_TRUE(shown) << drawn_text();
+        EXPECT_EQ(shown->text, c.shown);
+        EXPECT_EQ(shown->colour, ui::rgb(255, 80, 80));
     }
 }
 
@@ -272,6 +322,7 @@ TEST(FileMenu, EntriesStartTheirOperationsAfterTheMenuCloses) {
         SCOPED_TRACE(c.entry);
         UiApp ui;
         ASSERT_TRUE(ui.click("File", "##top_bar"));
+        ui.frame(); // the menu finds its size
         ASSERT_TRUE(find_item(c.entry)) << "menu not open";
         ASSERT_TRUE(ui.click(c.entry));
         int open = 0, save = 0;
@@ -287,6 +338,7 @@ TEST(FileMenu, EntriesStartTheirOperationsAfterTheMenuCloses) {
 TEST(FileMenu, RecordEntryFollowsTheRecorder) {
     UiApp ui;
     ASSERT_TRUE(ui.click("File", "##top_bar"));
+    ui.frame();
     EXPECT_TRUE(find_item("⏺ Registra l'audio ricevuto…"));
     EXPECT_FALSE(find_item("⏹ Ferma registrazione"));
     auto w = WavWriter::create(ui.dir.root() / "rec.wav");
@@ -323,8 +375,11 @@ TEST(Layout, AreasTileTheWindow) {
         EXPECT_EQ(area.pos.y, top->size.y);
         EXPECT_EQ(area.pos.y + area.size.y, bottom->pos.y);
     }
-    EXPECT_NE(text.find("Segnale trovato"), std::string::npos);
-    EXPECT_NE(text.find("Scheda audio non disponibile: prova"), std::string::npos);
+    auto status = find_text("Segnale trovato", "##control_panel");
+    auto error = find_text("Scheda audio non disponibile: prova", "##control_panel");
+    ASSERT_TRUE(status && error) << text;
+    EXPECT_EQ(error->colour, ui::rgb(255, 140, 90));
+    EXPECT_LT(status->pos.y, error->pos.y);
 }
 
 } // namespace

@@ -30,7 +30,11 @@ struct UiApp {
     // Auto-sized panels and windows take a couple of frames to find their size.
     void settle() { h.frames(3, draw); }
     void frame(const FrameInput& in = {}) { h.frame(draw, in); }
-    std::string text() { return h.frame_text(draw); }
+    // One more frame; all text drawn in it.
+    std::string text() {
+        frame();
+        return drawn_text();
+    }
     bool click(std::string_view label, std::string_view window = {}, int button = 0) {
         return h.click_item(draw, label, window, button);
     }

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -112,7 +112,7 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
         ASSERT_GE(heard.size(), start + 11025) << "less than a second of tone captured";
         std::vector<float> second(heard.begin() + static_cast<std::ptrdiff_t>(start),
                                   heard.begin() + static_cast<std::ptrdiff_t>(start + 11025));
-        EXPECT_NEAR(crossing_frequency(second), 1000.0, 3.0);
+        EXPECT_NEAR(crossing_frequency(second), 1000.0, 1.5);
         // Level survives both conversions (0.5 peak: RMS 0.354).
         EXPECT_NEAR(rms(second.data(), second.size()), 0.354, 0.06);
 
@@ -124,7 +124,7 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
         ASSERT_NE(first, marks.end());
         const double rate = static_cast<double>(marks.back().second - first->second) /
                             (marks.back().first - first->first);
-        EXPECT_NEAR(rate, 11025.0, 11025.0 * 0.05);
+        EXPECT_NEAR(rate, 11025.0, 11025.0 * 0.03);
 
         // clear() empties the queue and the line falls silent.
         out.value()->clear();
@@ -195,109 +195,90 @@ TEST(AudioDevices, OpenInputOnTheRealHost) {
 
 // ---- the server goes away under running streams ----
 
-// Child side: streams as the program runs them. Reports "ready" once audio
-// flows, then keeps the frame loop going and reports how much audio arrived
-// well after the parent killed the server. Plain writes only: no gtest here.
-[[noreturn]] void stream_until_server_dies(int out_fd) {
-    auto say = [out_fd](const std::string& s) { (void)!write(out_fd, s.data(), s.size()); };
-    {
-        auto out = AudioOutput::open(std::nullopt);
-        auto in = AudioInput::open(std::nullopt);
-        if (!out || !in) {
-            say("open failed: " + (out ? std::string() : out.error()) + " / " + (in ? std::string() : in.error()) + "\n");
-            _exit(2);
-        }
-        Tone tone(1000.0, 0.5f);
-        std::size_t got = 0;
-        const auto t0 = Clock::now();
-        while (got < 4000 && seconds_since(t0) < 10.0) {
-            top_up(*out.value(), tone);
-            got += in.value()->take().size();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (got < 4000) {
-            say("no audio\n");
-            _exit(3);
-        }
-        say("ready\n");
-        std::size_t late = 0;
-        const auto t1 = Clock::now();
-        while (seconds_since(t1) < 3.5) {
-            if (out.value()->queued() < 3858) out.value()->push(tone.next(441));
-            std::size_t n = in.value()->take().size();
-            if (seconds_since(t1) > 1.5) late += n;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        say("late " + std::to_string(late) + "\n");
-    } // streams destroyed here: must not hang on the dead server
-    say("closed\n");
-    _exit(0);
+// Runs in a fresh process (the death test re-executes the test program):
+// libpulse refuses to work in a forked copy of a process that already used
+// it. Streams as the program does, kills the server once audio flows, keeps
+// the frame loop going, then closes the streams. The exit code tells what
+// went wrong; the reports land on standard error, which the parent checks.
+int stream_and_lose_server() {
+    alarm(30); // a hang ends this process instead of the whole run
+    test::PulseServer pulse;
+    if (!pulse.ok()) {
+        std::fprintf(stderr, "server: %s\n", pulse.error().c_str());
+        return 10;
+    }
+    auto out = AudioOutput::open(std::nullopt);
+    auto in = AudioInput::open(std::nullopt);
+    if (!out || !in) {
+        std::fprintf(stderr, "open: %s / %s\n", out ? "" : out.error().c_str(), in ? "" : in.error().c_str());
+        return 2;
+    }
+    Tone tone(1000.0, 0.5f);
+    std::size_t got = 0;
+    const auto t0 = Clock::now();
+    while (got < 4000 && seconds_since(t0) < 10.0) {
+        top_up(*out.value(), tone);
+        got += in.value()->take().size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (got < 4000) {
+        std::fprintf(stderr, "no audio before the kill\n");
+        return 3;
+    }
+
+    pulse.kill();
+    std::size_t late = 0;
+    const auto t1 = Clock::now();
+    while (seconds_since(t1) < 3.5) {
+        if (out.value()->queued() < 3858) out.value()->push(tone.next(441));
+        std::size_t n = in.value()->take().size();
+        if (seconds_since(t1) > 1.5) late += n;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (late != 0) {
+        std::fprintf(stderr, "%zu samples arrived after the server died\n", late);
+        return 4;
+    }
+    out.value().reset(); // must not hang on the dead server
+    in.value().reset();
+    return 0;
 }
 
-TEST(AudioDevices, ServerDeathIsReportedWithoutCrashOrHang) {
+// Standard error carries only stream errors: the sound libraries' own
+// chatter while PortAudio probes devices must not reach it.
+int stream_quietly() {
+    alarm(30);
     test::PulseServer pulse;
-    ASSERT_TRUE(pulse.ok()) << pulse.error();
-
-    int out_pipe[2], err_pipe[2];
-    ASSERT_EQ(pipe(out_pipe), 0);
-    ASSERT_EQ(pipe(err_pipe), 0);
-    std::fflush(nullptr);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(err_pipe[1], 2);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        close(err_pipe[1]);
-        stream_until_server_dies(out_pipe[1]);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-
-    std::string out, err;
-    bool killed_server = false;
-    const auto t0 = Clock::now();
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int open_fds = 2;
-    while (open_fds > 0 && seconds_since(t0) < 30.0) {
-        if (poll(fds, 2, 100) < 0) break;
-        for (pollfd& f : fds) {
-            if (f.fd < 0 || !(f.revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            ssize_t n = read(f.fd, buf, sizeof buf);
-            if (n <= 0) {
-                close(f.fd);
-                f.fd = -1;
-                --open_fds;
-                continue;
-            }
-            (f.fd == out_pipe[0] ? out : err).append(buf, static_cast<std::size_t>(n));
-        }
-        if (!killed_server && out.find("ready\n") != std::string::npos) {
-            pulse.kill();
-            killed_server = true;
+    if (!pulse.ok()) return 10;
+    {
+        auto host = make_portaudio_host();
+        (void)host->input_devices();
+        (void)host->output_devices();
+        (void)host->open_input(std::string("Nessuna scheda"));
+        auto out = host->open_output(std::nullopt);
+        auto in = host->open_input(std::nullopt);
+        if (!out || !in) return 2;
+        Tone tone(1000.0, 0.5f);
+        const auto t0 = Clock::now();
+        while (seconds_since(t0) < 0.5) {
+            top_up(*out.value(), tone);
+            (void)in.value()->take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    for (pollfd& f : fds)
-        if (f.fd >= 0) close(f.fd);
-    const int status = test::PulseServer::wait(child, 5.0);
+    return 0;
+}
 
-    EXPECT_TRUE(killed_server) << "child output: " << out << "\nstderr: " << err;
-    EXPECT_EQ(status, 0) << "crashed or hung (-1); output: " << out << "\nstderr: " << err;
-    EXPECT_NE(out.find("late 0\n"), std::string::npos) << "audio after the server died? " << out;
-    EXPECT_NE(out.find("closed\n"), std::string::npos) << out;
+TEST(AudioDevicesDeathTest, NothingOnStandardErrorWhileAllIsWell) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(stream_quietly()), testing::ExitedWithCode(0), "^$");
+}
 
-    // One line per stream, each "errore audio: " and a text.
-    std::size_t reports = 0;
-    for (std::size_t pos = err.find("errore audio: "); pos != std::string::npos;
-         pos = err.find("errore audio: ", pos + 1)) {
-        ASSERT_TRUE(pos == 0 || err[pos - 1] == '\n') << err;
-        const std::size_t eol = err.find('\n', pos);
-        ASSERT_NE(eol, std::string::npos) << "report without a line end: " << err;
-        EXPECT_GT(eol, pos + 14) << "report without a text: " << err;
-        ++reports;
-    }
-    EXPECT_EQ(reports, 2u) << err;
+TEST(AudioDevicesDeathTest, ServerDeathIsReportedWithoutCrashOrHang) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // One report per stream, each "errore audio: " with a text and a line end.
+    EXPECT_EXIT(std::exit(stream_and_lose_server()), testing::ExitedWithCode(0),
+                "errore audio: [^\n]+\n(.|\n)*errore audio: [^\n]+\n");
 }
 
 } // namespace

@@ -156,6 +156,20 @@ TEST(Demo, NoiseLevelSetsTheSpread) {
     }
 }
 
+TEST(Demo, ScreenshotStartUpDecodesNineSeconds) {
+    FakePlatform fp;
+    auto app = make_app(fp, Settings{}, screenshot_to("/tmp/zeb-rx-unused.png"));
+    EXPECT_EQ(app->source, Source::Demo);
+    EXPECT_EQ(fp.audio.input_opens, 0);
+    const std::string text = all_text(*app);
+    EXPECT_NE(text.find("RYRYRYRYRYRY\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CQ CQ CQ DE Q0DEMO"), std::string::npos) << text;
+    // All 99225 samples went through the receiver.
+    EXPECT_EQ(app->spectrum.pos, 99225u % FFT_SIZE);
+    EXPECT_EQ(app->qso.call, "Q0DEMO");
+    EXPECT_FALSE(std::filesystem::exists("/tmp/zeb-rx-unused.png"));
+}
+
 // ---------------------------------------------------------------- frame steps
 
 TEST(Sources, CatchUpIsCappedAtHalfASecond) {

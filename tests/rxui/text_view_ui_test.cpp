@@ -48,7 +48,7 @@ TEST_F(TextViewUi, RightClickPicksTheWordForTheMenu) {
         {0, 13, false, "", 1},       {0, 14, false, "", 1},       // a run of spaces: only "copy all"
         {0, 40, false, "K", 2},      // right of the line's end: its last word
         {1, 2, true, "599-001", 3},  {1, 2, false, "599-001", 2}, // a serial only in contest mode
-        {7, 3, false, "012-013", 2}, // below the text: the last character
+        {7, 3, false, "012-013", 2}, // below the text, still in its box: the last character
     };
     for (const Case& c : cases) {
         set_lines({{{Kind::Rx, "CQ DE IK2ABC   K"}}, {{Kind::Rx, "599-001 012-013"}}});
@@ -58,6 +58,7 @@ TEST_F(TextViewUi, RightClickPicksTheWordForTheMenu) {
         EXPECT_EQ(h.app->ctx_word, c.word) << c.row << "," << c.col;
         EXPECT_EQ(menu().size(), c.entries) << c.row << "," << c.col;
         h.click(ImVec2(890, 5)); // a click elsewhere closes the menu
+        h.frame();
         EXPECT_TRUE(menu().empty());
     }
 }
@@ -69,6 +70,7 @@ TEST_F(TextViewUi, MenuEntriesActAndReport) {
     choose(0); // "Usa «IK2ABC» come nominativo"
     EXPECT_EQ(h.app->qso.call, "IK2ABC");
     EXPECT_EQ(h.app->status, "Nominativo IK2ABC copiato nel QSO");
+    h.frame();
     EXPECT_TRUE(menu().empty()) << "the menu closes";
 
     h.click(at(0, 7), 1);

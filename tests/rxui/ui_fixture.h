@@ -28,6 +28,7 @@ struct PanelHarness {
         with_window = window_host;
         Platform p = window_host ? host.platform() : host.fakes.platform();
         app = make_app(p);
+        frames(3); // auto-sized columns and popups settle in the first frames
     }
     std::function<void()> draw() {
         return [this] {

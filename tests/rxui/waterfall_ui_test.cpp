@@ -66,21 +66,24 @@ TEST_F(WaterfallUi, DraggingFollowsThePointerAndHoverDoesNothing) {
 }
 
 TEST_F(WaterfallUi, TextureIsRefreshedEveryFrameWhenAWindowExists) {
+    auto& uploads = h.host.window.uploads;
+    const std::size_t before = uploads.size(); // the harness's settling frames
+    ASSERT_GE(before, 1u);
     h.frames(3);
-    ASSERT_EQ(h.host.window.uploads.size(), 3u);
-    for (const auto& u : h.host.window.uploads) {
-        EXPECT_EQ(u.id, h.host.window.uploads[0].id);
+    ASSERT_EQ(uploads.size(), before + 3);
+    for (const auto& u : uploads) {
+        EXPECT_EQ(u.id, uploads[0].id) << "made once, then refilled";
         EXPECT_EQ(u.width, WF_WIDTH);
         EXPECT_EQ(u.height, WF_HEIGHT);
     }
-    EXPECT_EQ(h.app->wf_texture, h.host.window.uploads[0].id);
+    EXPECT_EQ(h.app->wf_texture, uploads[0].id);
 
     h.reset_app(false); // no window host: the rest still draws and tunes
     const auto a = area();
     h.click(a.center());
     EXPECT_EQ(h.app->wf_texture, 0u);
     EXPECT_EQ(h.app->settings.demod.mark, 1500);
-    EXPECT_EQ(h.host.window.uploads.size(), 3u);
+    EXPECT_EQ(uploads.size(), before + 3);
 }
 
 TEST_F(WaterfallUi, GainMovesTheTrace) {
@@ -115,8 +118,9 @@ TEST_F(WaterfallUi, MarkersSitOnMarkAndSpace) {
         const auto s = test::vertices_of(IM_COL32(80, 230, 140, 217));
         ASSERT_FALSE(m.empty());
         ASSERT_FALSE(s.empty());
-        EXPECT_NEAR(test::mean_x(m), a.min.x + w * static_cast<float>(c.mark / 3000), 0.5f) << c.mark;
-        EXPECT_NEAR(test::mean_x(s), a.min.x + w * static_cast<float>((c.mark + c.shift) / 3000), 0.5f) << c.mark;
+        // (lines are drawn through pixel centres, half a point to the right)
+        EXPECT_NEAR(test::mean_x(m), a.min.x + w * static_cast<float>(c.mark / 3000) + 0.5f, 0.3f) << c.mark;
+        EXPECT_NEAR(test::mean_x(s), a.min.x + w * static_cast<float>((c.mark + c.shift) / 3000) + 0.5f, 0.3f) << c.mark;
         // From the top of the spectrum strip to the bottom of the image.
         float lo = 1e9f, hi = -1e9f;
         for (const ImVec2& p : m) lo = std::min(lo, p.y), hi = std::max(hi, p.y);

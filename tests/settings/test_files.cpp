@@ -101,6 +101,17 @@ TEST(ReplaceFile, MissingFolderIsReportedAndPermissionsAreKept) {
     EXPECT_EQ(test::slurp(file), "{\"uos\":true}");
 }
 
+TEST(ReplaceFile, ALinkStaysALink) {
+    test::TempDir tmp;
+    const fs::path target = tmp.path / "sync" / "log.json";
+    test::spit(target, "[]");
+    fs::create_symlink(target, tmp.path / "log.json");
+    EXPECT_EQ(replace_file(tmp.path / "log.json", "[{}]"), "");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tmp.path / "log.json")));
+    EXPECT_EQ(test::slurp(target), "[{}]");
+    EXPECT_EQ(test::names_starting(target.parent_path(), "log.json.tmp").size(), 0u);
+}
+
 TEST(WriteFile, ReportsTheSystemError) {
     test::TempDir tmp;
     EXPECT_EQ(write_file(tmp.path / "x/registro.adi", "a"), sys_text(ENOENT));

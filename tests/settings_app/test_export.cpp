@@ -5,10 +5,10 @@
 #include <system_error>
 
 using namespace zeb;
-using zeb::test::AppTest;
+class ExportOps : public zeb::test::AppTest {};
 using zeb::test::logged;
 
-TEST_F(AppTest, AdifExportWritesTheWholeLog) {
+TEST_F(ExportOps, AdifExportWritesTheWholeLog) {
     RttyApp& a = make();
     a.log = {logged("QQ2ABC", 14080, "CQ WW"), logged("QQ3DEF", 7040, "")};
     const std::filesystem::path out = data.base.path / "registro.adi";
@@ -25,7 +25,7 @@ TEST_F(AppTest, AdifExportWritesTheWholeLog) {
     EXPECT_EQ(a.status, "Esportati 2 QSO in ADIF");
 }
 
-TEST_F(AppTest, CabrilloExportProposesAName) {
+TEST_F(ExportOps, CabrilloExportProposesAName) {
     RttyApp& a = make();
     a.settings.contest_name = " CQ WW RTTY ";
     a.settings.my_call = "N0CALL";
@@ -43,7 +43,7 @@ TEST_F(AppTest, CabrilloExportProposesAName) {
     EXPECT_EQ(a.status, "Esportati 2 QSO del contest CQ WW RTTY in Cabrillo");
 }
 
-TEST_F(AppTest, EmptyLogExportsCountZero) {
+TEST_F(ExportOps, EmptyLogExportsCountZero) {
     RttyApp& a = make();
     const std::filesystem::path adi = data.base.path / "vuoto.adi";
     const std::filesystem::path cbr = data.base.path / "vuoto.log";
@@ -57,7 +57,7 @@ TEST_F(AppTest, EmptyLogExportsCountZero) {
     EXPECT_EQ(test::slurp(cbr), cabrillo({}, "CONTEST", "N0CALL"));
 }
 
-TEST_F(AppTest, CancelledExportsAreSilent) {
+TEST_F(ExportOps, CancelledExportsAreSilent) {
     RttyApp& a = make();
     a.log = {logged("QQ2ABC", 14080, "CONTEST")};
     a.status = "prima";
@@ -69,7 +69,7 @@ TEST_F(AppTest, CancelledExportsAreSilent) {
     EXPECT_EQ(test::names_starting(data.base.path, "registro").size(), 0u);
 }
 
-TEST_F(AppTest, WriteErrorsAreReported) {
+TEST_F(ExportOps, WriteErrorsAreReported) {
     RttyApp& a = make();
     a.log = {logged("QQ2ABC", 14080, "CONTEST")};
     const auto before = a.log;

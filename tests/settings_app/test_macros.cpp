@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 
 using namespace zeb;
-using zeb::test::AppTest;
+class MacroOps : public zeb::test::AppTest {};
 
 namespace {
 
@@ -21,7 +21,7 @@ public:
 
 } // namespace
 
-TEST_F(AppTest, EveryVariableFromTheApplicationState) {
+TEST_F(MacroOps, EveryVariableFromTheApplicationState) {
     RttyApp& a = make();
     a.settings.my_call = "QQ1ME";
     a.settings.my_name = "Ada";
@@ -40,7 +40,7 @@ TEST_F(AppTest, EveryVariableFromTheApplicationState) {
     EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>"), "QRZ DE QQ1ME");
 }
 
-TEST_F(AppTest, TimeAndDateAreReadOnce) {
+TEST_F(MacroOps, TimeAndDateAreReadOnce) {
     TickingClock clock;
     Platform p = fake.platform();
     p.clock = &clock;
@@ -50,7 +50,7 @@ TEST_F(AppTest, TimeAndDateAreReadOnce) {
     EXPECT_EQ(clock.readings, 1);
 }
 
-TEST_F(AppTest, ReceiveMacrosFillTheTransmitBox) {
+TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
     struct Case {
         std::size_t index;
         bool contest;
@@ -75,7 +75,7 @@ TEST_F(AppTest, ReceiveMacrosFillTheTransmitBox) {
     }
 }
 
-TEST_F(AppTest, DuringATransmissionTheTextIsQueued) {
+TEST_F(MacroOps, DuringATransmissionTheTextIsQueued) {
     RttyApp& a = make();
     a.transmitting = true; // as transmit control leaves it while sending
     a.tx_text = "box";
@@ -94,7 +94,7 @@ TEST_F(AppTest, DuringATransmissionTheTextIsQueued) {
     EXPECT_EQ(queued(a), U"è 🎙");
 }
 
-TEST_F(AppTest, TuLogSavesWithTheSerialInForceAndQueues) {
+TEST_F(MacroOps, TuLogSavesWithTheSerialInForceAndQueues) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     a.settings.serial_next = 1;
@@ -114,7 +114,7 @@ TEST_F(AppTest, TuLogSavesWithTheSerialInForceAndQueues) {
     EXPECT_EQ(log_on_disk(), a.log);
 }
 
-TEST_F(AppTest, LogWithoutACallStillRunsTheRest) {
+TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     a.run_macro(2);
@@ -123,7 +123,7 @@ TEST_F(AppTest, LogWithoutACallStillRunsTheRest) {
     EXPECT_EQ(a.tx_text, "\nTU N0CALL TEST\n");
 }
 
-TEST_F(AppTest, TheExpandedTextIsThatOfTheQsoBeingLogged) {
+TEST_F(MacroOps, TheExpandedTextIsThatOfTheQsoBeingLogged) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     a.settings.serial_next = 7;
@@ -135,7 +135,7 @@ TEST_F(AppTest, TheExpandedTextIsThatOfTheQsoBeingLogged) {
     EXPECT_EQ(a.settings.contest_macros[0].text, "<LOG><CALL> <NR> <SERIAL>") << "the list is not changed";
 }
 
-TEST_F(AppTest, OnlyEntriesOfTheActiveListRun) {
+TEST_F(MacroOps, OnlyEntriesOfTheActiveListRun) {
     RttyApp& a = make();
     a.settings.macros = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
     a.settings.contest_macros = {{"K", "k"}};

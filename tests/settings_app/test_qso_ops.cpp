@@ -3,7 +3,7 @@
 #include <system_error>
 
 using namespace zeb;
-using zeb::test::AppTest;
+class QsoOps : public zeb::test::AppTest {};
 using zeb::test::logged;
 
 namespace {
@@ -12,7 +12,7 @@ std::string sys_text(int e) { return std::system_category().message(e); }
 
 } // namespace
 
-TEST_F(AppTest, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
+TEST_F(QsoOps, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     a.settings.serial_next = 1;
@@ -47,7 +47,7 @@ TEST_F(AppTest, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     EXPECT_EQ(log_on_disk(), a.log);
 }
 
-TEST_F(AppTest, SaveTrimsAndUpperCasesEvenWithoutTheCleanUp) {
+TEST_F(QsoOps, SaveTrimsAndUpperCasesEvenWithoutTheCleanUp) {
     RttyApp& a = make();
     a.qso.call = "\tqq9xyz/p \u00a0";
     a.qso.srx = "77"; // outside contest mode no serials are kept
@@ -61,7 +61,7 @@ TEST_F(AppTest, SaveTrimsAndUpperCasesEvenWithoutTheCleanUp) {
     EXPECT_EQ(a.settings.serial_next, 1u);
 }
 
-TEST_F(AppTest, NoCallNoSave) {
+TEST_F(QsoOps, NoCallNoSave) {
     for (const char* call : {"", "   ", "\t\n", "\u3000"}) {
         RttyApp& a = make();
         a.settings.contest_mode = true;
@@ -78,7 +78,7 @@ TEST_F(AppTest, NoCallNoSave) {
     }
 }
 
-TEST_F(AppTest, DuplicateOnTheSameBandInTheSameContest) {
+TEST_F(QsoOps, DuplicateOnTheSameBandInTheSameContest) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     a.settings.contest_name = "CQ WW ";
@@ -102,7 +102,7 @@ TEST_F(AppTest, DuplicateOnTheSameBandInTheSameContest) {
     EXPECT_EQ(a.contest_qso_count(), 3u);
 }
 
-TEST_F(AppTest, DupeCheckTable) {
+TEST_F(QsoOps, DupeCheckTable) {
     struct Case {
         const char* what;
         bool contest_mode;
@@ -137,7 +137,7 @@ TEST_F(AppTest, DupeCheckTable) {
     }
 }
 
-TEST_F(AppTest, ContestCountAndKey) {
+TEST_F(QsoOps, ContestCountAndKey) {
     RttyApp& a = make();
     a.log = {logged("A1AA", 14080, "CQ WW"), logged("B1BB", 7040, "CQ WW"), logged("C1CC", 7040, "OTHER"),
              logged("D1DD", 7040, "")};
@@ -149,7 +149,7 @@ TEST_F(AppTest, ContestCountAndKey) {
     EXPECT_EQ(a.contest_qso_count(), 1u);
 }
 
-TEST_F(AppTest, FieldCleanUp) {
+TEST_F(QsoOps, FieldCleanUp) {
     struct Case {
         const char* call_in;
         const char* call_out;
@@ -184,7 +184,7 @@ TEST_F(AppTest, FieldCleanUp) {
     }
 }
 
-TEST_F(AppTest, FailedLogWriteIsReportedAndTheEntryKept) {
+TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     // A folder where log.json belongs: the file cannot be replaced.
@@ -221,7 +221,7 @@ TEST_F(AppTest, FailedLogWriteIsReportedAndTheEntryKept) {
     EXPECT_EQ(a.log.size(), 3u);
 }
 
-TEST_F(AppTest, AnInvalidLogIsKeptAsideAtTheFirstSave) {
+TEST_F(QsoOps, AnInvalidLogIsKeptAsideAtTheFirstSave) {
     const std::string bad = R"([{"call": "QQ2OLD", "freq_khz": "14080"}])";
     test::spit(log_file(), bad);
     RttyApp& a = make();
@@ -237,7 +237,7 @@ TEST_F(AppTest, AnInvalidLogIsKeptAsideAtTheFirstSave) {
     EXPECT_EQ(log_on_disk()[0].call, "QQ2NEW");
 }
 
-TEST_F(AppTest, DeleteRewritesTheLog) {
+TEST_F(QsoOps, DeleteRewritesTheLog) {
     test::spit(log_file(), log_to_json({logged("A1AA", 14080, "CQ"), logged("B1BB", 14080, "CQ"),
                                         logged("C1CC", 7040, "CQ")}));
     RttyApp& a = make();
@@ -266,7 +266,7 @@ TEST_F(AppTest, DeleteRewritesTheLog) {
     EXPECT_EQ(test::slurp(log_file()), "[]");
 }
 
-TEST_F(AppTest, ScreenshotAndCommandLineRunsNeverWriteTheLog) {
+TEST_F(QsoOps, ScreenshotAndCommandLineRunsNeverWriteTheLog) {
     const std::string real = log_to_json({logged("A1AA", 14080, ""), logged("B1BB", 7040, "")});
     test::spit(log_file(), real);
     test::TempDir shots;

@@ -2,8 +2,6 @@
 
 #include "app/ui_common.h"
 
-#include <imgui_internal.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -21,9 +19,26 @@ std::optional<Image> FakeWindowHost::take_screenshot() {
     return std::exchange(capture, std::nullopt);
 }
 
+namespace {
+// One font atlas for all contexts of the process: building it with FreeType
+// is by far the slowest part of a context, and tests make many.
+struct SharedFonts {
+    ImFontAtlas atlas;
+    bool built = false;
+    bool loaded = false;
+};
+SharedFonts& shared_fonts() {
+    static SharedFonts f;
+    return f;
+}
+} // namespace
+
+bool Headless::fonts_loaded() { return shared_fonts().loaded; }
+
 Headless::Headless(ImVec2 display) {
     IMGUI_CHECKVERSION();
-    ctx_ = ImGui::CreateContext();
+    SharedFonts& fonts = shared_fonts();
+    ctx_ = ImGui::CreateContext(&fonts.atlas);
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing written next to the test
@@ -54,13 +69,18 @@ Headless::Headless(ImVec2 display) {
     io.KeyMap[ImGuiKey_Y] = keys::Y;
     io.KeyMap[ImGuiKey_Z] = keys::Z;
 
-    fonts_loaded_ = zeb::ui::load_fonts();
-    if (!io.Fonts->IsBuilt()) {
-        if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
-        io.Fonts->Build();
+    if (!fonts.built || !fonts.atlas.IsBuilt()) {
+        fonts.loaded = zeb::ui::load_fonts();
+        if (!io.Fonts->IsBuilt()) {
+            if (io.Fonts->Fonts.empty()) io.Fonts->AddFontDefault();
+            io.Fonts->Build();
+        }
+        // Any non-zero id: nothing is ever rendered.
+        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)));
+        fonts.built = true;
     }
-    // Any non-zero id: nothing is ever rendered.
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)));
+    // The default font as load_fonts chooses it (text size 15).
+    io.FontDefault = fonts.loaded ? zeb::ui::font(false, 15) : nullptr;
 }
 
 Headless::~Headless() {
@@ -86,20 +106,6 @@ void Headless::frame(const std::function<void()>& draw, const FrameInput& in) {
     ImGui::NewFrame();
     draw();
     ImGui::Render();
-}
-
-std::string Headless::frame_text(const std::function<void()>& draw, const FrameInput& in) {
-    std::string out;
-    frame(
-        [&] {
-            ImGui::LogToBuffer(0); // depth 0: collapsed nodes stay collapsed
-            draw();
-            ImGuiContext& g = *GImGui;
-            out.assign(g.LogBuffer.c_str(), static_cast<std::size_t>(g.LogBuffer.size()));
-            ImGui::LogFinish();
-        },
-        in);
-    return out;
 }
 
 void Headless::frames(int n, const std::function<void()>& draw) {

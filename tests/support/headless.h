@@ -80,6 +80,14 @@ struct FrameInput {
     bool mouse_down[3] = {false, false, false}; // left, right, middle
     float wheel = 0.0f;
     std::string text; // typed characters (UTF-8)
+
+    // The pointer at `pos`, optionally with one button held (0 left, 1 right).
+    static FrameInput at(ImVec2 pos, int held = -1) {
+        FrameInput in;
+        in.mouse = pos;
+        if (held >= 0 && held < 3) in.mouse_down[held] = true;
+        return in;
+    }
 };
 
 // One item as submitted in the last frame (see items.cpp).
@@ -101,10 +109,6 @@ public:
 
     // NewFrame, draw, Render (no renderer).
     void frame(const std::function<void()>& draw, const FrameInput& in = {});
-    // A frame like `frame`, giving back all text drawn in it (labels, wrapped
-    // text, button captions), one drawn line per line; tree nodes are not
-    // opened by the capture.
-    std::string frame_text(const std::function<void()>& draw, const FrameInput& in = {});
     // Several idle frames (windows settle their sizes in the first ones).
     void frames(int n, const std::function<void()>& draw);
 
@@ -117,20 +121,35 @@ public:
                     std::string_view window = {}, int button = 0);
 
     ImGuiContext* context() const { return ctx_; }
-    bool fonts_loaded() const { return fonts_loaded_; }
+    // The program's fonts were found (else ImGui's default font is used).
+    static bool fonts_loaded();
 
 private:
     ImGuiContext* ctx_ = nullptr;
-    bool fonts_loaded_ = false;
 };
 
 // Items of the last frame whose id is what ImGui gives `label` under the
-// ID stack in force when they were submitted. Needs the link option that
+// ID stack in force when they were submitted. Needs the link options that
 // the zeb_headless library carries (it wraps ImGui::ItemAdd).
 std::vector<ItemInfo> find_items(std::string_view label, std::string_view window = {});
 std::optional<ItemInfo> find_item(std::string_view label, std::string_view window = {});
 // Every item submitted in the last frame (diagnostics).
 const std::vector<ItemInfo>& all_items();
+// Every text drawn in the last frame (labels, button captions, wrapped
+// text, tooltips, the program's own draw-list text), in drawing order. Also
+// from the ItemAdd library: it wraps ImDrawList::AddText.
+struct DrawnText {
+    std::string text;
+    ImVec2 pos;
+    ImU32 colour = 0;
+    std::string window; // window being drawn at the time
+};
+const std::vector<DrawnText>& drawn_texts();
+// All of them joined by new lines, for searching.
+std::string drawn_text();
+// The first drawn text containing `part`, if any.
+std::optional<DrawnText> find_text(std::string_view part, std::string_view window = {});
+
 // The window named `name` (exact) as ImGui holds it, or null.
 struct WindowInfo {
     ImVec2 pos, size;

@@ -8,12 +8,17 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -64,15 +69,15 @@ void drain(int fd, std::string& out, Clock::time_point deadline) {
     }
 }
 
-struct Run {
+struct Outcome {
     int status = -1; // exit status, or -1 when it had to be killed
     std::string err;
     double seconds = 0;
 };
 
 // Runs the program with `args` and environment `env`, at most `timeout`.
-Run run(std::vector<std::string> args, std::vector<std::string> env, std::chrono::seconds timeout) {
-    Run r;
+Outcome run(std::vector<std::string> args, std::vector<std::string> env, std::chrono::seconds timeout) {
+    Outcome r;
     int errp[2];
     if (pipe2(errp, O_CLOEXEC) != 0) return r;
     auto argv = c_strings(args);
@@ -157,6 +162,85 @@ public:
     fs::path path;
 };
 
+// What the X server knows about the program's window, read while it runs.
+struct SeenWindow {
+    bool found = false;
+    Clock::time_point mapped{};
+    int width = 0, height = 0;
+    int min_width = 0, min_height = 0;
+    std::string wm_class;
+    bool below = false;
+    long icon_w = 0, icon_h = 0;
+};
+
+std::vector<unsigned long> long_property(Display* d, ::Window w, const char* name, Atom type) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 20, False, type, &actual, &format, &n,
+                           &after, &data) == Success &&
+        data && format == 32) {
+        const auto* v = reinterpret_cast<const unsigned long*>(data); // Xlib hands 32-bit items as longs
+        out.assign(v, v + n);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+bool inspect(Display* d, ::Window w, SeenWindow& seen) {
+    char* name = nullptr;
+    if (!XFetchName(d, w, &name) || !name) return false;
+    const bool ours = std::strcmp(name, "ZEB-TTY") == 0;
+    XFree(name);
+    XWindowAttributes a{};
+    if (!ours || !XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return false;
+    seen.found = true;
+    seen.mapped = Clock::now();
+    seen.width = a.width;
+    seen.height = a.height;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(d, w, &hints, &supplied) && (hints.flags & PMinSize)) {
+        seen.min_width = hints.min_width;
+        seen.min_height = hints.min_height;
+    }
+    XClassHint cls{};
+    if (XGetClassHint(d, w, &cls)) {
+        seen.wm_class = cls.res_class ? cls.res_class : "";
+        if (cls.res_name) XFree(cls.res_name);
+        if (cls.res_class) XFree(cls.res_class);
+    }
+    const Atom below = XInternAtom(d, "_NET_WM_STATE_BELOW", False);
+    for (unsigned long s : long_property(d, w, "_NET_WM_STATE", XA_ATOM))
+        if (s == below) seen.below = true;
+    const auto icon = long_property(d, w, "_NET_WM_ICON", XA_CARDINAL);
+    if (icon.size() >= 2) {
+        seen.icon_w = static_cast<long>(icon[0]);
+        seen.icon_h = static_cast<long>(icon[1]);
+    }
+    return true;
+}
+
+// Polls the server's top-level windows until ours is mapped or `stop` is set.
+SeenWindow watch(const std::string& display, const std::atomic<bool>& stop) {
+    SeenWindow seen;
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return seen;
+    while (!stop && !seen.found) {
+        ::Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
+            for (unsigned i = 0; i < n && !seen.found; ++i) inspect(d, kids[i], seen);
+            if (kids) XFree(kids);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XCloseDisplay(d);
+    return seen;
+}
+
 std::vector<std::string> files_under(const fs::path& root) {
     std::vector<std::string> found;
     std::error_code ec;
@@ -184,11 +268,28 @@ TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
                             {"XDG_DATA_HOME", home.string()},
                             {"XDG_CONFIG_HOME", home.string()},
                             {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
-    const Run r = run({ZEB_TTY_EXE, "--screenshot", shot.string()}, env, std::chrono::seconds(60));
+    std::atomic<bool> stop{false};
+    SeenWindow seen;
+    std::thread watcher([&] { seen = watch(x.display(), stop); });
+    const Outcome r = run({ZEB_TTY_EXE, "--screenshot", shot.string()}, env, std::chrono::seconds(60));
+    const auto ended = Clock::now();
+    stop = true;
+    watcher.join();
     ASSERT_EQ(r.status, 0) << r.err;
-    // The capture waits 120 frames; paced to about 60 per second that takes
-    // about two seconds even where the display has no vsync.
-    EXPECT_GT(r.seconds, 1.6) << "frames are not paced";
+
+    // The window as created: size, limits, class, icon, kept below others.
+    ASSERT_TRUE(seen.found) << "the window never appeared";
+    EXPECT_EQ(seen.width, 1360);
+    EXPECT_EQ(seen.height, 860);
+    EXPECT_EQ(seen.min_width, 1000);
+    EXPECT_EQ(seen.min_height, 640);
+    EXPECT_EQ(seen.wm_class, "ZEB-TTY");
+    EXPECT_TRUE(seen.below);
+    EXPECT_EQ(seen.icon_w, 128);
+    EXPECT_EQ(seen.icon_h, 128);
+    // The capture comes 120 frames after the window is shown; with no vsync
+    // (Xvfb) every frame still lasts at least 14 ms, so that is over 1.68 s.
+    EXPECT_GT(std::chrono::duration<double>(ended - seen.mapped).count(), 1.6) << "frames are not paced";
 
     ASSERT_TRUE(fs::is_regular_file(shot));
     int w = 0, h = 0, n = 0;
@@ -220,7 +321,7 @@ TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
 
 TEST(Window, WithoutADisplayItExitsWithTheToolkitError) {
     auto env = environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
-    const Run r = run({ZEB_TTY_EXE}, env, std::chrono::seconds(30));
+    const Outcome r = run({ZEB_TTY_EXE}, env, std::chrono::seconds(30));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
 }

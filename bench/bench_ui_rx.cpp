@@ -1,0 +1,64 @@
+// One whole frame (RttyApp::update, headless) with a full receive text view:
+// 400 lines on screen, every word tested for a call sign and, in contest
+// mode, for a serial number.
+#include "app/rtty_app.h"
+#include "support/headless.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zeb;
+using namespace zeb::test;
+
+void fill_text(RttyApp& app) {
+    static const char* const words[] = {"CQ",     "TEST", "DE",  "IK2ABC", "599-001", "5NN",  "TU",  "UR",
+                                        "012-013", "QRZ?", "DL1XYZ/P", "PSE", "K",  "RST", "EE5EE", "NR",
+                                        "QPP",    "73",   "GL",  "F5ZZZ",  "BK",    "ES",   "HW?", "SK"};
+    app.lines.assign(1, Line{});
+    std::size_t k = 0;
+    for (int line = 0; line < 450; ++line) {
+        std::string text;
+        while (text.size() < 68) {
+            text += words[k++ % std::size(words)];
+            text += ' ';
+        }
+        push_text(app.lines, line % 7 == 3 ? Kind::Tx : Kind::Rx, text);
+        new_line(app.lines);
+    }
+}
+
+void run(benchmark::State& state, const char* search) {
+    ScopedDataDir dir;
+    HeadlessPlatform hp;
+    Headless h;
+    LaunchOptions launch;
+    launch.no_files = true;
+    Settings s;
+    s.contest_mode = true;
+    auto app = std::make_unique<RttyApp>(hp.platform(), launch, s);
+    app->setup_ui();
+    fill_text(*app);
+    app->search = search;
+    const auto draw = [&] { app->update(); };
+    for (int i = 0; i < 10; ++i) {
+        hp.fakes.clock.advance(1.0 / 60.0);
+        h.frame(draw);
+    }
+    for (auto _ : state) {
+        hp.fakes.clock.advance(1.0 / 60.0);
+        h.frame(draw);
+    }
+    state.counters["lines"] = static_cast<double>(app->lines.size());
+}
+
+void BM_UiFrameRxText(benchmark::State& state) { run(state, ""); }
+void BM_UiFrameRxTextSearch(benchmark::State& state) { run(state, "abc"); }
+
+BENCHMARK(BM_UiFrameRxText)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UiFrameRxTextSearch)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace

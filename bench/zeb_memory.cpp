@@ -1,0 +1,85 @@
+// zeb-memory: resident memory of the program over long reception.
+//
+// Runs RttyApp headless on the demo source, frame by frame at 60 frames per
+// second of a stepped clock, through the same frame steps as the window
+// (receive, demodulator settings, text view, waterfall). The text view is
+// first filled close to its 3000-line bound and run until it has dropped its
+// oldest lines once; from there `--hours` of audio (default 1) are decoded and
+// the growth of the resident set is printed. Exit status 1 when it grew by
+// 10 MB or more.
+//
+//   zeb-memory [--hours H]
+#include "app/rtty_app.h"
+#include "support/fakes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+double rss_mb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double hours = 1.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc) {
+            hours = std::strtod(argv[++i], nullptr);
+        } else {
+            std::fprintf(stderr, "uso: zeb-memory [--hours H]\n");
+            return 2;
+        }
+    }
+
+    zeb::test::FakePlatform fp;
+    zeb::LaunchOptions launch;
+    launch.no_files = true;
+    zeb::RttyApp app(fp.platform(), launch, zeb::Settings{});
+    app.set_source(zeb::Source::Demo);
+
+    // Text as the demo writes it, up to just below the bound.
+    while (app.lines.size() < zeb::LINE_LIMIT - 20) {
+        zeb::push_text(app.lines, zeb::Kind::Info, "[09:15Z] ");
+        zeb::push_text(app.lines, zeb::Kind::Rx, "CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K");
+        zeb::new_line(app.lines);
+    }
+
+    constexpr double FRAME = 1.0 / 60.0;
+    auto frame = [&] {
+        fp.clock.advance(FRAME);
+        app.frame_io();
+    };
+    std::size_t longest = app.lines.size();
+    long warm_frames = 0;
+    while (app.lines.size() >= longest) {
+        longest = app.lines.size();
+        frame();
+        ++warm_frames;
+    }
+    std::printf("text view bound reached after %.0f s of audio (%zu lines left)\n", static_cast<double>(warm_frames) * FRAME,
+                app.lines.size());
+
+    const double start = rss_mb();
+    const long frames = static_cast<long>(hours * 3600.0 * 60.0);
+    std::printf("%8s %10s %8s\n", "audio", "RSS MB", "lines");
+    std::printf("%7.0fm %10.1f %8zu\n", 0.0, start, app.lines.size());
+    for (long i = 1; i <= frames; ++i) {
+        frame();
+        if (i % (60L * 60 * 10) == 0) std::printf("%7.0fm %10.1f %8zu\n", static_cast<double>(i) * FRAME / 60, rss_mb(), app.lines.size());
+    }
+    const double growth = rss_mb() - start;
+    std::printf("RSS growth over %.2f h of audio: %.2f MB (%llu characters decoded)\n", hours, growth,
+                static_cast<unsigned long long>(app.demod.char_count));
+    return growth < 10.0 ? 0 : 1;
+}

@@ -1,0 +1,259 @@
+// End to end, against material we did not make: minimodem's recordings
+// decoded by zeb-tty-cli, a recording played into a PulseAudio null sink and
+// decoded by the program's sound-card source, and the window program's
+// screenshot under Xvfb.
+#include "rx/rx_support.h"
+#include "support/pulse_server.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string TEXT = "CQ CQ CQ DE IK2ABC IK2ABC PSE K\n"
+                         "UR RST 599 599 NAME ORSO QTH ROMA 73\n"
+                         "RYRYRYRY THE QUICK BROWN FOX 0123456789 ?/-.,\n";
+
+struct Outcome {
+    int status = -1; // exit status; -1 when it could not run or was killed
+    std::string out;
+};
+
+// Runs `argv` with `input` on its standard input, at most `timeout`.
+Outcome run(const std::vector<std::string>& argv, const std::string& input = {},
+        std::chrono::seconds timeout = 60s) {
+    Outcome r;
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return r;
+    if (pipe2(out, O_CLOEXEC) != 0) return r;
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDERR_FILENO);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) { /* reported by the status */ }
+    close(in[1]);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buf[4096];
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        if (std::chrono::steady_clock::now() > deadline) break;
+        if (poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        r.out.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int st = 0;
+    if (std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+bool have(const std::string& program) { return run({"sh", "-c", "command -v " + program}).status == 0; }
+
+// A recording of TEXT made by minimodem with the given tones.
+fs::path minimodem_wav(const fs::path& dir, int mark, int space) {
+    const fs::path f = dir / ("mm-" + std::to_string(mark) + ".wav");
+    const Outcome r = run({"minimodem", "--tx", "rtty", "-R", "11025", "-M", std::to_string(mark), "-S",
+                       std::to_string(space), "-f", f.string()},
+                      TEXT);
+    EXPECT_EQ(r.status, 0);
+    return f;
+}
+
+std::string printable(std::u32string s) {
+    std::string out;
+    for (char32_t c : s)
+        if (c != 7 && c != 13) append_utf8(out, c);
+    return out;
+}
+
+// ---------------------------------------------------------------- 1. files
+
+TEST(E2eMinimodem, RecordingsDecodeExactlyThroughTheCommandLine) {
+    if (!have("minimodem")) GTEST_SKIP() << "minimodem missing";
+    TempHome home;
+    struct Case {
+        int mark, space;
+    };
+    for (Case c : {Case{2125, 2295}, Case{2140, 2310}}) {
+        const fs::path f = minimodem_wav(home.root(), c.mark, c.space);
+        const Outcome r = run({ZEB_CLI_EXE, "decode", f.string()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, TEXT) << "Mark " << c.mark;
+    }
+}
+
+// The same decode as the command-line tool, in process, to see where AFC
+// leaves the Mark: a signal 15 Hz above the default is pulled in.
+TEST(E2eMinimodem, AfcPullsTheMarkIn) {
+    if (!have("minimodem")) GTEST_SKIP() << "minimodem missing";
+    TempHome home;
+    struct Case {
+        int mark;
+        bool afc;
+        double end;
+    };
+    for (Case c : {Case{2140, true, 2140}, Case{2125, true, 2125}, Case{2140, false, 2125}}) {
+        auto wav = read_wav(minimodem_wav(home.root(), c.mark, c.mark + 170));
+        ASSERT_TRUE(wav.ok());
+        FakePlatform fp;
+        Settings s;
+        s.demod.afc = c.afc;
+        auto app = make_app(fp, s);
+        app->file_samples = std::move(wav).value();
+        app->set_source(Source::File);
+        std::u32string got;
+        app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
+        while (app->file_pos < app->file_samples.size()) {
+            fp.clock.advance(1.0 / 60);
+            app->frame_io();
+        }
+        EXPECT_EQ(printable(got), TEXT);
+        EXPECT_NEAR(app->settings.demod.mark, c.end, 2.0) << c.mark << " afc " << c.afc;
+    }
+}
+
+// ---------------------------------------------------------------- 2. sound card
+
+TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
+    if (!have("minimodem") || !have("paplay")) GTEST_SKIP() << "minimodem or paplay missing";
+    TempHome home;
+    const fs::path f = minimodem_wav(home.root(), 2125, 2295);
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.ok()) << pulse.error();
+    auto host = make_portaudio_host();
+    SystemClock clock;
+    Platform platform{&clock, nullptr, nullptr, host.get(), nullptr};
+    auto app = std::make_unique<RttyApp>(platform, no_files(), Settings{});
+    ASSERT_TRUE(app->input != nullptr) << app->audio_error.value_or("");
+    ASSERT_EQ(app->source, Source::SoundCard);
+    std::u32string got;
+    app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
+
+    const pid_t player = pulse.spawn({"paplay", "--device=" + pulse.sink(), f.string()});
+    ASSERT_GT(player, 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> ended;
+    while (std::chrono::steady_clock::now() - start < 60s) {
+        app->frame_io();
+        std::this_thread::sleep_for(16ms);
+        int st = 0;
+        if (!ended && waitpid(player, &st, WNOHANG) == player) ended = std::chrono::steady_clock::now();
+        if (ended && std::chrono::steady_clock::now() - *ended > 1500ms) break;
+    }
+    ASSERT_TRUE(ended.has_value()) << "paplay did not finish";
+    app.reset(); // streams go before the server
+    host.reset();
+    EXPECT_EQ(printable(got), TEXT);
+}
+
+// ---------------------------------------------------------------- 3. window
+
+// Xvfb on a display number it picks itself (-displayfd); stopped when destroyed.
+class Xvfb {
+public:
+    Xvfb() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string num;
+        char c;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+        close(fds[0]);
+        if (!num.empty()) display = ":" + num;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+#ifdef ZEB_TTY_EXE
+TEST(E2eWindow, ScreenshotShowsTheDecodedDemo) {
+    if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    TempHome home;
+    Xvfb x;
+    ASSERT_FALSE(x.display.empty());
+    const fs::path shot = home.root() / "out" / "shot.png";
+    const Outcome r = run({"env", "DISPLAY=" + x.display, ZEB_TTY_EXE, "--screenshot", shot.string()}, {}, 90s);
+    ASSERT_EQ(r.status, 0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    EXPECT_GE(w, 1000);
+    EXPECT_GE(h, 640);
+    // Filled waterfall and text: many different colours, not a blank window.
+    std::vector<std::uint32_t> seen;
+    for (int i = 0; i < w * h; i += 97) {
+        std::uint32_t v;
+        std::memcpy(&v, px + 4 * i, 4);
+        seen.push_back(v);
+    }
+    stbi_image_free(px);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 50);
+    if (const char* keep = std::getenv("ZEB_KEEP_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+
+    // The same start-up headless: the text view holds the decoded demo.
+    FakePlatform fp;
+    auto app = make_app(fp, Settings{}, screenshot_to(shot));
+    const std::string text = all_text(*app);
+    EXPECT_NE(text.find("RYRYRYRYRYRY\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CQ CQ CQ DE Q0DEMO"), std::string::npos) << text;
+}
+#endif
+
+} // namespace
+} // namespace zeb::test
