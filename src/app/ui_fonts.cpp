@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 namespace zeb::ui {
 
@@ -29,10 +31,11 @@ constexpr ImWchar TEXT_RANGES[] = {
     0x0020, 0x017F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF,
     0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
-// Symbola (an outline font without colour layers, so FreeType's LoadColor
-// would change nothing: plain monochrome) fills in what DejaVu lacks: arrows, technical symbols (the media
-// buttons), shapes, miscellaneous symbols, dingbats and the pictographs
-// (folders, disk, headphones, flags, magnifiers, bin, moon).
+// Symbola fills in what DejaVu lacks: arrows, technical symbols (the media
+// buttons), shapes, miscellaneous symbols, dingbats and the pictograph rows
+// the labels draw from (moon, headphones, flag, disk, folders, clipboard,
+// magnifiers, bin). It is an outline font without colour layers, so
+// FreeType's LoadColor would change nothing: plain monochrome it is.
 constexpr ImWchar SYMBOL_RANGES[] = {
     0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
     0x2700, 0x27BF, 0x1F300, 0x1F3FF, 0x1F4A0, 0x1F53F, 0x1F5D0, 0x1F5FF, 0,

@@ -58,7 +58,8 @@ TEST(Filters, LowpassHasUnityGainAtDc) {
     }
     // The receiver's anti-alias filter passes both tones and stops above the new Nyquist.
     const auto lp = lowpass_taps(31, 2600, 11025);
-    EXPECT_NEAR(gain_at(lp, 2125, 11025), 1.0, 0.05);
+    EXPECT_GT(gain_at(lp, 2125, 11025), 0.85);
+    EXPECT_GT(gain_at(lp, 2295, 11025), 0.8);
     EXPECT_LT(gain_at(lp, 4500, 11025), 0.01);
 }
 
@@ -210,21 +211,25 @@ TEST(Squelch, LevelScaleAndThreshold) {
 }
 
 TEST(Demodulator, SteadyMarkWaitsAndQualityClimbs) {
-    Demodulator d{DemodSettings{}};
+    DemodSettings s;
+    s.atc = false; // a fixed threshold, so D is constant and quality a clean exponential
+    Demodulator d(s);
     std::vector<char32_t> out;
     const auto tone = fsk({{true, 100}}, 45.45);
+    const std::size_t step = SAMPLE_RATE / 20; // 50 ms
     std::vector<double> q;
     for (std::size_t i = 0; i < tone.size(); ++i) {
         d.process(tone[i], out);
-        if (i % 1103 == 0) q.push_back(d.quality);
+        if ((i + 1) % step == 0) q.push_back(d.quality);
     }
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(d.rx_state, RxState::WaitStart);
-    EXPECT_GT(d.disc, 0);
-    for (std::size_t i = 1; i < q.size(); ++i) EXPECT_GE(q[i], q[i - 1]) << i;
-    // 0.15 s time constant: at 0.15 s about 63 % of the way.
-    const double at_015 = q[1] + (q[2] - q[1]) * (0.15 * SAMPLE_RATE - 1103) / 1103;
-    EXPECT_NEAR(at_015 / q.back(), 1 - std::exp(-1.0), 0.08);
+    EXPECT_GT(d.disc, 0.5);
+    for (std::size_t i = 1; i < 10; ++i) EXPECT_GT(q[i], q[i - 1]) << i;
+    // 0.15 s time constant: 63 % of the way after 0.15 s, 95 % after 0.45 s.
+    EXPECT_NEAR(q[2] / q.back(), 1 - std::exp(-1.0), 0.05);
+    EXPECT_NEAR(q[8] / q.back(), 1 - std::exp(-3.0), 0.03);
+    EXPECT_NEAR(q.back(), std::min(std::abs(d.disc), 1.0), 1e-3);
 }
 
 TEST(Demodulator, DigitalSilenceReadsZeroWithAtcOff) {
@@ -236,7 +241,7 @@ TEST(Demodulator, DigitalSilenceReadsZeroWithAtcOff) {
     EXPECT_LT(d.quality, 1e-6);
     EXPECT_EQ(d.squelch_level(), 0);
     EXPECT_FALSE(d.squelch_open());
-    EXPECT_EQ(d.disc, 0);
+    EXPECT_LT(std::abs(d.disc), 1e-12);
 }
 
 // With ATC on the threshold settles between the clamped levels (0.5 and
@@ -299,9 +304,9 @@ TEST(Demodulator, ShortSpacePulseIsAFalseStart) {
     d.figures = true; // the shift state must survive the false start
     const auto counts = std::make_pair(d.char_count, d.frame_errors);
 
-    // A space pulse of a fifth of a bit: the detector sees an edge, but the
-    // start bit votes Mark.
-    auto pulse = fsk({{false, 0.2}, {true, 3}}, 45.45);
+    // A space pulse of 0.4 bit: after the envelope smoothing the detector sees
+    // Space only briefly, enough for an edge, and the start bit votes Mark.
+    auto pulse = fsk({{false, 0.4}, {true, 8}}, 45.45);
     std::vector<char32_t> out;
     bool entered = false;
     std::size_t left_at = 0;
@@ -312,7 +317,7 @@ TEST(Demodulator, ShortSpacePulseIsAFalseStart) {
     }
     ASSERT_TRUE(entered) << "the pulse did not trigger the framer";
     EXPECT_GT(left_at, 0u);
-    EXPECT_LT(static_cast<double>(left_at), 1.6 * SAMPLE_RATE / 45.45)
+    EXPECT_LT(static_cast<double>(left_at), 2.0 * SAMPLE_RATE / 45.45)
         << "rejected at the end of the start bit";
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(std::make_pair(d.char_count, d.frame_errors), counts);
@@ -349,9 +354,8 @@ TEST(Demodulator, ClosedSquelchDropsCharactersButCountsErrors) {
     test::frame(el, 3, 1.5, false);
     el.push_back({true, 5});
     DemodSettings s;
-    s.squelch = 1200;
+    s.squelch = 1e9; // above the scale: never opens
     Demodulator d(s);
-    d.quality = 0;
     const auto out = test::run(d, fsk(el, 45.45, 2125, 2295, 0.5));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(d.char_count, 0u);

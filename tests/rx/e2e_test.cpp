@@ -84,12 +84,12 @@ Outcome run(const std::vector<std::string>& argv, const std::string& input = {},
 
 bool have(const std::string& program) { return run({"sh", "-c", "command -v " + program}).status == 0; }
 
-// A recording of TEXT made by minimodem with the given tones.
-fs::path minimodem_wav(const fs::path& dir, int mark, int space) {
+// A recording of `text` made by minimodem with the given tones.
+fs::path minimodem_wav(const fs::path& dir, int mark, int space, const std::string& text = TEXT) {
     const fs::path f = dir / ("mm-" + std::to_string(mark) + ".wav");
     const Outcome r = run({"minimodem", "--tx", "rtty", "-R", "11025", "-M", std::to_string(mark), "-S",
-                       std::to_string(space), "-f", f.string()},
-                      TEXT);
+                           std::to_string(space), "-f", f.string()},
+                          text);
     EXPECT_EQ(r.status, 0);
     return f;
 }
@@ -152,7 +152,8 @@ TEST(E2eMinimodem, AfcPullsTheMarkIn) {
 TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     if (!have("minimodem") || !have("paplay")) GTEST_SKIP() << "minimodem or paplay missing";
     TempHome home;
-    const fs::path f = minimodem_wav(home.root(), 2125, 2295);
+    const std::string text = "CQ CQ DE IK2ABC IK2ABC K\nUR RST 599 599 0123456789 ?/-.,\n";
+    const fs::path f = minimodem_wav(home.root(), 2125, 2295, text);
     PulseServer pulse;
     ASSERT_TRUE(pulse.ok()) << pulse.error();
     auto host = make_portaudio_host();
@@ -178,7 +179,7 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     ASSERT_TRUE(ended.has_value()) << "paplay did not finish";
     app.reset(); // streams go before the server
     host.reset();
-    EXPECT_EQ(printable(got), TEXT);
+    EXPECT_EQ(printable(got), text);
 }
 
 // ---------------------------------------------------------------- 3. window
