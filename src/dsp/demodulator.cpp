@@ -224,7 +224,7 @@ void Demodulator::apply(const DemodSettings& s) {
 
     // Below two samples per bit the framer could step over the middle of the
     // stop bit and never leave InChar.
-    if (s.baud >= 1) samples_per_bit = FS / s.baud;
+    if (s.baud >= 1) samples_per_bit = std::max(FS / s.baud, 2.0);
 
     const double t = s.atc_time >= 0.5 ? s.atc_time : 0.5;
     atc_gain = 1.0 / (t * samples_per_bit);
