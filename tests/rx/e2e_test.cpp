@@ -165,6 +165,7 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     std::u32string got;
     app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
 
+    app->recorder.emplace(std::move(WavWriter::create("/tmp/rxb/captured.wav")).value());
     const pid_t player = pulse.spawn({"paplay", "--device=" + pulse.sink(), f.string()});
     ASSERT_GT(player, 0);
     const auto start = std::chrono::steady_clock::now();
