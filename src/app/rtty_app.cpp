@@ -31,11 +31,8 @@ std::string compact_json(const Settings& s) {
 } // namespace
 
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
-    : platform(platform_),
-      settings(initial_settings(launch_, preset)),
-      saved_json(compact_json(settings)),
-      demod(settings.demod),
-      launch(std::move(launch_)) {
+    : platform(platform_), settings(initial_settings(launch_, preset)),
+      saved_json(compact_json(settings)), demod(settings.demod), launch(std::move(launch_)) {
     demod.codeset = settings.codeset;
     demod.uos = settings.uos;
     applied_demod = settings.demod;
@@ -54,7 +51,6 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
 
     if (writes_files()) log = load_log();
 
-    qso = QsoEntry{};
     settings_check_time = now;
 
     demo_mod.mark = 2131;

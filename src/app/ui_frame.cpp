@@ -9,7 +9,9 @@ namespace zeb {
 namespace {
 constexpr std::uint32_t SCREENSHOT_AFTER_FRAMES = 120;
 
-bool pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, false); }
+bool pressed(int key) {
+    return key >= 0 && ImGui::IsKeyPressed(key, false);
+}
 } // namespace
 
 void RttyApp::setup_ui() {

@@ -44,8 +44,8 @@ void RttyApp::transmit_panel() {
     ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, 0), ImVec2(display.x, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
     ImGui::Begin(ui::TRANSMIT_PANEL, nullptr,
-                 ui::PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar |
-                     ImGuiWindowFlags_NoScrollWithMouse);
+                 ui::PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar();
     ImGui::Dummy(ImVec2(0, 4));
     // The macro row and the transmit row come here, with transmit control.
@@ -76,9 +76,11 @@ void RttyApp::central_area() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const Band band = middle_band();
     ImGui::SetNextWindowPos(ImVec2(0, band.top));
-    ImGui::SetNextWindowSize(ImVec2(std::max(1.0f, display.x - ui::CONTROL_PANEL_WIDTH), band.height));
+    ImGui::SetNextWindowSize(
+        ImVec2(std::max(1.0f, display.x - ui::CONTROL_PANEL_WIDTH), band.height));
     ImGui::Begin(ui::CENTRAL_AREA, nullptr,
-                 ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+                 ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
     waterfall();
     ImGui::Dummy(ImVec2(0, 4));
     rx_view();

@@ -39,8 +39,8 @@ void RttyApp::top_bar() {
     ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, 0), ImVec2(display.x, FLT_MAX));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
     ImGui::Begin(ui::TOP_BAR, nullptr,
-                 ui::PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar |
-                     ImGuiWindowFlags_NoScrollWithMouse);
+                 ui::PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar();
 
     const Source before = source;
@@ -70,7 +70,8 @@ void RttyApp::top_bar() {
         ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     if (ImGui::BeginPopup("##file_menu")) {
         if (ImGui::MenuItem("📂 Apri registrazione WAV…")) action = MenuAction::OpenFile;
-        if (ImGui::MenuItem(recorder ? "⏹ Ferma registrazione" : "⏺ Registra l'audio ricevuto…"))
+        if (ImGui::MenuItem(recorder ? "⏹ Ferma registrazione"
+                                     : "⏺ Registra l'audio ricevuto…"))
             action = MenuAction::Record;
         if (ImGui::MenuItem("💾 Salva il testo ricevuto…")) action = MenuAction::SaveText;
         if (ImGui::MenuItem("📤 Esporta registro ADIF…")) action = MenuAction::Adif;
@@ -121,7 +122,8 @@ void RttyApp::top_bar() {
     const char* theme = settings.dark ? "☀" : "🌙";
     const std::string clock = format_utc(platform.clock->utc_now(), "%H:%M:%S UTC");
     std::string rec;
-    if (recorder) rec = "⏺ REC " + whole(static_cast<double>(recorder->samples()) / SAMPLE_RATE) + "s";
+    if (recorder)
+        rec = "⏺ REC " + whole(static_cast<double>(recorder->samples()) / SAMPLE_RATE) + "s";
     float width = ImGui::CalcTextSize(theme).x + 2 * st.FramePadding.x + st.ItemSpacing.x +
                   ImGui::CalcTextSize(clock.c_str()).x;
     if (!rec.empty()) width += ImGui::CalcTextSize(rec.c_str()).x + st.ItemSpacing.x;
@@ -146,12 +148,23 @@ void RttyApp::top_bar() {
     if (chosen != before) set_source(chosen);
 
     switch (action) {
-    case MenuAction::None: break;
-    case MenuAction::OpenFile: open_file(); break;
-    case MenuAction::Record: toggle_record(); break;
-    case MenuAction::SaveText: save_text(); break;
-    case MenuAction::Adif: export_adif(); break;
-    case MenuAction::Cabrillo: export_cabrillo(); break;
+    case MenuAction::None:
+        break;
+    case MenuAction::OpenFile:
+        open_file();
+        break;
+    case MenuAction::Record:
+        toggle_record();
+        break;
+    case MenuAction::SaveText:
+        save_text();
+        break;
+    case MenuAction::Adif:
+        export_adif();
+        break;
+    case MenuAction::Cabrillo:
+        export_cabrillo();
+        break;
     case MenuAction::Quit:
         if (platform.window) platform.window->request_close();
         break;

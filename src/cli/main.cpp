@@ -1,1 +1,117 @@
-int main() { return 0; }
+// zeb-tty-cli: the command word, shared option reading and the usage text.
+#include "cli/cli.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace zeb::cli {
+
+bool ArgReader::next() {
+    name_ = {};
+    operand_ = {};
+    inline_value_.reset();
+    if (i_ >= args_.size()) return false;
+    const std::string_view a = args_[i_++];
+    if (!options_done_ && a == "--") {
+        options_done_ = true;
+        return next();
+    }
+    if (options_done_ || a.size() < 2 || a[0] != '-') {
+        operand_ = a;
+        return true;
+    }
+    const auto eq = a.find('=');
+    if (a.starts_with("--") && eq != std::string_view::npos) {
+        name_ = a.substr(0, eq);
+        inline_value_ = a.substr(eq + 1);
+    } else {
+        name_ = a;
+    }
+    return true;
+}
+
+std::optional<std::string_view> ArgReader::value() {
+    if (inline_value_) return inline_value_;
+    if (i_ >= args_.size()) return std::nullopt;
+    return args_[i_++];
+}
+
+Result<double> number_in(std::string_view option, std::optional<std::string_view> text, double lo,
+                         double hi) {
+    const std::string opt(option);
+    if (!text) return Error{"manca il valore di " + opt};
+    double v = 0;
+    const char* first = text->data();
+    const char* last = first + text->size();
+    const auto [ptr, ec] = std::from_chars(first, last, v);
+    if (text->empty() || ec != std::errc() || ptr != last || !std::isfinite(v))
+        return Error{"valore non valido per " + opt + ": \"" + std::string(*text) + "\""};
+    if (v < lo || v > hi) {
+        auto num = [](double x) {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, x);
+            return std::string(buf, r.ptr);
+        };
+        return Error{"valore fuori intervallo per " + opt + ": " + std::string(*text) +
+                     " (ammesso da " + num(lo) + " a " + num(hi) + ")"};
+    }
+    return v;
+}
+
+std::string usage() {
+    return "uso:\n"
+           "  zeb-tty-cli encode [--mark HZ] [--shift HZ] [--baud B] [--stop-bits N] [--reverse]\n"
+           "                     [--ita2] [--no-uos] [--level L] USCITA.wav   < testo\n"
+           "  zeb-tty-cli decode [--mark HZ] [--shift HZ] [--baud B] [--reverse] [--ita2]\n"
+           "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc] INGRESSO.wav\n"
+           "\n"
+           "encode legge testo UTF-8 dallo standard input e scrive un file WAV RTTY\n"
+           "(16 bit, mono, 11025 Hz); decode stampa il testo decodificato da un file WAV.\n"
+           "Valori predefiniti: mark 2125 Hz, shift 170 Hz, 45.45 baud, 1.5 bit di stop,\n"
+           "alfabeto US, ritorno alle lettere dopo lo spazio (UOS), livello 0.5, squelch 600.\n";
+}
+
+} // namespace zeb::cli
+
+int main(int argc, char** argv) {
+    using namespace zeb::cli;
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << usage();
+        return EXIT_USAGE;
+    }
+    const std::string_view command = args.front();
+    args.erase(args.begin());
+    bool help = command == "--help" || command == "-h" || command == "help";
+    for (std::string_view a : args) {
+        if (a == "--") break;
+        help = help || a == "--help" || a == "-h";
+    }
+    if (help) {
+        std::cout << usage();
+        return EXIT_OK;
+    }
+    if (command == "encode") {
+        auto o = parse_encode(args);
+        if (!o) {
+            std::cerr << "zeb-tty-cli encode: " << o.error() << "\n(zeb-tty-cli --help per l'uso)\n";
+            return EXIT_USAGE;
+        }
+        return cli_encode(o.value(), std::cin, std::cerr);
+    }
+    if (command == "decode") {
+        auto o = parse_decode(args);
+        if (!o) {
+            std::cerr << "zeb-tty-cli decode: " << o.error() << "\n(zeb-tty-cli --help per l'uso)\n";
+            return EXIT_USAGE;
+        }
+        return cli_decode(o.value(), std::cout, std::cerr);
+    }
+    std::cerr << "zeb-tty-cli: comando sconosciuto: \"" << command << "\"\n" << usage();
+    return EXIT_USAGE;
+}

@@ -110,8 +110,10 @@ TEST(Construct, LaunchOptions) {
     struct Case {
         bool contest, show_macros;
     };
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
-        SCOPED_TRACE(testing::Message() << "contest " << c.contest << " show_macros " << c.show_macros);
+    for (const Case c :
+         {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "contest " << c.contest << " show_macros " << c.show_macros);
         ScopedDataDir dir;
         FakePlatform fp;
         LaunchOptions launch;

@@ -67,7 +67,8 @@ TEST(FrameTime, FramesWithoutElapsedTimeGenerateNothing) {
     RttyApp app(fp.platform(), tool_launch(), Settings{});
     app.set_source(Source::Demo);
     start_recording(app, dir.root() / "count.wav");
-    for (int i = 0; i < 5; ++i) app.frame_io();
+    for (int i = 0; i < 5; ++i)
+        app.frame_io();
     EXPECT_EQ(app.recorder->samples(), 0u);
     // Frames of 1/60 s add up to the elapsed time.
     for (int i = 0; i < 60; ++i) {
@@ -99,7 +100,9 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     EXPECT_FALSE(app.demod.uos);
 }
 
-bool settings_file_exists(const ScopedDataDir& dir) { return std::filesystem::exists(dir.settings_file()); }
+bool settings_file_exists(const ScopedDataDir& dir) {
+    return std::filesystem::exists(dir.settings_file());
+}
 
 Settings settings_on_disk(const ScopedDataDir& dir) {
     auto s = settings_from_json(ScopedDataDir::read(dir.settings_file()));
@@ -189,7 +192,8 @@ TEST(Autosave, ContestFromTheCommandLineIsWrittenOnlyWithAnotherChange) {
 
 std::vector<Line> lines_of(std::size_t n, bool last_empty) {
     std::vector<Line> lines(n);
-    for (std::size_t i = 0; i < n; ++i) lines[i].segments.push_back({Kind::Rx, "riga " + std::to_string(i)});
+    for (std::size_t i = 0; i < n; ++i)
+        lines[i].segments.push_back({Kind::Rx, "riga " + std::to_string(i)});
     if (last_empty && n > 0) lines.back().segments.clear();
     return lines;
 }

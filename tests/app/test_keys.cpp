@@ -13,7 +13,8 @@ std::string after_macros(const std::vector<std::size_t>& order) {
     LaunchOptions launch;
     launch.no_files = true;
     RttyApp ref(fp.platform(), launch, Settings{});
-    for (std::size_t i : order) ref.run_macro(i);
+    for (std::size_t i : order)
+        ref.run_macro(i);
     return ref.tx_text;
 }
 
@@ -28,7 +29,11 @@ TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
     const Case cases[] = {
         {"F1 and F3 in one frame", {f(1), f(3)}, false, false, {0, 2}},
         {"F8 with Ctrl and Shift held", {f(8)}, true, true, {7}},
-        {"all eight", {f(8), f(7), f(6), f(5), f(4), f(3), f(2), f(1)}, false, false, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"all eight",
+         {f(8), f(7), f(6), f(5), f(4), f(3), f(2), f(1)},
+         false,
+         false,
+         {0, 1, 2, 3, 4, 5, 6, 7}},
         {"F9 to F11 run nothing", {f(9), f(10), f(11)}, false, false, {}},
     };
     ASSERT_FALSE(after_macros({0}).empty());

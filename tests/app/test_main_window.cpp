@@ -38,7 +38,8 @@ void expect_theme(bool dark) {
         {ImGuiCol_TextSelectedBg, "selection", ui::rgbv(40, 110, 200)},
         {ImGuiCol_Header, "selected choice", ui::rgbv(40, 110, 200)},
     };
-    for (const Item& it : items) expect_colour(it.col, dark ? it.dark : light_base(it.col), it.what);
+    for (const Item& it : items)
+        expect_colour(it.col, dark ? it.dark : light_base(it.col), it.what);
     // Everything else is the base palette.
     ImGuiStyle base;
     if (!dark) ImGui::StyleColorsLight(&base);
@@ -79,8 +80,9 @@ TEST(Theme, ButtonSwitchesThemeAtOnce) {
 
 TEST(TopBar, ItemsFromLeftToRightOnOneRow) {
     UiApp ui;
-    const char* order[] = {"File", "⚙ Impostazioni", "📒 Registro (0)", "❓ Guida", "🎧 Scheda audio",
-                           "▶ Demo", "###contest", "📁 File", "☀"};
+    const char* order[] = {"File",       "⚙ Impostazioni", "📒 Registro (0)",
+                           "❓ Guida",    "🎧 Scheda audio", "▶ Demo",
+                           "###contest", "📁 File",         "☀"};
     float x = -1;
     float y = 0;
     for (const char* label : order) {
@@ -286,7 +288,8 @@ TEST(Source, FileChoice) {
         std::size_t dialogs;
     };
     const Case cases[] = {
-        {"no file, dialog cancelled, from the sound card", false, Source::SoundCard, Source::SoundCard, 1},
+        {"no file, dialog cancelled, from the sound card", false, Source::SoundCard,
+         Source::SoundCard, 1},
         {"no file, dialog cancelled, from the demo", false, Source::Demo, Source::Demo, 1},
         {"a file already loaded", true, Source::Demo, Source::File, 0},
     };
@@ -326,7 +329,8 @@ TEST(FileMenu, EntriesStartTheirOperationsAfterTheMenuCloses) {
         ASSERT_TRUE(find_item(c.entry)) << "menu not open";
         ASSERT_TRUE(ui.click(c.entry));
         int open = 0, save = 0;
-        for (const auto& call : ui.hp.fakes.dialogs.calls) (call.save ? save : open)++;
+        for (const auto& call : ui.hp.fakes.dialogs.calls)
+            (call.save ? save : open)++;
         EXPECT_EQ(open, c.dialogs_open);
         EXPECT_EQ(save, c.dialogs_save);
         EXPECT_EQ(ui.hp.window.close_requests, c.close_requests);

@@ -26,7 +26,8 @@ TEST(Screenshot, CapturedAfter120FramesThenWrittenAndClosed) {
     ScopedDataDir outer;
     const auto out = outer.root() / "nuova" / "cartella" / "shot.png";
     UiApp ui(screenshot_launch(out)); // three frames already drawn
-    while (ui.app->frame_count < 119) ui.frame();
+    while (ui.app->frame_count < 119)
+        ui.frame();
     EXPECT_EQ(ui.hp.window.screenshot_requests, 0);
     EXPECT_FALSE(ui.app->screenshot_requested);
     ui.frame();
@@ -59,7 +60,8 @@ TEST(Screenshot, CapturedAfter120FramesThenWrittenAndClosed) {
 
 TEST(Screenshot, NormalRunNeverCaptures) {
     UiApp ui;
-    for (int i = 0; i < 130; ++i) ui.frame();
+    for (int i = 0; i < 130; ++i)
+        ui.frame();
     ui.hp.window.capture = test_image(4, 4);
     ui.frame();
     EXPECT_EQ(ui.hp.window.screenshot_requests, 0);

@@ -93,16 +93,21 @@ TEST(Windows, SettingsHeightStaysWithinTheMainWindow) {
 
 TEST(Windows, QuickGuideShowsItsSevenTextsInOrder) {
     const char* texts[] = {
-        "1. Collega l'uscita audio della radio all'ingresso della scheda audio e scegli «Scheda audio».",
-        "2. Nella cascata, clicca sul tono più basso del segnale RTTY (Mark): le righe M e S devono stare "
+        "1. Collega l'uscita audio della radio all'ingresso della scheda audio e scegli «Scheda "
+        "audio».",
+        "2. Nella cascata, clicca sul tono più basso del segnale RTTY (Mark): le righe M e S "
+        "devono stare "
         "sulle due tracce. Il clic destro mette lì lo Space.",
         "3. Oppure premi «Trova segnale automaticamente». L'AFC segue i piccoli spostamenti.",
         "4. Se il testo è confuso prova REV (inverte i toni) o un altro shift o velocità.",
-        "5. Per trasmettere scrivi nella casella in basso e premi Invio, oppure usa le macro F1–F8. Esc "
+        "5. Per trasmettere scrivi nella casella in basso e premi Invio, oppure usa le macro "
+        "F1–F8. Esc "
         "ferma la trasmissione.",
-        "6. I nominativi riconosciuti appaiono in giallo: cliccali per compilare il QSO, poi «Salva QSO». "
+        "6. I nominativi riconosciuti appaiono in giallo: cliccali per compilare il QSO, poi "
+        "«Salva QSO». "
         "Il registro si esporta in ADIF.",
-        "«Demo» genera un segnale di prova; «Prova in locale» decodifica ciò che trasmetti senza radio.",
+        "«Demo» genera un segnale di prova; «Prova in locale» decodifica ciò che trasmetti senza "
+        "radio.",
     };
     UiApp ui;
     ui.app->show_guide = true;

@@ -33,7 +33,9 @@ SharedFonts& shared_fonts() {
 }
 } // namespace
 
-bool Headless::fonts_loaded() { return shared_fonts().loaded; }
+bool Headless::fonts_loaded() {
+    return shared_fonts().loaded;
+}
 
 Headless::Headless(ImVec2 display) {
     IMGUI_CHECKVERSION();
@@ -99,7 +101,8 @@ void Headless::frame(const std::function<void()>& draw, const FrameInput& in) {
     io.KeyAlt = in.alt;
     io.KeySuper = false;
     if (in.mouse) io.MousePos = *in.mouse;
-    for (int b = 0; b < 3; ++b) io.MouseDown[b] = in.mouse_down[b];
+    for (int b = 0; b < 3; ++b)
+        io.MouseDown[b] = in.mouse_down[b];
     io.MouseWheel = in.wheel;
     if (!in.text.empty()) io.AddInputCharactersUTF8(in.text.c_str());
 
@@ -109,7 +112,8 @@ void Headless::frame(const std::function<void()>& draw, const FrameInput& in) {
 }
 
 void Headless::frames(int n, const std::function<void()>& draw) {
-    for (int i = 0; i < n; ++i) frame(draw);
+    for (int i = 0; i < n; ++i)
+        frame(draw);
 }
 
 void Headless::click(const std::function<void()>& draw, ImVec2 pos, int button) {

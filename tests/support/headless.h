@@ -6,7 +6,7 @@
 // Tests link the zeb_headless library (tests/support/CMakeLists.txt). The
 // benchmark program builds only bench/bench_*.cpp: bench_ui.cpp compiles
 // headless.cpp into it, so other benchmark files include this header only
-// (item lookup, items.cpp, is not available there).
+// (item and text lookup, items.cpp, is not available there).
 #include "app/platform.h"
 #include "app/ui_common.h"
 #include "support/fakes.h"
@@ -33,12 +33,14 @@ inline constexpr int Escape = 256, Enter = 257, Tab = 258, Backspace = 259, Inse
                      PageDown = 267, Home = 268, End = 269;
 inline constexpr int F1 = zeb::ui::KEY_F1, F12 = zeb::ui::KEY_F12;
 inline constexpr int KeypadEnter = 335;
-constexpr int f(int n) { return F1 + n - 1; } // f(1) == F1 ... f(12) == F12
+constexpr int f(int n) {
+    return F1 + n - 1;
+} // f(1) == F1 ... f(12) == F12
 } // namespace keys
 
 // Records what the program asks of its window; hands out texture ids.
 class FakeWindowHost final : public WindowHost {
-public:
+  public:
     struct Upload {
         TextureId id;
         int width;
@@ -55,7 +57,7 @@ public:
     void request_screenshot() override { ++screenshot_requests; }
     std::optional<Image> take_screenshot() override;
 
-private:
+  private:
     TextureId next_id_ = 1;
 };
 
@@ -76,7 +78,7 @@ struct HeadlessPlatform {
 struct FrameInput {
     std::vector<int> keys;
     bool shift = false, ctrl = false, alt = false;
-    std::optional<ImVec2> mouse;  // pointer position (kept from the last frame if absent)
+    std::optional<ImVec2> mouse; // pointer position (kept from the last frame if absent)
     bool mouse_down[3] = {false, false, false}; // left, right, middle
     float wheel = 0.0f;
     std::string text; // typed characters (UTF-8)
@@ -94,14 +96,14 @@ struct FrameInput {
 struct ItemInfo {
     ImGuiID id = 0;
     ImVec2 min, max;
-    bool visible = false;  // not clipped away
-    std::string window;    // window that held it
-    std::string root;      // its root window
+    bool visible = false; // not clipped away
+    std::string window;   // window that held it
+    std::string root;     // its root window
     ImVec2 center() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
 };
 
 class Headless {
-public:
+  public:
     explicit Headless(ImVec2 display = ImVec2(1360, 860));
     ~Headless();
     Headless(const Headless&) = delete;
@@ -124,7 +126,7 @@ public:
     // The program's fonts were found (else ImGui's default font is used).
     static bool fonts_loaded();
 
-private:
+  private:
     ImGuiContext* ctx_ = nullptr;
 };
 

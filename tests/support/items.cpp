@@ -24,7 +24,9 @@ struct Store {
     std::vector<zeb::test::DrawnText> texts;
 } store;
 
-bool current() { return GImGui && store.ctx == GImGui && store.frame == GImGui->FrameCount; }
+bool current() {
+    return GImGui && store.ctx == GImGui && store.frame == GImGui->FrameCount;
+}
 
 // Starts the records afresh with the first call of a new frame.
 void touch() {
@@ -43,22 +45,23 @@ void record_text(const ImVec2& pos, ImU32 col, const char* begin, const char* en
     touch();
     if (!end) end = begin + std::strlen(begin);
     const ImGuiWindow* w = GImGui->CurrentWindow;
-    store.texts.push_back({std::string(begin, end), pos, col, w ? std::string(w->Name) : std::string()});
+    store.texts.push_back(
+        {std::string(begin, end), pos, col, w ? std::string(w->Name) : std::string()});
 }
 
 bool window_matches(const zeb::test::ItemInfo& item, std::string_view window) {
     if (window.empty() || item.window == window || item.root == window) return true;
     // Child windows are named "Parent/child_XXXXXXXX".
-    return item.window.size() > window.size() && item.window.compare(0, window.size(), window) == 0 &&
-           item.window[window.size()] == '/';
+    return item.window.size() > window.size() &&
+           item.window.compare(0, window.size(), window) == 0 && item.window[window.size()] == '/';
 }
 
 } // namespace
 
-bool real_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb, ImGuiItemFlags flags) __asm__(
-    "__real__ZN5ImGui7ItemAddERK6ImRectjPS1_i");
-bool wrap_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb, ImGuiItemFlags flags) __asm__(
-    "__wrap__ZN5ImGui7ItemAddERK6ImRectjPS1_i");
+bool real_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb,
+                   ImGuiItemFlags flags) __asm__("__real__ZN5ImGui7ItemAddERK6ImRectjPS1_i");
+bool wrap_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb,
+                   ImGuiItemFlags flags) __asm__("__wrap__ZN5ImGui7ItemAddERK6ImRectjPS1_i");
 
 bool wrap_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb, ImGuiItemFlags flags) {
     ImGuiContext& g = *GImGui;
@@ -84,25 +87,31 @@ bool wrap_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb, ImGuiItem
     return visible;
 }
 
-void real_add_text_font(ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
-                        const char* begin, const char* end, float wrap_width, const ImVec4* clip) __asm__(
-    "__real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4");
-void wrap_add_text_font(ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
-                        const char* begin, const char* end, float wrap_width, const ImVec4* clip) __asm__(
-    "__wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4");
-void real_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin, const char* end) __asm__(
-    "__real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_");
-void wrap_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin, const char* end) __asm__(
-    "__wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_");
+void real_add_text_font(
+    ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
+    const char* begin, const char* end, float wrap_width,
+    const ImVec4*
+        clip) __asm__("__real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4");
+void wrap_add_text_font(
+    ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
+    const char* begin, const char* end, float wrap_width,
+    const ImVec4*
+        clip) __asm__("__wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4");
+void real_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
+                   const char* end) __asm__("__real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_");
+void wrap_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
+                   const char* end) __asm__("__wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_");
 
 // (The short form calls the long one inside ImGui, unwrapped: one record each.)
-void wrap_add_text_font(ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
-                        const char* begin, const char* end, float wrap_width, const ImVec4* clip) {
+void wrap_add_text_font(ImDrawList* self, const ImFont* font, float size, const ImVec2& pos,
+                        ImU32 col, const char* begin, const char* end, float wrap_width,
+                        const ImVec4* clip) {
     record_text(pos, col, begin, end);
     real_add_text_font(self, font, size, pos, col, begin, end, wrap_width, clip);
 }
 
-void wrap_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin, const char* end) {
+void wrap_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
+                   const char* end) {
     record_text(pos, col, begin, end);
     real_add_text(self, pos, col, begin, end);
 }
@@ -125,7 +134,9 @@ std::string drawn_text() {
 
 std::optional<DrawnText> find_text(std::string_view part, std::string_view window) {
     for (const DrawnText& t : drawn_texts()) {
-        if (!window.empty() && t.window != window && t.window.rfind(std::string(window) + "/", 0) != 0) continue;
+        if (!window.empty() && t.window != window &&
+            t.window.rfind(std::string(window) + "/", 0) != 0)
+            continue;
         if (t.text.find(part) != std::string::npos) return t;
     }
     return std::nullopt;
@@ -139,7 +150,8 @@ std::vector<ItemInfo> find_items(std::string_view label, std::string_view window
         // A widget labelled `label`, or an unlabelled one under PushID(label)
         // (menu items are drawn that way).
         const bool own = ImHashStr(label.data(), label.size(), r.seed) == r.info.id;
-        const bool pushed = r.info.id == r.seed && ImHashStr(label.data(), label.size(), r.parent) == r.seed;
+        const bool pushed =
+            r.info.id == r.seed && ImHashStr(label.data(), label.size(), r.parent) == r.seed;
         if (own || pushed) out.push_back(r.info);
     }
     return out;

@@ -14,7 +14,7 @@
 namespace zeb::test {
 
 class ScopedDataDir {
-public:
+  public:
     ScopedDataDir() {
         std::string t = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
         if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -53,7 +53,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
 
-private:
+  private:
     std::filesystem::path root_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
