@@ -7,6 +7,8 @@
 // character error rate of each: edit distance to the sent text / its length.
 //
 //   zeb-cer [--chars N] [--keep DIR] [--cli PATH]
+//
+// --keep DIR keeps the recordings and the sent text (testo.txt) in DIR.
 #include "dsp/modulator.h"
 #include "wav/wav.h"
 
@@ -187,6 +189,12 @@ int main(int argc, char** argv) {
     }
 
     const std::string text = make_text(chars, 2024);
+    if (keep) {
+        if (std::FILE* t = std::fopen((dir / "testo.txt").c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), t);
+            std::fclose(t);
+        }
+    }
     const auto clean = modulate(text);
     const bool mm = have_minimodem();
     std::printf("%zu characters, %.0f s of audio per file, files in %s\n", text.size(),

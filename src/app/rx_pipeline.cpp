@@ -49,6 +49,7 @@ void remember(std::vector<std::string>& list, const std::string& value, std::siz
 // colour channel is monotone in x between two stops, so a cell of x values
 // whose two ends give the same colour, with no stop inside, has that colour
 // throughout: such cells are answered from a table, the rest by palette().
+// x * 4096 is exact in float, so x lies in cell floor(x * 4096) exactly.
 class FastPalette {
 public:
     FastPalette() {
@@ -59,28 +60,25 @@ public:
             bool stop_inside = false;
             for (float st : stops) stop_inside = stop_inside || (st >= lo && st <= hi);
             const Rgba a = palette(lo);
-            cells_[i] = Cell{lo, hi, a, !stop_inside && a == palette(hi)};
+            cells_[i] = (!stop_inside && a == palette(hi)) ? a : Rgba{0, 0, 0, 0}; // alpha 0: ask palette()
         }
+        below_ = palette(0.0f); // palette() clamps x to 0 ... 1
+        above_ = palette(1.0f);
     }
     Rgba operator()(float x) const {
-        if (x > 0.0f && x < 1.0f) {
-            const auto i = static_cast<std::size_t>(x * static_cast<float>(CELLS));
-            if (i < CELLS) {
-                const Cell& c = cells_[i];
-                if (c.uniform && x >= c.lo && x <= c.hi) return c.colour;
-            }
+        if (x <= 0.0f) return below_;
+        if (x >= 1.0f) return above_;
+        if (x > 0.0f) { // not NaN
+            const Rgba c = cells_[static_cast<std::size_t>(x * static_cast<float>(CELLS))];
+            if (c.a != 0) return c;
         }
         return palette(x);
     }
 
 private:
     static constexpr std::size_t CELLS = 4096;
-    struct Cell {
-        float lo, hi;
-        Rgba colour;
-        bool uniform;
-    };
-    std::array<Cell, CELLS> cells_{};
+    std::array<Rgba, CELLS> cells_{};
+    Rgba below_{}, above_{};
 };
 
 const FastPalette& fast_palette() {

@@ -1,9 +1,13 @@
 // zeb-tty-cli decode: a WAV recording to the text it carries.
 #include "cli/cli.h"
 
+#include "app/rtty_app.h"
 #include "wav/wav.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,8 +52,32 @@ Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
     return o;
 }
 
-// Until the receive pipeline runs here, AFC is not applied: the tones stay
-// where the options put them.
+namespace {
+
+// The program's frame clock, stepped by hand: one frame of 1/60 s per step,
+// so a recording plays through the receiver as it would on screen, only
+// without waiting.
+class StepClock final : public Clock {
+public:
+    std::chrono::steady_clock::time_point now() override { return steady_; }
+    std::chrono::system_clock::time_point utc_now() override { return utc_; }
+    void step() {
+        steady_ += FRAME;
+        utc_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(FRAME);
+    }
+
+private:
+    static constexpr std::chrono::nanoseconds FRAME{16'666'667};
+    std::chrono::steady_clock::time_point steady_{};
+    std::chrono::system_clock::time_point utc_ = std::chrono::system_clock::now();
+};
+
+} // namespace
+
+// The recording is played as the program's file source, frame by frame,
+// through RttyApp's own receive step and pipeline (squelch, AFC, framer).
+// Characters are printed as the pipeline produces them, not from the text
+// view, so recordings of any length come out whole.
 int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     auto samples = read_wav(o.input);
     if (!samples) {
@@ -57,48 +85,44 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
             << samples.error() << "\n";
         return EXIT_FAILED;
     }
-    Demodulator d(o.demod);
-    d.codeset = o.codeset;
-    d.uos = o.uos;
 
-    std::vector<char32_t> chars;
+    Settings settings;
+    settings.demod = o.demod;
+    settings.codeset = o.codeset;
+    settings.uos = o.uos;
+    StepClock clock;
+    Platform platform;
+    platform.clock = &clock; // no dialogs, sound card or window
+    LaunchOptions launch;
+    launch.no_files = true;
+    RttyApp app(platform, launch, settings);
+
     std::string text;
-    auto flush = [&] {
-        for (char32_t c : chars) {
-            if (c == 7 || c == 13) continue; // bell and carriage return
-            if (c < 0x80) {
-                text += static_cast<char>(c);
-            } else { // the tables hold ASCII only; kept general all the same
-                char buf[4];
-                std::size_t len = 0;
-                if (c < 0x800) {
-                    buf[len++] = static_cast<char>(0xC0 | (c >> 6));
-                } else if (c < 0x10000) {
-                    buf[len++] = static_cast<char>(0xE0 | (c >> 12));
-                    buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                } else {
-                    buf[len++] = static_cast<char>(0xF0 | (c >> 18));
-                    buf[len++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                    buf[len++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                }
-                buf[len++] = static_cast<char>(0x80 | (c & 0x3F));
-                text.append(buf, len);
-            }
-        }
-        chars.clear();
-        out << text;
-        text.clear();
+    app.on_rx_char = [&text](char32_t c) {
+        if (c == 7 || c == 13) return; // bell and carriage return
+        append_utf8(text, c);
     };
-    // In the program the receiver is running long before a signal comes. A
+    // In the program the receiver runs long before a signal comes. A
     // recording may start right on a start bit, into a detector that has not
-    // settled; half a second of silence first lets it settle as it would on air.
-    for (unsigned i = 0; i < SAMPLE_RATE / 2; ++i) d.process(0.0, chars);
-    const std::vector<float>& v = samples.value();
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        d.process(v[i], chars);
-        if (chars.size() >= 256) flush();
+    // settled; half a second of silence first lets it settle as on air.
+    const std::vector<float> silence(SAMPLE_RATE / 2, 0.0f);
+    for (std::size_t i = 0; i < silence.size(); i += 2048) {
+        app.process_block(std::span<const float>(silence.data() + i, std::min<std::size_t>(2048, silence.size() - i)));
     }
-    flush();
+    text.clear();
+
+    app.file_samples = std::move(samples).value();
+    app.file_name = o.input.filename().string();
+    app.set_source(Source::File);
+    while (app.file_pos < app.file_samples.size()) {
+        clock.step();
+        app.frame_io();
+        if (text.size() >= 4096) {
+            out << text;
+            text.clear();
+        }
+    }
+    out << text;
     out.flush();
     if (!out) {
         err << "zeb-tty-cli decode: impossibile scrivere il testo decodificato\n";

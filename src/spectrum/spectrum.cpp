@@ -25,20 +25,54 @@ float tame(float x) {
     return std::clamp(x, -SAMPLE_LIMIT, SAMPLE_LIMIT);
 }
 
+// Element FLOOR_INDEX of the row in ascending order. A plain selection over
+// 557 values was the largest cost of a row; buckets of 1/8 dB (a monotonic
+// map of the level) find the few values around that rank, and only those
+// are selected, so the result is still the exact element.
+float lower_quartile(const SpectrumRow& row) {
+    constexpr int buckets = 2048;
+    constexpr float bottom_db = -130.0f;
+    constexpr float per_db = 8.0f;
+    auto bucket = [](float x) {
+        const float b = (x - bottom_db) * per_db;
+        if (!(b > 0.0f)) return 0;
+        if (b >= float(buckets - 1)) return buckets - 1;
+        return static_cast<int>(b);
+    };
+    std::array<std::uint16_t, buckets> count{};
+    for (float x : row) ++count[bucket(x)];
+    std::size_t below = 0;
+    int b = 0;
+    while (below + count[b] <= FLOOR_INDEX) below += count[b++];
+    std::array<float, BINS> same;
+    std::size_t n = 0;
+    for (float x : row) {
+        if (bucket(x) == b) same[n++] = x;
+    }
+    const std::size_t rank = FLOOR_INDEX - below;
+    std::nth_element(same.begin(), same.begin() + rank, same.begin() + n);
+    return same[rank];
+}
+
 } // namespace
 
+// The input is real, so a real-to-complex transform gives the same bins as
+// the complex one at about half the work.
 struct Spectrum::Fft {
-    fftwf_complex* buf = nullptr;
+    float* in = nullptr;
+    fftwf_complex* out = nullptr;
     fftwf_plan plan = nullptr;
 
     Fft() {
-        buf = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * FFT_SIZE));
-        // ESTIMATE: quick, deterministic planning that does not touch the buffer.
-        plan = fftwf_plan_dft_1d(static_cast<int>(FFT_SIZE), buf, buf, FFTW_FORWARD, FFTW_ESTIMATE);
+        in = static_cast<float*>(fftwf_malloc(sizeof(float) * FFT_SIZE));
+        out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (FFT_SIZE / 2 + 1)));
+        // ESTIMATE: quick, deterministic planning that does not touch the buffers.
+        plan = fftwf_plan_dft_r2c_1d(static_cast<int>(FFT_SIZE), in, out, FFTW_ESTIMATE);
     }
     ~Fft() {
         fftwf_destroy_plan(plan);
-        fftwf_free(buf);
+        fftwf_free(out);
+        fftwf_free(in);
     }
     Fft(const Fft&) = delete;
     Fft& operator=(const Fft&) = delete;
@@ -60,26 +94,34 @@ bool Spectrum::push(float x) {
     hop += 1;
     if (hop < FFT_HOP) return false;
     hop = 0;
+    make_row();
+    return true;
+}
 
-    fftwf_complex* buf = fft_->buf;
-    for (std::size_t i = 0; i < FFT_SIZE; ++i) {
-        buf[i][0] = ring[(pos + i) % FFT_SIZE] * window[i];
-        buf[i][1] = 0.0f;
-    }
+void Spectrum::make_row() {
+    // The 2048 most recent samples, oldest first: from pos to the end of the
+    // ring, then from its start up to pos.
+    float* __restrict in = fft_->in;
+    const std::size_t tail = FFT_SIZE - pos;
+    std::copy_n(ring.data() + pos, tail, in);
+    std::copy_n(ring.data(), pos, in + tail);
+    const float* __restrict w = window.data();
+    for (std::size_t i = 0; i < FFT_SIZE; ++i) in[i] *= w[i];
     fftwf_execute(fft_->plan);
 
     constexpr float scale = 1.0f / (1024.0f * 1024.0f);
+    // 10 * log10(v) as a multiple of the natural logarithm, which is cheaper.
+    constexpr float db_per_neper = 4.342944819032518f;
+    const fftwf_complex* out = fft_->out;
     for (std::size_t k = 0; k < BINS; ++k) {
-        const float re = buf[k][0];
-        const float im = buf[k][1];
+        const float re = out[k][0];
+        const float im = out[k][1];
         const float p = (re * re + im * im) * scale;
         power[k] = 0.6f * power[k] + 0.4f * p;
-        row_db[k] = 10.0f * std::log10(p + 1e-12f);
+        row_db[k] = db_per_neper * std::log(p + 1e-12f);
     }
 
-    SpectrumRow sorted = row_db;
-    std::nth_element(sorted.begin(), sorted.begin() + FLOOR_INDEX, sorted.end());
-    floor_db = 0.9f * floor_db + 0.1f * sorted[FLOOR_INDEX];
+    floor_db = 0.9f * floor_db + 0.1f * lower_quartile(row_db);
 
     // Fixed ring of rows: when full, the oldest slot is overwritten.
     std::size_t slot;
@@ -91,7 +133,6 @@ bool Spectrum::push(float x) {
         row_head_ = (row_head_ + 1) % MAX_ROWS;
     }
     rows_[slot] = row_db;
-    return true;
 }
 
 const SpectrumRow& Spectrum::row(std::size_t i) const {

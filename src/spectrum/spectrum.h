@@ -54,6 +54,8 @@ public:
     float floor_db = -80.0f;
 
 private:
+    void make_row();
+
     struct Fft;
     Fft* fft_;
     std::array<SpectrumRow, MAX_ROWS> rows_{};

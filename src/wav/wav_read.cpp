@@ -5,7 +5,6 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -151,16 +150,19 @@ Result<std::vector<float>> parse_wav(std::span<const std::uint8_t> bytes) {
 Result<std::vector<float>> read_wav(const std::filesystem::path& path) {
     std::FILE* f = wav_detail::open_file(path, false);
     if (!f) return Error{std::strerror(errno)};
-    // Read in pieces up to the end: the size is whatever the file really holds.
+    // Read up to the end, whatever the file really holds: its size on disk is
+    // only the first guess (one byte more, so that the end is seen at once).
+    std::error_code ec;
+    const auto on_disk = std::filesystem::file_size(path, ec);
     std::vector<std::uint8_t> bytes;
     std::size_t used = 0;
-    std::size_t want = 1 << 16;
+    std::size_t want = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(on_disk) + 1;
     for (;;) {
         bytes.resize(used + want);
         const std::size_t got = std::fread(bytes.data() + used, 1, want, f);
         used += got;
         if (got < want) break;
-        want = std::min<std::size_t>(used, std::size_t{1} << 26);
+        want = std::max<std::size_t>(std::min<std::size_t>(used, std::size_t{1} << 26), 1 << 16);
     }
     const bool failed = std::ferror(f) != 0;
     const int err = errno;

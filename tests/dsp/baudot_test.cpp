@@ -110,7 +110,7 @@ struct EncodeCase {
     bool figures_after;
 };
 
-TEST(Encoder, ShiftLogic) {
+TEST(BaudotEncoder, ShiftLogic) {
     const EncodeCase cases[] = {
         {"uos: no LTRS after space", U"1 C", CodeSet::Us, true, false, {FIGS, 23, 4, 14}, false},
         {"no uos: LTRS after space", U"1 C", CodeSet::Us, false, false, {FIGS, 23, 4, LTRS, 14}, false},
@@ -149,14 +149,14 @@ TEST(Encoder, ShiftLogic) {
     }
 }
 
-TEST(Encoder, AppendsToTheCallersList) {
+TEST(BaudotEncoder, AppendsToTheCallersList) {
     BaudotEncoder enc;
     std::vector<std::uint8_t> codes{99};
     enc.encode(U'E', codes);
     EXPECT_EQ(codes, (std::vector<std::uint8_t>{99, 1}));
 }
 
-TEST(Utf8, DecodesAndReplacesInvalidSequences) {
+TEST(Utf8Decode, DecodesAndReplacesInvalidSequences) {
     const char32_t R = 0xFFFD;
     const struct {
         const char* name;

@@ -43,7 +43,7 @@ std::vector<double> concat(std::vector<std::vector<double>> parts) {
     return v;
 }
 
-TEST(Filters, LowpassHasUnityGainAtDc) {
+TEST(DemodFilters, LowpassHasUnityGainAtDc) {
     const struct {
         std::size_t n;
         double fc, rate;
@@ -63,7 +63,7 @@ TEST(Filters, LowpassHasUnityGainAtDc) {
     EXPECT_LT(gain_at(lp, 4500, 11025), 0.01);
 }
 
-TEST(Filters, BandpassHasUnityGainAtItsCentre) {
+TEST(DemodFilters, BandpassHasUnityGainAtItsCentre) {
     const struct {
         std::size_t n;
         double lo, hi, rate;
@@ -79,7 +79,7 @@ TEST(Filters, BandpassHasUnityGainAtItsCentre) {
     EXPECT_LT(gain_at(bp, 2000, 5512.5), 1e-3);
 }
 
-TEST(Filters, FirSumsNewestSampleFirst) {
+TEST(DemodFilters, FirSumsNewestSampleFirst) {
     const std::vector<double> taps{0.5, -0.25, 2.0, 1.0, 0.125};
     Fir f(taps);
     std::mt19937 rng(3);
@@ -99,7 +99,7 @@ TEST(Filters, FirSumsNewestSampleFirst) {
                 1e-12);
 }
 
-TEST(Apply, ClampsTonesAndTunesTheResonators) {
+TEST(DemodApply, ClampsTonesAndTunesTheResonators) {
     const struct {
         double mark, shift;
         bool reverse;
@@ -123,7 +123,7 @@ TEST(Apply, ClampsTonesAndTunesTheResonators) {
     }
 }
 
-TEST(Apply, ResonatorGainAndZeroBandwidth) {
+TEST(DemodApply, ResonatorGainAndZeroBandwidth) {
     DemodSettings s;
     Demodulator d(s);
     const double w = 2 * PI * 2125 / Demodulator::FS;
@@ -135,7 +135,7 @@ TEST(Apply, ResonatorGainAndZeroBandwidth) {
     EXPECT_NEAR(d.mark_res.a2, -1.0, 1e-15);
 }
 
-TEST(Apply, EnvelopeLengthAndWhenTheMeansRestart) {
+TEST(DemodApply, EnvelopeLengthAndWhenTheMeansRestart) {
     const struct {
         double smooth_fc;
         std::size_t len;
@@ -166,7 +166,7 @@ TEST(Apply, EnvelopeLengthAndWhenTheMeansRestart) {
     EXPECT_EQ(d.quality, quality) << "apply keeps the rest of the signal state";
 }
 
-TEST(Apply, BandpassLengthAndHistory) {
+TEST(DemodApply, BandpassLengthAndHistory) {
     const struct {
         std::uint64_t taps;
         std::size_t used;
@@ -190,7 +190,7 @@ TEST(Apply, BandpassLengthAndHistory) {
     for (double x : d.bandpass.history) EXPECT_EQ(x, 0);
 }
 
-TEST(Squelch, LevelScaleAndThreshold) {
+TEST(DemodSquelch, LevelScaleAndThreshold) {
     const struct {
         double quality, level;
     } cases[] = {{0, 0}, {0.12, 0}, {0.21, 300}, {0.3, 600}, {0.42, 1000}, {0.48, 1200}, {1, 1200}};
@@ -434,7 +434,7 @@ TEST(Demodulator, NegativeBandwidthStaysStable) {
     EXPECT_TRUE(std::isfinite(d.disc));
 }
 
-TEST(Settings, EqualityIsFieldByField) {
+TEST(DemodSettingsEqual, EqualityIsFieldByField) {
     DemodSettings a, b;
     EXPECT_TRUE(demod_equal(a, b));
     b.stop_bits = 2;

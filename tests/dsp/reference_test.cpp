@@ -187,7 +187,7 @@ std::vector<double> noisy_rtty(unsigned seed, double snr_db, std::size_t seconds
     return v;
 }
 
-TEST(Reference, SameDiscriminatorAndCharacters) {
+TEST(DemodReference, SameDiscriminatorAndCharacters) {
     const struct {
         const char* name;
         bool bpf, majority, atc, limiter, ignore;

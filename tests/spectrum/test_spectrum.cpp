@@ -109,7 +109,7 @@ TEST(Spectrum, RowsAreTheTransformOfTheLatestSamples) {
         std::vector<float> sorted(s.row_db.begin(), s.row_db.end());
         std::sort(sorted.begin(), sorted.end());
         floor = 0.9f * floor + 0.1f * sorted[139];
-        ASSERT_NEAR(s.floor_db, floor, 1e-3f);
+        ASSERT_FLOAT_EQ(s.floor_db, floor);
         ASSERT_EQ(s.row_count(), std::size_t(rows));
         ASSERT_TRUE(std::equal(s.row_db.begin(), s.row_db.end(), s.row(s.row_count() - 1).begin()));
     }

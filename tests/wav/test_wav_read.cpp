@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <variant>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zeb {
@@ -236,12 +238,22 @@ protected:
 };
 
 TEST_F(ReadWavFile, ReadsTheWholeFile) {
-    // Larger than any single read, so the file arrives in several pieces.
     const auto pcm = random_pcm(300000, 5);
-    const auto got = read_wav(put("big.wav", riff({fmt(1, 1, 11025, 16), data(pcm16(pcm))})));
-    ASSERT_TRUE(got.ok()) << got.error();
-    ASSERT_EQ(got.value().size(), pcm.size());
-    for (std::size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(got.value()[i], float(pcm[i]) / 32768.0f) << i;
+    const Bytes wav = riff({fmt(1, 1, 11025, 16), data(pcm16(pcm))});
+    auto expect_all = [&](const Result<Samples>& got) {
+        ASSERT_TRUE(got.ok()) << got.error();
+        ASSERT_EQ(got.value().size(), pcm.size());
+        for (std::size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(got.value()[i], float(pcm[i]) / 32768.0f) << i;
+    };
+    expect_all(read_wav(put("big.wav", wav)));
+
+    // A pipe has no size to go by: it is read in pieces until it ends.
+    const auto fifo = dir_ / "pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { put("pipe.wav", wav); });
+    const auto got = read_wav(fifo);
+    writer.join();
+    expect_all(got);
 }
 
 TEST_F(ReadWavFile, ErrorsAreTheSystemsOrTheFormats) {

@@ -192,6 +192,9 @@ TEST_F(WavWriterTest, FailedBlocksAreNotCountedAndLeaveNoTrace) {
         EXPECT_EQ(w.samples(), a.size());
         limit.lift();
         EXPECT_EQ(w.write(c), c.size());
+        // The last block fails too: its start must not stay behind the data.
+        limit.set(44 + 2 * (a.size() + c.size()) + 3);
+        w.write(b);
     }
     EXPECT_EQ(w.samples(), a.size() + c.size());
     w.finish();
@@ -225,23 +228,31 @@ TEST_F(WavWriterTest, StopsTakingSamplesAtTheHeaderLimit) {
     EXPECT_TRUE(std::equal(h.begin(), h.end(), file.begin()));
 }
 
+std::size_t open_files() {
+    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
 TEST_F(WavWriterTest, MovingHandsOverTheFile) {
     const auto first = dir_ / "first.wav";
     const auto second = dir_ / "second.wav";
     const std::vector<float> block(20, 0.25f);
+    const std::size_t files_before = open_files();
+    {
+        auto a = make(first);
+        a.write(block);
+        WavWriter b = std::move(a);
+        EXPECT_EQ(b.samples(), 20u);
+        EXPECT_EQ(a.write(block), 0u); // NOLINT: a moved-from writer takes nothing
+        a.finish();
+        b.write(block);
 
-    auto a = make(first);
-    a.write(block);
-    WavWriter b = std::move(a);
-    EXPECT_EQ(b.samples(), 20u);
-    EXPECT_EQ(a.write(block), 0u); // NOLINT: a moved-from writer takes nothing
-    a.finish();
-    b.write(block);
-
-    // Assigning over a writer closes its file unfinished.
-    b = make(second);
-    b.write(block);
-    b.finish();
+        // Assigning over a writer closes its file unfinished.
+        b = make(second);
+        EXPECT_EQ(open_files(), files_before + 1);
+        b.write(block);
+        b.finish();
+        EXPECT_EQ(open_files(), files_before);
+    }
 
     const auto r1 = read_wav(first);
     const auto r2 = read_wav(second);
