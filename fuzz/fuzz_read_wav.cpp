@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.ok()) {
         // Touch the output so a bad length shows up under the sanitizer.
         volatile float sink = 0.0f;
-        for (float v : result.value()) sink = sink + v;
+        for (float v : result.value())
+            sink = sink + v;
         (void)sink;
     }
     return 0;

@@ -49,7 +49,7 @@ void remember(std::vector<std::string>& list, const std::string& value, std::siz
 // colour channel is monotone in x between two stops, so a cell of x values
 // whose two ends give the same colour, with no stop inside, has that colour
 // throughout: such cells are answered from a table, the rest by palette().
-// x * 4096 is exact in float, so x lies in cell floor(x * 4096) exactly.
+// x * 16384 is exact in float, so x lies in cell floor(x * 16384) exactly.
 class FastPalette {
 public:
     FastPalette() {
@@ -76,7 +76,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t CELLS = 4096;
+    static constexpr std::size_t CELLS = 16384;
     std::array<Rgba, CELLS> cells_{};
     Rgba below_{}, above_{};
 };

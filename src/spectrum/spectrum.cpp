@@ -11,7 +11,7 @@ namespace zeb {
 
 namespace {
 
-constexpr std::size_t FLOOR_INDEX = BINS / 4;  // lower quartile of a row
+constexpr std::size_t FLOOR_INDEX = BINS / 4; // lower quartile of a row
 constexpr std::size_t MEDIAN_INDEX = BINS / 2;
 constexpr double PAIR_LIMIT_HZ = 2980.0;
 constexpr double MIN_MARK_HZ = 100.0;
@@ -40,10 +40,12 @@ float lower_quartile(const SpectrumRow& row) {
         return static_cast<int>(b);
     };
     std::array<std::uint16_t, buckets> count{};
-    for (float x : row) ++count[bucket(x)];
+    for (float x : row)
+        ++count[bucket(x)];
     std::size_t below = 0;
     int b = 0;
-    while (below + count[b] <= FLOOR_INDEX) below += count[b++];
+    while (below + count[b] <= FLOOR_INDEX)
+        below += count[b++];
     std::array<float, BINS> same;
     std::size_t n = 0;
     for (float x : row) {
@@ -81,12 +83,15 @@ struct Spectrum::Fft {
 Spectrum::Spectrum() : fft_(new Fft) {
     const float two_pi = 2.0f * std::numbers::pi_v<float>;
     for (std::size_t n = 0; n < FFT_SIZE; ++n) {
-        window[n] = 0.5f - 0.5f * std::cos(two_pi * static_cast<float>(n) / static_cast<float>(FFT_SIZE - 1));
+        window[n] = 0.5f - 0.5f * std::cos(two_pi * static_cast<float>(n) /
+                                           static_cast<float>(FFT_SIZE - 1));
     }
     row_db.fill(-100.0f);
 }
 
-Spectrum::~Spectrum() { delete fft_; }
+Spectrum::~Spectrum() {
+    delete fft_;
+}
 
 bool Spectrum::push(float x) {
     ring[pos] = tame(x);
@@ -106,7 +111,8 @@ void Spectrum::make_row() {
     std::copy_n(ring.data() + pos, tail, in);
     std::copy_n(ring.data(), pos, in + tail);
     const float* __restrict w = window.data();
-    for (std::size_t i = 0; i < FFT_SIZE; ++i) in[i] *= w[i];
+    for (std::size_t i = 0; i < FFT_SIZE; ++i)
+        in[i] *= w[i];
     fftwf_execute(fft_->plan);
 
     constexpr float scale = 1.0f / (1024.0f * 1024.0f);
@@ -189,12 +195,13 @@ Rgba palette(float x) {
         float r, g, b;
     };
     static constexpr Stop stops[] = {
-        {0.00f, 8, 10, 30},   {0.25f, 20, 40, 120}, {0.45f, 0, 150, 200},
+        {0.00f, 8, 10, 30},    {0.25f, 20, 40, 120},  {0.45f, 0, 150, 200},
         {0.65f, 60, 220, 120}, {0.85f, 250, 220, 40}, {1.00f, 255, 255, 255},
     };
     x = std::clamp(x, 0.0f, 1.0f);
     std::size_t seg = 1;
-    while (seg + 1 < std::size(stops) && stops[seg].at < x) ++seg;
+    while (seg + 1 < std::size(stops) && stops[seg].at < x)
+        ++seg;
     const Stop& a = stops[seg - 1];
     const Stop& b = stops[seg];
     const float t = (x - a.at) / (b.at - a.at);

@@ -26,7 +26,9 @@ std::uint32_t u32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool id_is(const std::uint8_t* p, const char (&id)[5]) { return std::memcmp(p, id, 4) == 0; }
+bool id_is(const std::uint8_t* p, const char (&id)[5]) {
+    return std::memcmp(p, id, 4) == 0;
+}
 
 std::string decimal(unsigned long v) {
     char buf[24];
@@ -132,16 +134,23 @@ Result<std::vector<float>> parse_wav(std::span<const std::uint8_t> bytes) {
     if (frames == 0) return std::vector<float>{};
 
     Coding coding;
-    if (tag == 1 && bits == 8) coding = Coding::U8;
-    else if (tag == 1 && bits == 16) coding = Coding::S16;
-    else if (tag == 1 && bits == 24) coding = Coding::S24;
-    else if (tag == 1 && bits == 32) coding = Coding::S32;
-    else if (tag == 3 && bits == 32) coding = Coding::F32;
-    else return unsupported(tag, bits);
+    if (tag == 1 && bits == 8)
+        coding = Coding::U8;
+    else if (tag == 1 && bits == 16)
+        coding = Coding::S16;
+    else if (tag == 1 && bits == 24)
+        coding = Coding::S24;
+    else if (tag == 1 && bits == 32)
+        coding = Coding::S32;
+    else if (tag == 3 && bits == 32)
+        coding = Coding::F32;
+    else
+        return unsupported(tag, bits);
 
     std::vector<float> samples(frames);
     const std::uint8_t* p = d + data_pos;
-    for (std::size_t i = 0; i < frames; ++i, p += frame) samples[i] = decode(coding, p);
+    for (std::size_t i = 0; i < frames; ++i, p += frame)
+        samples[i] = decode(coding, p);
 
     if (rate == OUT_RATE) return samples;
     return resample(samples, rate);

@@ -19,7 +19,8 @@ void put16(std::uint8_t* p, std::uint16_t v) {
 }
 
 void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::int16_t to_pcm16(float x) {
@@ -27,7 +28,9 @@ std::int16_t to_pcm16(float x) {
     return static_cast<std::int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
 }
 
-std::uint64_t data_end(std::uint32_t samples) { return HEADER_SIZE + 2 * std::uint64_t{samples}; }
+std::uint64_t data_end(std::uint32_t samples) {
+    return HEADER_SIZE + 2 * std::uint64_t{samples};
+}
 
 } // namespace
 

@@ -55,7 +55,8 @@ std::vector<float> signal(std::size_t n, std::vector<Tone> tones, double noise, 
     std::vector<float> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         double v = noise > 0 ? g(rng) : 0.0;
-        for (const auto& t : tones) v += t.amp * std::sin(2 * kPi * t.hz * double(i) / 11025.0 + 0.3);
+        for (const auto& t : tones)
+            v += t.amp * std::sin(2 * kPi * t.hz * double(i) / 11025.0 + 0.3);
         out[i] = float(v);
     }
     return out;
@@ -63,7 +64,8 @@ std::vector<float> signal(std::size_t n, std::vector<Tone> tones, double noise, 
 
 std::unique_ptr<Spectrum> fed(const std::vector<float>& x) {
     auto s = std::make_unique<Spectrum>();
-    for (float v : x) s->push(v);
+    for (float v : x)
+        s->push(v);
     return s;
 }
 
@@ -71,13 +73,16 @@ TEST(Spectrum, StartsEmptyWithItsInitialLevels) {
     Spectrum s;
     EXPECT_EQ(s.row_count(), 0u);
     EXPECT_EQ(s.floor_db, -80.0f);
-    for (float v : s.row_db) ASSERT_EQ(v, -100.0f);
-    for (float v : s.power) ASSERT_EQ(v, 0.0f);
+    for (float v : s.row_db)
+        ASSERT_EQ(v, -100.0f);
+    for (float v : s.power)
+        ASSERT_EQ(v, 0.0f);
     // Hann over 2047: zero at both ends, symmetric, peak in the middle.
     EXPECT_NEAR(s.window[0], 0.0f, 1e-7f);
     EXPECT_NEAR(s.window[FFT_SIZE - 1], 0.0f, 1e-6f);
     EXPECT_NEAR(s.window[1023], 1.0f, 1e-5f);
-    for (std::size_t n = 0; n < FFT_SIZE; ++n) ASSERT_NEAR(s.window[n], s.window[FFT_SIZE - 1 - n], 1e-6f);
+    for (std::size_t n = 0; n < FFT_SIZE; ++n)
+        ASSERT_NEAR(s.window[n], s.window[FFT_SIZE - 1 - n], 1e-6f);
 }
 
 // Every 512th sample makes a row over the most recent 2048 samples, oldest
@@ -102,9 +107,11 @@ TEST(Spectrum, RowsAreTheTransformOfTheLatestSamples) {
         for (std::size_t k = 0; k < BINS; ++k) {
             smoothed[k] = 0.6 * smoothed[k] + 0.4 * p[k];
             if (p[k] > peak * 1e-6) {
-                ASSERT_NEAR(s.row_db[k], 10 * std::log10(p[k] + 1e-12), 0.05) << "row " << rows << " bin " << k;
+                ASSERT_NEAR(s.row_db[k], 10 * std::log10(p[k] + 1e-12), 0.05)
+                    << "row " << rows << " bin " << k;
             }
-            ASSERT_NEAR(s.power[k], smoothed[k], smoothed[k] * 1e-3 + peak * 1e-7) << "row " << rows << " bin " << k;
+            ASSERT_NEAR(s.power[k], smoothed[k], smoothed[k] * 1e-3 + peak * 1e-7)
+                << "row " << rows << " bin " << k;
         }
         std::vector<float> sorted(s.row_db.begin(), s.row_db.end());
         std::sort(sorted.begin(), sorted.end());
@@ -118,8 +125,10 @@ TEST(Spectrum, RowsAreTheTransformOfTheLatestSamples) {
 
 TEST(Spectrum, SilenceGivesTheFloorOfTheLogarithm) {
     Spectrum s;
-    for (std::size_t i = 0; i < FFT_HOP; ++i) s.push(0.0f);
-    for (float v : s.row_db) ASSERT_FLOAT_EQ(v, -120.0f);
+    for (std::size_t i = 0; i < FFT_HOP; ++i)
+        s.push(0.0f);
+    for (float v : s.row_db)
+        ASSERT_FLOAT_EQ(v, -120.0f);
     EXPECT_FLOAT_EQ(s.floor_db, 0.9f * -80.0f + 0.1f * -120.0f);
 }
 
@@ -131,16 +140,19 @@ TEST(Spectrum, SixtyFifthPendingRowPushesOutTheOldest) {
     std::normal_distribution<float> g(0.0f, 1.0f);
     for (std::size_t r = 0; r < MAX_ROWS + 1; ++r) {
         const float amp = 0.001f * float(r + 1);
-        for (std::size_t i = 0; i < FFT_HOP; ++i) s.push(amp * g(rng));
+        for (std::size_t i = 0; i < FFT_HOP; ++i)
+            s.push(amp * g(rng));
         made.push_back(s.row_db);
     }
     ASSERT_EQ(s.row_count(), MAX_ROWS);
-    for (std::size_t i = 0; i < MAX_ROWS; ++i) ASSERT_EQ(s.row(i), made[i + 1]) << "pending row " << i;
+    for (std::size_t i = 0; i < MAX_ROWS; ++i)
+        ASSERT_EQ(s.row(i), made[i + 1]) << "pending row " << i;
 
     // Taking the rows empties the list; the next row is then the only one.
     s.clear_rows();
     EXPECT_EQ(s.row_count(), 0u);
-    for (std::size_t i = 0; i < FFT_HOP; ++i) s.push(0.5f * g(rng));
+    for (std::size_t i = 0; i < FFT_HOP; ++i)
+        s.push(0.5f * g(rng));
     ASSERT_EQ(s.row_count(), 1u);
     EXPECT_EQ(s.row(0), s.row_db);
 }
@@ -156,18 +168,23 @@ TEST(Spectrum, NoiseFloorSettlesOnTheLowerQuartileOfTheNoise) {
         wsum += w * w;
     }
     for (double sigma : {0.001, 0.01, 0.1}) {
-        const double expect = 10 * std::log10(-std::log(0.75) * sigma * sigma * wsum / (1024.0 * 1024.0));
+        const double expect =
+            10 * std::log10(-std::log(0.75) * sigma * sigma * wsum / (1024.0 * 1024.0));
         EXPECT_NEAR(fed(signal(120 * FFT_HOP, {}, sigma))->floor_db, expect, 1.0) << sigma;
-        EXPECT_NEAR(fed(signal(120 * FFT_HOP, {{1500.0, 0.5}}, sigma))->floor_db, expect, 1.0) << sigma;
+        EXPECT_NEAR(fed(signal(120 * FFT_HOP, {{1500.0, 0.5}}, sigma))->floor_db, expect, 1.0)
+            << sigma;
     }
 }
 
 TEST(Spectrum, BadSamplesDoNotSpoilTheSpectrum) {
     Spectrum s;
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
+                         std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(), 3e38f, -3e38f};
-    for (float b : bad) s.push(b);
-    for (float v : signal(40 * FFT_HOP, {{2125.0, 0.3}, {2295.0, 0.3}}, 0.01)) s.push(v);
+    for (float b : bad)
+        s.push(b);
+    for (float v : signal(40 * FFT_HOP, {{2125.0, 0.3}, {2295.0, 0.3}}, 0.01))
+        s.push(v);
     for (std::size_t k = 0; k < BINS; ++k) {
         ASSERT_TRUE(std::isfinite(s.power[k])) << k;
         ASSERT_TRUE(std::isfinite(s.row_db[k])) << k;
@@ -184,7 +201,8 @@ TEST(Spectrum, MedianPowerIsTheMiddleOfTheSortedPower) {
     std::iota(v.begin(), v.end(), 0.0f);
     std::shuffle(v.begin(), v.end(), std::mt19937(11));
     for (float scale : {1.0f, 2.0f, 1e-9f}) {
-        for (std::size_t k = 0; k < BINS; ++k) s.power[k] = v[k] * scale;
+        for (std::size_t k = 0; k < BINS; ++k)
+            s.power[k] = v[k] * scale;
         EXPECT_FLOAT_EQ(s.median_power(), 278.0f * scale);
     }
 }
@@ -198,16 +216,12 @@ TEST(BestPair, RangeRules) {
         std::optional<double> mark;
     };
     const Case cases[] = {
-        {50, 120, 170, 100.0},      // never below 100 Hz
-        {2075.5, 2175, 170, 2075.5},
-        {120, 120, 170, 120.0},     // a single candidate
-        {2809, 2900, 170, 2809.0},  // 2809 + 170 < 2980
-        {2810, 2900, 170, std::nullopt},
-        {2900, 2950, 100, std::nullopt},
-        {300, 200, 170, std::nullopt},
-        {50, 99, 170, std::nullopt},
-        {nan, 2200, 170, std::nullopt},
-        {2000, nan, 170, std::nullopt},
+        {50, 120, 170, 100.0},                                   // never below 100 Hz
+        {2075.5, 2175, 170, 2075.5},     {120, 120, 170, 120.0}, // a single candidate
+        {2809, 2900, 170, 2809.0},                               // 2809 + 170 < 2980
+        {2810, 2900, 170, std::nullopt}, {2900, 2950, 100, std::nullopt},
+        {300, 200, 170, std::nullopt},   {50, 99, 170, std::nullopt},
+        {nan, 2200, 170, std::nullopt},  {2000, nan, 170, std::nullopt},
         {2000, 2200, nan, std::nullopt},
     };
     Spectrum s;
@@ -230,14 +244,12 @@ TEST(BestPair, ScanStepsAndLimits) {
         double lo, hi, shift, mark;
     };
     const Case cases[] = {
-        {2700, 2900, 170, 2809},
-        {2700, 2750, 170, 2750},
-        {2700.5, 2900, 170, 2809.5},
-        {2700.25, 2750.9, 170, 2750.25},
-        {1000, 5000, 1000, 1979},
+        {2700, 2900, 170, 2809},         {2700, 2750, 170, 2750},  {2700.5, 2900, 170, 2809.5},
+        {2700.25, 2750.9, 170, 2750.25}, {1000, 5000, 1000, 1979},
     };
     Spectrum s;
-    for (std::size_t k = 0; k < BINS; ++k) s.power[k] = float(k + 1);
+    for (std::size_t k = 0; k < BINS; ++k)
+        s.power[k] = float(k + 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi << " shift " << c.shift);
         const auto got = s.best_pair(c.lo, c.hi, c.shift);
@@ -277,9 +289,12 @@ TEST(BestPair, FindsTwoEqualTones) {
 }
 
 TEST(BestPair, OneToneAloneScoresFarLower) {
-    const auto pair = fed(signal(20 * FFT_HOP, {{2125, 0.3}, {2295, 0.3}}, 0.05))->best_pair(2075, 2175, 170);
-    const auto mark_only = fed(signal(20 * FFT_HOP, {{2125, 0.3}}, 0.05))->best_pair(2075, 2175, 170);
-    const auto space_only = fed(signal(20 * FFT_HOP, {{2295, 0.3}}, 0.05))->best_pair(2075, 2175, 170);
+    const auto pair =
+        fed(signal(20 * FFT_HOP, {{2125, 0.3}, {2295, 0.3}}, 0.05))->best_pair(2075, 2175, 170);
+    const auto mark_only =
+        fed(signal(20 * FFT_HOP, {{2125, 0.3}}, 0.05))->best_pair(2075, 2175, 170);
+    const auto space_only =
+        fed(signal(20 * FFT_HOP, {{2295, 0.3}}, 0.05))->best_pair(2075, 2175, 170);
     ASSERT_TRUE(pair && mark_only && space_only);
     EXPECT_LT(mark_only->score, pair->score / 5);
     EXPECT_LT(space_only->score, pair->score / 5);

@@ -29,7 +29,8 @@ struct Case {
 
 Bytes raw(std::initializer_list<int> v) {
     Bytes b;
-    for (int x : v) b.push_back(static_cast<std::uint8_t>(x));
+    for (int x : v)
+        b.push_back(static_cast<std::uint8_t>(x));
     return b;
 }
 
@@ -50,7 +51,8 @@ void check(const Case& c) {
     if (const auto* want = std::get_if<Samples>(&c.expect)) {
         ASSERT_TRUE(got.ok()) << got.error();
         ASSERT_EQ(got.value().size(), want->size());
-        for (std::size_t i = 0; i < want->size(); ++i) EXPECT_EQ(got.value()[i], (*want)[i]) << "sample " << i;
+        for (std::size_t i = 0; i < want->size(); ++i)
+            EXPECT_EQ(got.value()[i], (*want)[i]) << "sample " << i;
     } else {
         ASSERT_FALSE(got.ok());
         EXPECT_EQ(got.error(), std::get<std::string>(c.expect));
@@ -128,7 +130,8 @@ TEST(ReadWav, SampleLayouts) {
          }(),
          Samples{0.5f}},
     };
-    for (const auto& c : cases) check(c);
+    for (const auto& c : cases)
+        check(c);
 }
 
 TEST(ReadWav, Refusals) {
@@ -144,37 +147,54 @@ TEST(ReadWav, Refusals) {
          "non è un file WAV"},
         {"not WAVE", riff({fmt(1, 1, 11025, 16), data(pcm16({1}))}, "AVI "), "non è un file WAV"},
         {"header only", riff({}), "formato mancante"},
-        {"19 bytes", [] {
+        {"19 bytes",
+         [] {
              Bytes b = riff({});
              b.insert(b.end(), {'f', 'm', 't', ' ', 16, 0, 0});
              return b;
          }(),
          "formato mancante"},
         {"no format chunk", riff({data(pcm16({1, 2}))}), "formato mancante"},
-        {"format chunk too short", riff({cut(fmt(1, 1, 11025, 16), 15), data(pcm16({1, 2}))}), "formato mancante"},
-        {"a huge chunk hides the rest", riff({with_size({"LIST", Bytes(6, 'z')}, 0xFFFFFFFFu), fmt(1, 1, 11025, 16), data(pcm16({1}))}),
+        {"format chunk too short", riff({cut(fmt(1, 1, 11025, 16), 15), data(pcm16({1, 2}))}),
          "formato mancante"},
-        {"no data chunk", riff({fmt(1, 1, 11025, 16), {"LIST", Bytes(4, 'q')}}), "dati audio mancanti"},
-        {"12-bit integer", riff({fmt(1, 1, 11025, 12), data(pcm16({1, 2}))}), "formato WAV non gestito (tipo 1, 12 bit)"},
-        {"16-bit float", riff({fmt(3, 1, 11025, 16), data(pcm16({1, 2}))}), "formato WAV non gestito (tipo 3, 16 bit)"},
-        {"64-bit float", riff({fmt(3, 1, 11025, 64), data(Bytes(16, 0))}), "formato WAV non gestito (tipo 3, 64 bit)"},
-        {"ADPCM", riff({fmt(2, 1, 11025, 4), data(Bytes(8, 0))}), "formato WAV non gestito (tipo 2, 4 bit)"},
-        {"0 bits", riff({fmt(1, 1, 11025, 0), data(Bytes(2, 0))}), "formato WAV non gestito (tipo 1, 0 bit)"},
-        {"extensible without room for its sub-format", riff({cut(fmt_ext(1, 1, 11025, 16), 24), data(pcm16({1}))}),
+        {"a huge chunk hides the rest",
+         riff({with_size({"LIST", Bytes(6, 'z')}, 0xFFFFFFFFu), fmt(1, 1, 11025, 16),
+               data(pcm16({1}))}),
+         "formato mancante"},
+        {"no data chunk", riff({fmt(1, 1, 11025, 16), {"LIST", Bytes(4, 'q')}}),
+         "dati audio mancanti"},
+        {"12-bit integer", riff({fmt(1, 1, 11025, 12), data(pcm16({1, 2}))}),
+         "formato WAV non gestito (tipo 1, 12 bit)"},
+        {"16-bit float", riff({fmt(3, 1, 11025, 16), data(pcm16({1, 2}))}),
+         "formato WAV non gestito (tipo 3, 16 bit)"},
+        {"64-bit float", riff({fmt(3, 1, 11025, 64), data(Bytes(16, 0))}),
+         "formato WAV non gestito (tipo 3, 64 bit)"},
+        {"ADPCM", riff({fmt(2, 1, 11025, 4), data(Bytes(8, 0))}),
+         "formato WAV non gestito (tipo 2, 4 bit)"},
+        {"0 bits", riff({fmt(1, 1, 11025, 0), data(Bytes(2, 0))}),
+         "formato WAV non gestito (tipo 1, 0 bit)"},
+        {"extensible without room for its sub-format",
+         riff({cut(fmt_ext(1, 1, 11025, 16), 24), data(pcm16({1}))}),
          "formato WAV non gestito (tipo 65534, 16 bit)"},
-        {"sample rate 0", riff({fmt(1, 1, 0, 16), data(pcm16({1, 2}))}), "formato WAV non gestito (frequenza 0 Hz)"},
-        {"sample rate 0, no samples", riff({fmt(1, 1, 0, 16), data({})}), "formato WAV non gestito (frequenza 0 Hz)"},
-        {"sample rate 1", riff({fmt(1, 1, 1, 16), data(pcm16({1, 2}))}), "formato WAV non gestito (frequenza 1 Hz)"},
-        {"sample rate 999", riff({fmt(1, 1, 999, 8), data(raw({1}))}), "formato WAV non gestito (frequenza 999 Hz)"},
+        {"sample rate 0", riff({fmt(1, 1, 0, 16), data(pcm16({1, 2}))}),
+         "formato WAV non gestito (frequenza 0 Hz)"},
+        {"sample rate 0, no samples", riff({fmt(1, 1, 0, 16), data({})}),
+         "formato WAV non gestito (frequenza 0 Hz)"},
+        {"sample rate 1", riff({fmt(1, 1, 1, 16), data(pcm16({1, 2}))}),
+         "formato WAV non gestito (frequenza 1 Hz)"},
+        {"sample rate 999", riff({fmt(1, 1, 999, 8), data(raw({1}))}),
+         "formato WAV non gestito (frequenza 999 Hz)"},
     };
-    for (const auto& c : cases) check(c);
+    for (const auto& c : cases)
+        check(c);
 }
 
 std::vector<int> random_pcm(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> d(-32768, 32767);
     std::vector<int> v(n);
-    for (auto& x : v) x = d(rng);
+    for (auto& x : v)
+        x = d(rng);
     return v;
 }
 
@@ -183,14 +203,16 @@ TEST(ReadWav, StereoAt44100TakesOneSecondOfTheLeftChannel) {
     auto decode_with_right = [&](unsigned seed) {
         const auto right = random_pcm(44100, seed);
         std::vector<int> frames;
-        for (std::size_t i = 0; i < left.size(); ++i) frames.insert(frames.end(), {left[i], right[i]});
+        for (std::size_t i = 0; i < left.size(); ++i)
+            frames.insert(frames.end(), {left[i], right[i]});
         auto r = parse_wav(riff({fmt(1, 2, 44100, 16), data(pcm16(frames))}));
         EXPECT_TRUE(r.ok()) << r.error();
         return r.ok() ? r.value() : Samples{};
     };
     const auto a = decode_with_right(2);
     ASSERT_EQ(a.size(), 11025u);
-    for (std::size_t m = 0; m < a.size(); ++m) ASSERT_EQ(a[m], float(left[4 * m]) / 32768.0f) << m;
+    for (std::size_t m = 0; m < a.size(); ++m)
+        ASSERT_EQ(a[m], float(left[4 * m]) / 32768.0f) << m;
     EXPECT_EQ(decode_with_right(3), a);
 }
 
@@ -201,13 +223,15 @@ TEST(ReadWav, OtherRatesAreInterpolatedLinearly) {
         std::uint32_t rate;
         std::size_t in, out;
     };
-    const Rate rates[] = {{8000, 8000, 11025}, {8000, 7, 9},          {22050, 1001, 500},   {48000, 4800, 1102},
-                          {1000, 10, 110},     {96000, 96000, 11025}, {11024, 11024, 11025}};
+    const Rate rates[] = {{8000, 8000, 11025},  {8000, 7, 9},    {22050, 1001, 500},
+                          {48000, 4800, 1102},  {1000, 10, 110}, {96000, 96000, 11025},
+                          {11024, 11024, 11025}};
     constexpr double slope = 1e-5;
     for (const auto& r : rates) {
         SCOPED_TRACE(testing::Message() << r.rate << " Hz, " << r.in << " samples");
         Samples ramp(r.in);
-        for (std::size_t k = 0; k < r.in; ++k) ramp[k] = float(double(k) * slope);
+        for (std::size_t k = 0; k < r.in; ++k)
+            ramp[k] = float(double(k) * slope);
         const auto got = parse_wav(riff({fmt(3, 1, r.rate, 32), data(f32(ramp))}));
         ASSERT_TRUE(got.ok()) << got.error();
         ASSERT_EQ(got.value().size(), r.out);
@@ -221,7 +245,7 @@ TEST(ReadWav, OtherRatesAreInterpolatedLinearly) {
 }
 
 class ReadWavFile : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zeb-wav-read-" + std::to_string(::getpid()) + "-" +
@@ -231,7 +255,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::filesystem::path put(const std::string& name, const Bytes& b) {
         const auto p = dir_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
         return p;
     }
     std::filesystem::path dir_;
@@ -243,7 +268,8 @@ TEST_F(ReadWavFile, ReadsTheWholeFile) {
     auto expect_all = [&](const Result<Samples>& got) {
         ASSERT_TRUE(got.ok()) << got.error();
         ASSERT_EQ(got.value().size(), pcm.size());
-        for (std::size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(got.value()[i], float(pcm[i]) / 32768.0f) << i;
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            ASSERT_EQ(got.value()[i], float(pcm[i]) / 32768.0f) << i;
     };
     expect_all(read_wav(put("big.wav", wav)));
 

@@ -23,12 +23,15 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint32_t le32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint32_t le32(const std::uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+}
 
 TEST(WavHeader, EmptyRecordingBytes) {
-    const std::uint8_t want[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                   16,  0,   0,   0,   1,  0, 1, 0, 0x11, 0x2B, 0, 0, 0x22, 0x56, 0, 0,
-                                   2,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    const std::uint8_t want[44] = {'R', 'I', 'F',  'F',  36,  0,   0,    0,    'W', 'A', 'V',
+                                   'E', 'f', 'm',  't',  ' ', 16,  0,    0,    0,   1,   0,
+                                   1,   0,   0x11, 0x2B, 0,   0,   0x22, 0x56, 0,   0,   2,
+                                   0,   16,  0,    'd',  'a', 't', 'a',  0,    0,   0,   0};
     const auto h = header(0);
     EXPECT_TRUE(std::equal(h.begin(), h.end(), std::begin(want)));
 }
@@ -55,7 +58,7 @@ TEST(WavHeader, SizesWrapInThirtyTwoBits) {
 }
 
 class WavWriterTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
                ("zeb-wav-write-" + std::to_string(::getpid()) + "-" +
@@ -83,9 +86,9 @@ TEST_F(WavWriterTest, FinishedRecordingReadsBackTruncatedTo16Bits) {
         int pcm; // trunc(clamp(x) * 32767)
     };
     const Sample table[] = {
-        {0.0f, 0},       {0.5f, 16383},  {-0.5f, -16383}, {0.25f, 8191},   {1.0f, 32767},   {-1.0f, -32767},
-        {1.5f, 32767},   {-2.0f, -32767}, {0.99999f, 32766}, {3e-5f, 0},   {-3e-5f, 0},     {-0.75f, -24575},
-        {nan, 0},
+        {0.0f, 0},       {0.5f, 16383},    {-0.5f, -16383}, {0.25f, 8191},     {1.0f, 32767},
+        {-1.0f, -32767}, {1.5f, 32767},    {-2.0f, -32767}, {0.99999f, 32766}, {3e-5f, 0},
+        {-3e-5f, 0},     {-0.75f, -24575}, {nan, 0},
     };
     std::vector<float> in;
     std::vector<int> want;
@@ -113,7 +116,8 @@ TEST_F(WavWriterTest, FinishedRecordingReadsBackTruncatedTo16Bits) {
     const auto back = read_wav(path);
     ASSERT_TRUE(back.ok()) << back.error();
     ASSERT_EQ(back.value().size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(back.value()[i], float(want[i]) / 32768.0f) << i;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(back.value()[i], float(want[i]) / 32768.0f) << i;
 }
 
 TEST_F(WavWriterTest, UnfinishedRecordingDeclaresNoData) {
@@ -154,7 +158,7 @@ TEST_F(WavWriterTest, CreateFailuresGiveTheSystemsText) {
 
 // Lets a test make writes fail: the file may grow to `limit` bytes only.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t limit) {
         old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &old_);
@@ -171,7 +175,7 @@ public:
     }
     void lift() { setrlimit(RLIMIT_FSIZE, &old_); }
 
-private:
+  private:
     rlimit old_{};
     void (*old_handler_)(int) = SIG_DFL;
 };
@@ -180,9 +184,12 @@ TEST_F(WavWriterTest, FailedBlocksAreNotCountedAndLeaveNoTrace) {
     const auto path = dir_ / "full.wav";
     auto w = make(path);
     std::vector<float> a(100), b(50), c(10);
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = float(i) / 128.0f;
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = -0.9f;
-    for (std::size_t i = 0; i < c.size(); ++i) c[i] = -float(i) / 16.0f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = float(i) / 128.0f;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = -0.9f;
+    for (std::size_t i = 0; i < c.size(); ++i)
+        c[i] = -float(i) / 16.0f;
     {
         // Room for block a and one byte more: block b is written in part.
         FileSizeLimit limit(44 + 2 * a.size() + 1);
@@ -204,8 +211,10 @@ TEST_F(WavWriterTest, FailedBlocksAreNotCountedAndLeaveNoTrace) {
     const auto back = read_wav(path);
     ASSERT_TRUE(back.ok()) << back.error();
     std::vector<float> want;
-    for (float x : a) want.push_back(float(int(x * 32767.0f)) / 32768.0f);
-    for (float x : c) want.push_back(float(int(x * 32767.0f)) / 32768.0f);
+    for (float x : a)
+        want.push_back(float(int(x * 32767.0f)) / 32768.0f);
+    for (float x : c)
+        want.push_back(float(int(x * 32767.0f)) / 32768.0f);
     EXPECT_EQ(back.value(), want);
 }
 

@@ -11,7 +11,8 @@ namespace zeb::test {
 using Bytes = std::vector<std::uint8_t>;
 
 inline void put_le(Bytes& b, std::uint64_t v, int size) {
-    for (int i = 0; i < size; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < size; ++i)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 struct Chunk {
@@ -23,16 +24,20 @@ struct Chunk {
 
 inline Bytes riff(const std::vector<Chunk>& chunks, const char* form = "WAVE") {
     Bytes body;
-    for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(form[i]));
+    for (int i = 0; i < 4; ++i)
+        body.push_back(static_cast<std::uint8_t>(form[i]));
     for (const auto& c : chunks) {
-        for (char ch : c.id) body.push_back(static_cast<std::uint8_t>(ch));
+        for (char ch : c.id)
+            body.push_back(static_cast<std::uint8_t>(ch));
         put_le(body, c.declared.value_or(static_cast<std::uint32_t>(c.body.size())), 4);
-        for (auto v : c.body) body.push_back(v);
+        for (auto v : c.body)
+            body.push_back(v);
         if (c.pad && c.body.size() % 2 == 1) body.push_back(0);
     }
     Bytes b = {'R', 'I', 'F', 'F'};
     put_le(b, body.size(), 4);
-    for (auto v : body) b.push_back(v);
+    for (auto v : body)
+        b.push_back(v);
     return b;
 }
 
@@ -56,17 +61,20 @@ inline Chunk fmt_ext(unsigned sub, unsigned channels, std::uint32_t rate, unsign
     put_le(c.body, bits, 2); // valid bits
     put_le(c.body, 0x4, 4);  // channel mask
     put_le(c.body, sub, 2);
-    const std::uint8_t tail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const std::uint8_t tail[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     c.body.insert(c.body.end(), std::begin(tail), std::end(tail));
     return c;
 }
 
-inline Chunk data(Bytes body) { return {"data", std::move(body)}; }
+inline Chunk data(Bytes body) {
+    return {"data", std::move(body)};
+}
 
 inline Bytes pcm16(const std::vector<int>& v) {
     Bytes b;
-    for (int x : v) put_le(b, static_cast<std::uint16_t>(x), 2);
+    for (int x : v)
+        put_le(b, static_cast<std::uint16_t>(x), 2);
     return b;
 }
 
