@@ -16,7 +16,9 @@ constexpr double PI = std::numbers::pi;
 constexpr double INPUT_RATE = 11025.0;
 constexpr double FS = Demodulator::FS;
 constexpr std::size_t LOWPASS_TAPS = 31;
+constexpr std::size_t LP_PAIRS = LOWPASS_TAPS / 2; // 15 pairs and the newest sample
 
+// Two doubles in one SSE register (GCC and Clang).
 using v2d = double __attribute__((vector_size(16)));
 
 inline v2d load2(const double* p) {
@@ -24,6 +26,8 @@ inline v2d load2(const double* p) {
     __builtin_memcpy(&v, p, sizeof v);
     return v;
 }
+
+inline void store2(double* p, v2d v) { __builtin_memcpy(p, &v, sizeof v); }
 
 // sum of a[i] * b[i], two lanes and four chains so that the adds overlap.
 inline double dot(const double* a, const double* b, std::size_t n) {
@@ -42,13 +46,6 @@ inline double dot(const double* a, const double* b, std::size_t n) {
     return r;
 }
 
-inline void fir_store(Fir& f, double x) {
-    const std::size_t n = f.taps.size();
-    f.history[f.pos] = x;
-    f.history[f.pos + n] = x;
-    f.pos = f.pos + 1 == n ? 0 : f.pos + 1;
-}
-
 // sum of t[i] * h[i] for i < n. The last few samples of h were stored
 // moments ago, maybe still in the store buffer; a 16-byte load across such an
 // 8-byte store cannot be forwarded and stalls, so those are read one by one.
@@ -60,14 +57,21 @@ inline double dot_recent(const double* t, const double* h, std::size_t n) {
     return s;
 }
 
-// The filter output right after fir_store(f, newest): the reversed taps
-// against history[pos .. pos+n-1], the newest sample taken from the register.
+inline void fir_store(Fir& f, double x) {
+    const std::size_t n = f.taps.size();
+    f.history[f.pos] = x;
+    f.history[f.pos + n] = x;
+    f.pos = f.pos + 1 == n ? 0 : f.pos + 1;
+}
+
+// The output right after fir_store(f, newest): the reversed taps against
+// history[pos .. pos+n-1], the newest sample taken from the register.
 inline double fir_sum(const Fir& f, double newest) {
     const std::size_t n = f.taps.size();
     return dot_recent(f.rtaps.data(), f.history.data() + f.pos, n - 1) + f.rtaps[n - 1] * newest;
 }
 
-// The next output without its newest sample, which is not there yet: the
+// The next output without its newest sample, which has not come yet: all
 // taps but the last against history[pos+1 .. pos+n-1].
 inline double fir_partial(const Fir& f) {
     const std::size_t n = f.taps.size();
@@ -107,11 +111,21 @@ void reset_mean(RunningMean& m, std::size_t len) {
     m.sum = 0;
 }
 
-// Re-adds the ring once per turn so rounding in the running sum cannot drift.
+// Re-adds the ring once per turn so that rounding in the running sum cannot
+// drift over hours (and leave silence reading as a signal).
 [[gnu::noinline]] void resum(RunningMean& m) {
-    double s = 0;
-    for (double x : m.ring) s += x;
-    m.sum = s;
+    const double* r = m.ring.data();
+    const std::size_t n = m.ring.size();
+    v2d s0 = {0, 0}, s1 = {0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        s0 += load2(r + i);
+        s1 += load2(r + i + 2);
+    }
+    const v2d s = s0 + s1;
+    double sum = s[0] + s[1];
+    for (; i < n; ++i) sum += r[i];
+    m.sum = sum;
 }
 
 inline void push_mean(RunningMean& m, double v) {
@@ -200,6 +214,12 @@ std::vector<double> bandpass_taps(std::size_t n, double f_lo, double f_hi, doubl
 
 Demodulator::Demodulator(const DemodSettings& s)
     : lowpass(lowpass_taps(LOWPASS_TAPS, 2600, INPUT_RATE)), bandpass(std::vector<double>{1.0}) {
+    // Window pair i (oldest first) holds samples t-30+2i and t-29+2i of the
+    // output at sample t, which take taps 30-2i and 29-2i.
+    for (std::size_t i = 0; i < LP_PAIRS; ++i) {
+        lp_coef_[2 * i] = lowpass.taps[LOWPASS_TAPS - 1 - 2 * i];
+        lp_coef_[2 * i + 1] = lowpass.taps[LOWPASS_TAPS - 2 - 2 * i];
+    }
     apply(s);
 }
 
@@ -216,26 +236,29 @@ void Demodulator::apply(const DemodSettings& s) {
     set_resonator(space_res, f_space, bw);
 
     const double fc = s.smooth_fc >= 1 ? s.smooth_fc : 1.0;
-    const std::size_t len = std::max<std::size_t>(static_cast<std::size_t>(std::floor(FS / fc + 0.5)), 1);
+    const std::size_t len =
+        std::max<std::size_t>(static_cast<std::size_t>(std::floor(FS / fc + 0.5)), 1);
     if (len != mark_avg.ring.size() || len != space_avg.ring.size()) {
         reset_mean(mark_avg, len);
         reset_mean(space_avg, len);
     }
+    mean_eps_ = 1e-9 * static_cast<double>(len);
 
     // Below two samples per bit the framer could step over the middle of the
     // stop bit and never leave InChar.
     if (s.baud >= 1) samples_per_bit = std::max(FS / s.baud, 2.0);
 
     const double t = s.atc_time >= 0.5 ? s.atc_time : 0.5;
-    atc_gain = 1.0 / (t * samples_per_bit);
+    atc_gain_ = 1.0 / (t * samples_per_bit);
+    vote_lo_ = s.majority ? 0.25 : 0.48;
+    vote_hi_ = s.majority ? 0.75 : 0.52;
 
-    const std::size_t n = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(s.bpf_taps, 8, MAX_BPF_TAPS));
+    const auto n = static_cast<std::size_t>(std::clamp<std::uint64_t>(s.bpf_taps, 8, MAX_BPF_TAPS));
     const double width = s.bpf_width > 0 ? s.bpf_width : 0.0;
     const double f_lo = std::max(std::min(m, m + sh) - width / 2, 50.0);
     const double f_hi = std::min(std::max(m, m + sh) + width / 2, FS / 2 - 10);
     bandpass = Fir(bandpass_taps(n, f_lo, f_hi, FS));
-    bandpass_partial = 0; // the new history is all zeros
+    bandpass_partial_ = 0; // the new history is all zeros
 
     settings = s;
     settings.mark = m;
@@ -245,32 +268,51 @@ void Demodulator::apply(const DemodSettings& s) {
 void Demodulator::process(double sample, std::vector<char32_t>& out) {
     // A NaN or infinity from a float WAV file would poison every state variable for good.
     if (!std::isfinite(sample)) sample = 0;
-    fir_store(lowpass, sample);
     const bool skip = decimate_phase;
     decimate_phase = !decimate_phase;
-    if (skip) {
-        // Sum the filters now over everything but the sample still to come.
-        // That work depends on no detector state, so it runs alongside the
-        // previous sample's detector chain, and the next call only adds one term.
-        lowpass_partial = dot_recent(lowpass.rtaps.data(), lowpass.history.data() + lowpass.pos + 1, LOWPASS_TAPS - 2) +
-                          lowpass.rtaps[LOWPASS_TAPS - 2] * sample;
-        if (settings.bpf) bandpass_partial = fir_partial(bandpass);
+    if (!skip) {
+        lp_even_ = sample;
+        double x = lowpass_partial_ + lowpass.taps[0] * sample;
+        if (settings.bpf) {
+            fir_store(bandpass, x);
+            x = bandpass_partial_ + bandpass.rtaps.back() * x;
+        }
+        detect(x, out);
         return;
     }
-    double x = lowpass_partial + lowpass.rtaps[LOWPASS_TAPS - 1] * sample;
-    if (settings.bpf) {
-        fir_store(bandpass, x);
-        x = bandpass_partial + bandpass.rtaps.back() * x;
-    }
-    detect(x, out);
+    // The odd sample completes a pair. Sum the filters now for the next
+    // output, all but its newest sample: that work depends on no detector
+    // state, so it runs alongside the detector's chain for the sample before.
+    const v2d pair = {lp_even_, sample};
+    store2(lp_ring_ + 2 * lp_pair_, pair);
+    store2(lp_ring_ + 2 * (lp_pair_ + LP_PAIRS), pair);
+    lp_pair_ = lp_pair_ + 1 == LP_PAIRS ? 0 : lp_pair_ + 1;
+    const double* w = lp_ring_ + 2 * lp_pair_; // oldest pair first, newest in `pair`
+    const double* c = lp_coef_;
+    v2d s0 = load2(c) * load2(w), s1 = load2(c + 2) * load2(w + 2);
+    v2d s2 = load2(c + 4) * load2(w + 4), s3 = load2(c + 6) * load2(w + 6);
+    s0 += load2(c + 8) * load2(w + 8);
+    s1 += load2(c + 10) * load2(w + 10);
+    s2 += load2(c + 12) * load2(w + 12);
+    s3 += load2(c + 14) * load2(w + 14);
+    s0 += load2(c + 16) * load2(w + 16);
+    s1 += load2(c + 18) * load2(w + 18);
+    s2 += load2(c + 20) * load2(w + 20);
+    s3 += load2(c + 22) * load2(w + 22);
+    s0 += load2(c + 24) * load2(w + 24);
+    s1 += load2(c + 26) * load2(w + 26);
+    s2 += load2(c + 28) * pair;
+    const v2d sum = (s0 + s1) + (s2 + s3);
+    lowpass_partial_ = sum[0] + sum[1];
+    if (settings.bpf) bandpass_partial_ = fir_partial(bandpass);
 }
 
 // Everything at the detector rate after the filters.
 void Demodulator::detect(double x, std::vector<char32_t>& out) {
+    // AGC. Rising steps at 0.05, falling steps at 0.0005: for a rise the
+    // larger candidate is the 0.05 step, for a fall the 0.0005 step, so max
+    // picks the right one without a branch.
     const double ax = std::abs(x);
-    // Rising steps at 0.05, falling steps at 0.0005: for a rise the larger
-    // of the two candidates is the 0.05 step, for a fall it is the 0.0005
-    // step, so max picks the right one without a branch or a table.
     double agc = agc_level;
     const double diff = ax - agc;
     agc = std::max(std::max(agc + diff * 0.05, agc + diff * 0.0005), 1e-6);
@@ -279,8 +321,8 @@ void Demodulator::detect(double x, std::vector<char32_t>& out) {
     if (settings.limiter) x = clip(x, -1.5, 1.5);
 
     const double ym1 = mark_res.y1, ys1 = space_res.y1;
-    const double ym = mark_res.b0 * x + mark_res.a1 * ym1 + mark_res.a2 * mark_res.y2;
-    const double ys = space_res.b0 * x + space_res.a1 * ys1 + space_res.a2 * space_res.y2;
+    const double ym = mark_res.b0 * x + (mark_res.a1 * ym1 + mark_res.a2 * mark_res.y2);
+    const double ys = space_res.b0 * x + (space_res.a1 * ys1 + space_res.a2 * space_res.y2);
     mark_res.y2 = ym1;
     mark_res.y1 = ym;
     space_res.y2 = ys1;
@@ -293,14 +335,14 @@ void Demodulator::detect(double x, std::vector<char32_t>& out) {
     // (A_m - A_s) / (A_m + A_s + 1e-9) with both means over the same length,
     // multiplied through by that length: one division instead of three.
     const double sm = mark_avg.sum, ss = space_avg.sum;
-    double d = (sm - ss) / (sm + ss + 1e-9 * static_cast<double>(mark_avg.ring.size()));
+    double d = (sm - ss) / (sm + ss + mean_eps_);
 
     if (settings.atc) {
         double ml = atc_mark_level, sl = atc_space_level;
         if (d > atc_threshold)
-            ml += atc_gain * (d - ml);
+            ml += atc_gain_ * (d - ml);
         else
-            sl += atc_gain * (d - sl);
+            sl += atc_gain_ * (d - sl);
         ml = clip(ml, 0.05, 1.0);
         sl = clip(sl, -1.0, -0.05);
         atc_mark_level = ml;
@@ -314,62 +356,63 @@ void Demodulator::detect(double x, std::vector<char32_t>& out) {
 
     quality += (std::min(std::abs(d), 1.0) - quality) * (1.0 / 826.875);
 
-    if (rx_state == RxState::InChar)
-        frame(d, out);
-    else if (rx_state == RxState::WaitMark) {
+    // Framer. Mark is d > 0.
+    if (rx_state == RxState::WaitMark) {
         if (d > 0) rx_state = RxState::WaitStart;
-    } else if (d <= 0 && prev_disc > 0) {
-        // Mark-to-Space edge while waiting for a start bit.
-        rx_state = RxState::InChar;
-        bit_clock = 0;
-        bit_index = 0;
-        bits = 0;
-        vote_sum = 0;
-        vote_count = 0;
-    }
-    prev_disc = d;
-}
-
-void Demodulator::frame(double d, std::vector<char32_t>& out) {
-    bit_clock += 1;
-    const double p = bit_clock / samples_per_bit; // > 0: truncation is floor
-    const unsigned k = static_cast<unsigned>(p);
-    const double phase = p - static_cast<double>(k);
-    if (k != bit_index) {
-        const double v = vote_count > 0 ? vote_sum / vote_count : d;
-        if (bit_index == 0 && v > 0) {
-            rx_state = RxState::WaitStart; // false start
-            return;
+    } else if (rx_state == RxState::WaitStart) {
+        if (d <= 0 && prev_disc > 0) { // Mark-to-Space edge: the start bit begins
+            rx_state = RxState::InChar;
+            bit_clock = 0;
+            bit_index = 0;
+            bits = 0;
+            vote_sum = 0;
+            vote_count = 0;
         }
-        if (bit_index >= 1 && bit_index <= 5 && v > 0)
-            bits = static_cast<std::uint8_t>(bits | (1u << (bit_index - 1)));
-        bit_index = k;
-        vote_sum = 0;
-        vote_count = 0;
-    }
-    const double lo = settings.majority ? 0.25 : 0.48;
-    const double hi = settings.majority ? 0.75 : 0.52;
-    if (phase >= lo && phase <= hi) {
-        vote_sum += std::signbit(d) ? -1.0 : 1.0;
-        vote_count += 1;
-    }
-    // bit_index > 6 only if samples_per_bit was forced below 2 from outside.
-    if (bit_index > 6 || (bit_index == 6 && phase >= 0.5)) {
-        const double v = vote_count > 0 ? vote_sum / vote_count : d;
-        if (v > 0 || settings.ignore_frame_error) {
-            if (squelch_open()) {
-                const char32_t c = decode_code(bits & 31, figures, codeset, uos);
-                if (c != 0) {
-                    out.push_back(c);
-                    ++char_count;
+    } else {
+        bit_clock += 1;
+        const double p = bit_clock / samples_per_bit; // > 0: truncation is floor
+        const auto k = static_cast<unsigned>(p);
+        const double phase = p - static_cast<double>(k);
+        bool in_char = true;
+        if (k != bit_index) { // a bit has just ended
+            const double v = vote_count > 0 ? vote_sum / vote_count : d;
+            if (bit_index == 0 && v > 0) {
+                rx_state = RxState::WaitStart; // the start bit was Mark: false start
+                in_char = false;
+            } else {
+                if (bit_index >= 1 && bit_index <= 5 && v > 0)
+                    bits = static_cast<std::uint8_t>(bits | (1u << (bit_index - 1)));
+                bit_index = k;
+                vote_sum = 0;
+                vote_count = 0;
+            }
+        }
+        if (in_char) {
+            if (phase >= vote_lo_ && phase <= vote_hi_) {
+                vote_sum += std::copysign(1.0, d); // +1 for D >= +0, -1 for D <= -0
+                vote_count += 1;
+            }
+            // Middle of the first stop-bit period. bit_index > 6 only if
+            // samples_per_bit was forced below 2 from outside.
+            if (bit_index > 6 || (bit_index == 6 && phase >= 0.5)) {
+                const double v = vote_count > 0 ? vote_sum / vote_count : d;
+                if (v > 0 || settings.ignore_frame_error) {
+                    if (squelch_open()) {
+                        const char32_t c = decode_code(static_cast<std::uint8_t>(bits & 31), figures, codeset, uos);
+                        if (c != 0) {
+                            out.push_back(c);
+                            ++char_count;
+                        }
+                    }
+                    rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
+                } else {
+                    ++frame_errors; // counted even with the squelch closed
+                    rx_state = RxState::WaitMark;
                 }
             }
-            rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
-        } else {
-            ++frame_errors;
-            rx_state = RxState::WaitMark;
         }
     }
+    prev_disc = d;
 }
 
 double Demodulator::squelch_level() const {

@@ -85,7 +85,6 @@ public:
     double atc_mark_level = 0.5, atc_space_level = -0.5, atc_threshold = 0;
     double quality = 0;
     double samples_per_bit = 1;
-    double atc_gain = 0; // 1 / (atc_time x samples_per_bit), set by apply
     RxState rx_state = RxState::WaitMark;
     double bit_clock = 0;
     unsigned bit_index = 0;
@@ -102,12 +101,24 @@ public:
     std::uint64_t char_count = 0, frame_errors = 0;
 
 private:
-    // The filter sums over all but the newest sample, made on the skipped
-    // input sample for the next one.
-    double lowpass_partial = 0;
-    double bandpass_partial = 0;
-    void detect(double x, std::vector<char32_t>& out); // one sample at FS
-    void frame(double d, std::vector<char32_t>& out);  // the InChar step
+    void detect(double x, std::vector<char32_t>& out); // one sample at FS, after the filters
+
+    // The low-pass input lives in a ring of (even, odd) sample pairs, stored
+    // twice in a row so that the 15 pairs of a window are contiguous; the
+    // decimated output at an even sample is those pairs plus that sample.
+    // `lowpass` supplies the taps; its own history is not used.
+    alignas(16) double lp_ring_[60] = {};
+    alignas(16) double lp_coef_[30] = {}; // taps matching the ring's pairs, oldest first
+    std::size_t lp_pair_ = 0;             // where the next pair is written
+    double lp_even_ = 0;                  // the even sample, waiting for its odd partner
+    // Filter sums over all but the newest sample, made on the skipped input
+    // sample for the next one (work that depends on no detector state).
+    double lowpass_partial_ = 0;
+    double bandpass_partial_ = 0;
+    // Set by apply.
+    double atc_gain_ = 0;       // 1 / (atc_time x samples_per_bit)
+    double mean_eps_ = 1e-9;    // 1e-9 x the length of the running means
+    double vote_lo_ = 0.25, vote_hi_ = 0.75;
 };
 
 } // namespace zeb

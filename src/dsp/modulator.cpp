@@ -6,6 +6,46 @@
 
 namespace zeb {
 
+// One code point from s at i, advancing i. An invalid or truncated sequence
+// gives U+FFFD and skips its longest valid prefix (at least one byte).
+char32_t utf8_next(std::string_view s, std::size_t& i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+        ++i;
+        return b;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        cp = b & 0x0F;
+        if (b == 0xE0) lo = 0xA0; // overlong
+        if (b == 0xED) hi = 0x9F; // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        cp = b & 0x07;
+        if (b == 0xF0) lo = 0x90; // overlong
+        if (b == 0xF4) hi = 0x8F; // above U+10FFFF
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    std::size_t j = 1;
+    for (; j < len && i + j < n; ++j) {
+        const unsigned char c = p[i + j];
+        if (c < (j == 1 ? lo : 0x80) || c > (j == 1 ? hi : 0xBF)) break;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += j;
+    return j == len ? cp : 0xFFFD;
+}
+
 void BaudotEncoder::encode(char32_t c, std::vector<std::uint8_t>& codes) {
     auto in_letters = [&](std::uint8_t code) {
         if (figures) {
@@ -93,9 +133,13 @@ void Modulator::start() {
 }
 
 void Modulator::queue_text(std::string_view utf8) {
-    std::vector<std::uint8_t> codes;
-    for (char32_t c : utf8_decode(utf8)) encoder.encode(c, codes);
-    for (std::uint8_t code : codes) queue_code(code);
+    // Owners queue one character at a time while transmitting: reuse the
+    // code list so that this allocates only when the element queue grows.
+    for (std::size_t i = 0; i < utf8.size();) {
+        codes_.clear();
+        encoder.encode(utf8_next(utf8, i), codes_);
+        for (std::uint8_t code : codes_) queue_code(code);
+    }
 }
 
 double Modulator::next() {
@@ -133,54 +177,7 @@ double Modulator::next() {
 std::u32string utf8_decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t cp = 0;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0; // overlong
-            if (b == 0xED) hi = 0x9F; // surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90; // overlong
-            if (b == 0xF4) hi = 0x8F; // above U+10FFFF
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        // Replace the longest valid prefix of a broken sequence by one U+FFFD.
-        std::size_t j = 1;
-        for (; j < len; ++j) {
-            if (i + j >= n) break;
-            const unsigned char c = p[i + j];
-            const unsigned char l = j == 1 ? lo : 0x80;
-            const unsigned char h = j == 1 ? hi : 0xBF;
-            if (c < l || c > h) break;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (j == len) {
-            out.push_back(cp);
-        } else {
-            out.push_back(0xFFFD);
-        }
-        i += j;
-    }
+    for (std::size_t i = 0; i < s.size();) out.push_back(utf8_next(s, i));
     return out;
 }
 

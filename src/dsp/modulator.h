@@ -59,9 +59,14 @@ struct Modulator {
     void queue_text(std::string_view utf8);
     void queue_code(std::uint8_t code);
     double next();
+
+private:
+    std::vector<std::uint8_t> codes_; // reused by queue_text
 };
 
 // Decodes UTF-8; invalid sequences become U+FFFD.
 std::u32string utf8_decode(std::string_view s);
+// One code point from s at index i (< s.size()), advancing i past it.
+char32_t utf8_next(std::string_view s, std::size_t& i);
 
 } // namespace zeb
