@@ -22,18 +22,19 @@ const std::vector<double>& rtty_signal() {
         std::mt19937 rng(7);
         std::normal_distribution<double> noise(0.0, 0.05);
         std::vector<double> v(20 * SAMPLE_RATE);
-        for (double& x : v) x = 0.5 * m.next() + noise(rng);
+        for (double& x : v)
+            x = 0.5 * m.next() + noise(rng);
         return v;
     }();
     return sig;
 }
 
 void report(benchmark::State& state, std::size_t per_iteration) {
-    const auto items = static_cast<std::int64_t>(state.iterations()) *
-                       static_cast<std::int64_t>(per_iteration);
+    const auto items =
+        static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(per_iteration);
     state.SetItemsProcessed(items);
-    state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(items) / SAMPLE_RATE, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(items) / SAMPLE_RATE, benchmark::Counter::kIsRate);
 }
 
 void demodulate(benchmark::State& state, bool bpf) {
@@ -44,15 +45,20 @@ void demodulate(benchmark::State& state, bool bpf) {
     std::vector<char32_t> out;
     out.reserve(4096);
     for (auto _ : state) {
-        for (double x : sig) d.process(x, out);
+        for (double x : sig)
+            d.process(x, out);
         benchmark::DoNotOptimize(out.data());
         out.clear();
     }
     report(state, sig.size());
 }
 
-void BM_DemodulatorProcess(benchmark::State& state) { demodulate(state, false); }
-void BM_DemodulatorProcessBpf(benchmark::State& state) { demodulate(state, true); }
+void BM_DemodulatorProcess(benchmark::State& state) {
+    demodulate(state, false);
+}
+void BM_DemodulatorProcessBpf(benchmark::State& state) {
+    demodulate(state, true);
+}
 
 void BM_ModulatorNext(benchmark::State& state) {
     Modulator m;
@@ -61,7 +67,8 @@ void BM_ModulatorNext(benchmark::State& state) {
     constexpr std::size_t block = 11025;
     for (auto _ : state) {
         double acc = 0;
-        for (std::size_t i = 0; i < block; ++i) acc += m.next();
+        for (std::size_t i = 0; i < block; ++i)
+            acc += m.next();
         benchmark::DoNotOptimize(acc);
     }
     report(state, block);

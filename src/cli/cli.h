@@ -49,7 +49,7 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err);
 // Shared by both parsers: walks "--name value", "--name=value", flags and
 // operands, and reads numbers the same way in every locale.
 class ArgReader {
-public:
+  public:
     explicit ArgReader(const std::vector<std::string_view>& args) : args_(args) {}
 
     // False at the end. Sets `name` to the option ("--mark") or, for an
@@ -61,7 +61,7 @@ public:
     std::optional<std::string_view> value();
     bool had_inline_value() const { return inline_value_.has_value(); }
 
-private:
+  private:
     const std::vector<std::string_view>& args_;
     std::size_t i_ = 0;
     bool options_done_ = false;

@@ -33,18 +33,30 @@ Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
         };
         DemodSettings& d = o.demod;
         std::optional<Error> bad;
-        if (n == "--mark") bad = number(100, 2650, d.mark);
-        else if (n == "--shift") bad = number(10, 2600, d.shift);
-        else if (n == "--baud") bad = number(1, 1200, d.baud);
-        else if (n == "--squelch") bad = number(0, 1200, d.squelch);
-        else if (r.had_inline_value()) return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
-        else if (n == "--reverse") d.reverse = true;
-        else if (n == "--ita2") o.codeset = CodeSet::Ita2;
-        else if (n == "--no-uos") o.uos = false;
-        else if (n == "--no-atc") d.atc = false;
-        else if (n == "--bpf") d.bpf = true;
-        else if (n == "--no-afc") d.afc = false;
-        else return Error{"opzione sconosciuta: " + std::string(n)};
+        if (n == "--mark")
+            bad = number(100, 2650, d.mark);
+        else if (n == "--shift")
+            bad = number(10, 2600, d.shift);
+        else if (n == "--baud")
+            bad = number(1, 1200, d.baud);
+        else if (n == "--squelch")
+            bad = number(0, 1200, d.squelch);
+        else if (r.had_inline_value())
+            return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
+        else if (n == "--reverse")
+            d.reverse = true;
+        else if (n == "--ita2")
+            o.codeset = CodeSet::Ita2;
+        else if (n == "--no-uos")
+            o.uos = false;
+        else if (n == "--no-atc")
+            d.atc = false;
+        else if (n == "--bpf")
+            d.bpf = true;
+        else if (n == "--no-afc")
+            d.afc = false;
+        else
+            return Error{"opzione sconosciuta: " + std::string(n)};
         if (bad) return *bad;
     }
     if (!have_input) return Error{"manca il file WAV da decodificare"};
@@ -58,7 +70,7 @@ namespace {
 // so a recording plays through the receiver as it would on screen, only
 // without waiting.
 class StepClock final : public Clock {
-public:
+  public:
     std::chrono::steady_clock::time_point now() override { return steady_; }
     std::chrono::system_clock::time_point utc_now() override { return utc_; }
     void step() {
@@ -66,7 +78,7 @@ public:
         utc_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(FRAME);
     }
 
-private:
+  private:
     static constexpr std::chrono::nanoseconds FRAME{16'666'667};
     std::chrono::steady_clock::time_point steady_{};
     std::chrono::system_clock::time_point utc_ = std::chrono::system_clock::now();
@@ -107,7 +119,8 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     // settled; half a second of silence first lets it settle as on air.
     const std::vector<float> silence(SAMPLE_RATE / 2, 0.0f);
     for (std::size_t i = 0; i < silence.size(); i += 2048) {
-        app.process_block(std::span<const float>(silence.data() + i, std::min<std::size_t>(2048, silence.size() - i)));
+        app.process_block(std::span<const float>(silence.data() + i,
+                                                 std::min<std::size_t>(2048, silence.size() - i)));
     }
     text.clear();
 

@@ -31,16 +31,26 @@ Result<EncodeOptions> parse_encode(const std::vector<std::string_view>& args) {
             return std::nullopt;
         };
         std::optional<Error> bad;
-        if (n == "--mark") bad = number(100, 5000, o.mark);
-        else if (n == "--shift") bad = number(10, 2000, o.shift);
-        else if (n == "--baud") bad = number(1, 1200, o.baud);
-        else if (n == "--stop-bits") bad = number(1, 2, o.stop_bits);
-        else if (n == "--level") bad = number(0, 1, o.level);
-        else if (r.had_inline_value()) return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
-        else if (n == "--reverse") o.reverse = true;
-        else if (n == "--ita2") o.codeset = CodeSet::Ita2;
-        else if (n == "--no-uos") o.uos = false;
-        else return Error{"opzione sconosciuta: " + std::string(n)};
+        if (n == "--mark")
+            bad = number(100, 5000, o.mark);
+        else if (n == "--shift")
+            bad = number(10, 2000, o.shift);
+        else if (n == "--baud")
+            bad = number(1, 1200, o.baud);
+        else if (n == "--stop-bits")
+            bad = number(1, 2, o.stop_bits);
+        else if (n == "--level")
+            bad = number(0, 1, o.level);
+        else if (r.had_inline_value())
+            return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
+        else if (n == "--reverse")
+            o.reverse = true;
+        else if (n == "--ita2")
+            o.codeset = CodeSet::Ita2;
+        else if (n == "--no-uos")
+            o.uos = false;
+        else
+            return Error{"opzione sconosciuta: " + std::string(n)};
         if (bad) return *bad;
     }
     if (!have_output) return Error{"manca il file WAV di uscita"};

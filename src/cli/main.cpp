@@ -67,7 +67,8 @@ std::string usage() {
            "  zeb-tty-cli encode [--mark HZ] [--shift HZ] [--baud B] [--stop-bits N] [--reverse]\n"
            "                     [--ita2] [--no-uos] [--level L] USCITA.wav   < testo\n"
            "  zeb-tty-cli decode [--mark HZ] [--shift HZ] [--baud B] [--reverse] [--ita2]\n"
-           "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc] INGRESSO.wav\n"
+           "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc] "
+           "INGRESSO.wav\n"
            "\n"
            "encode legge testo UTF-8 dallo standard input e scrive un file WAV RTTY\n"
            "(16 bit, mono, 11025 Hz); decode stampa il testo decodificato da un file WAV.\n"
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
     if (command == "encode") {
         auto o = parse_encode(args);
         if (!o) {
-            std::cerr << "zeb-tty-cli encode: " << o.error() << "\n(zeb-tty-cli --help per l'uso)\n";
+            std::cerr << "zeb-tty-cli encode: " << o.error()
+                      << "\n(zeb-tty-cli --help per l'uso)\n";
             return EXIT_USAGE;
         }
         return cli_encode(o.value(), std::cin, std::cerr);
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
     if (command == "decode") {
         auto o = parse_decode(args);
         if (!o) {
-            std::cerr << "zeb-tty-cli decode: " << o.error() << "\n(zeb-tty-cli --help per l'uso)\n";
+            std::cerr << "zeb-tty-cli decode: " << o.error()
+                      << "\n(zeb-tty-cli --help per l'uso)\n";
             return EXIT_USAGE;
         }
         return cli_decode(o.value(), std::cout, std::cerr);

@@ -27,7 +27,9 @@ inline v2d load2(const double* p) {
     return v;
 }
 
-inline void store2(double* p, v2d v) { __builtin_memcpy(p, &v, sizeof v); }
+inline void store2(double* p, v2d v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
 
 // sum of a[i] * b[i], two lanes and four chains so that the adds overlap.
 inline double dot(const double* a, const double* b, std::size_t n) {
@@ -39,10 +41,12 @@ inline double dot(const double* a, const double* b, std::size_t n) {
         s2 += load2(a + i + 4) * load2(b + i + 4);
         s3 += load2(a + i + 6) * load2(b + i + 6);
     }
-    for (; i + 2 <= n; i += 2) s0 += load2(a + i) * load2(b + i);
+    for (; i + 2 <= n; i += 2)
+        s0 += load2(a + i) * load2(b + i);
     const v2d s = (s0 + s1) + (s2 + s3);
     double r = s[0] + s[1];
-    for (; i < n; ++i) r += a[i] * b[i];
+    for (; i < n; ++i)
+        r += a[i] * b[i];
     return r;
 }
 
@@ -53,7 +57,8 @@ inline double dot_recent(const double* t, const double* h, std::size_t n) {
     constexpr std::size_t RECENT = 4;
     const std::size_t old = n > RECENT ? n - RECENT : 0;
     double s = dot(t, h, old);
-    for (std::size_t i = old; i < n; ++i) s += t[i] * h[i];
+    for (std::size_t i = old; i < n; ++i)
+        s += t[i] * h[i];
     return s;
 }
 
@@ -124,7 +129,8 @@ void reset_mean(RunningMean& m, std::size_t len) {
     }
     const v2d s = s0 + s1;
     double sum = s[0] + s[1];
-    for (; i < n; ++i) sum += r[i];
+    for (; i < n; ++i)
+        sum += r[i];
     m.sum = sum;
 }
 
@@ -188,7 +194,8 @@ std::vector<double> lowpass_taps(std::size_t n, double fc, double rate) {
         sum += t[i];
     }
     if (sum != 0)
-        for (double& x : t) x /= sum;
+        for (double& x : t)
+            x /= sum;
     return t;
 }
 
@@ -208,7 +215,8 @@ std::vector<double> bandpass_taps(std::size_t n, double f_lo, double f_hi, doubl
         im += t[i] * std::sin(static_cast<double>(i) * w);
     }
     const double gain = std::max(std::sqrt(re * re + im * im), 1e-9);
-    for (double& x : t) x /= gain;
+    for (double& x : t)
+        x /= gain;
     return t;
 }
 
@@ -398,7 +406,8 @@ void Demodulator::detect(double x, std::vector<char32_t>& out) {
                 const double v = vote_count > 0 ? vote_sum / vote_count : d;
                 if (v > 0 || settings.ignore_frame_error) {
                     if (squelch_open()) {
-                        const char32_t c = decode_code(static_cast<std::uint8_t>(bits & 31), figures, codeset, uos);
+                        const char32_t c = decode_code(static_cast<std::uint8_t>(bits & 31),
+                                                       figures, codeset, uos);
                         if (c != 0) {
                             out.push_back(c);
                             ++char_count;
@@ -419,6 +428,8 @@ double Demodulator::squelch_level() const {
     return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0);
 }
 
-bool Demodulator::squelch_open() const { return squelch_level() >= settings.squelch; }
+bool Demodulator::squelch_open() const {
+    return squelch_level() >= settings.squelch;
+}
 
 } // namespace zeb

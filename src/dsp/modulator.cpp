@@ -6,9 +6,11 @@
 
 namespace zeb {
 
-// One code point from s at i, advancing i. An invalid or truncated sequence
-// gives U+FFFD and skips its longest valid prefix (at least one byte).
-char32_t utf8_next(std::string_view s, std::size_t& i) {
+namespace {
+
+// One code point from s at i (< s.size()), advancing i. An invalid or
+// truncated sequence gives U+FFFD and skips its longest valid prefix.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
     const unsigned char b = p[i];
@@ -45,6 +47,8 @@ char32_t utf8_next(std::string_view s, std::size_t& i) {
     i += j;
     return j == len ? cp : 0xFFFD;
 }
+
+} // namespace
 
 void BaudotEncoder::encode(char32_t c, std::vector<std::uint8_t>& codes) {
     auto in_letters = [&](std::uint8_t code) {
@@ -100,7 +104,8 @@ void ElementQueue::push_back(Element e) {
     if (count_ == buf_.size()) {
         // Unroll the ring into a buffer twice as large.
         std::vector<Element> grown(buf_.size() * 2);
-        for (std::size_t i = 0; i < count_; ++i) grown[i] = buf_[(head_ + i) % buf_.size()];
+        for (std::size_t i = 0; i < count_; ++i)
+            grown[i] = buf_[(head_ + i) % buf_.size()];
         buf_ = std::move(grown);
         head_ = 0;
     }
@@ -122,7 +127,8 @@ const Element& ElementQueue::operator[](std::size_t i) const {
 
 void Modulator::queue_code(std::uint8_t code) {
     bits.push_back({false, 1.0});
-    for (int i = 0; i < 5; ++i) bits.push_back({((code >> i) & 1) != 0, 1.0});
+    for (int i = 0; i < 5; ++i)
+        bits.push_back({((code >> i) & 1) != 0, 1.0});
     bits.push_back({true, stop_bits});
 }
 
@@ -137,8 +143,9 @@ void Modulator::queue_text(std::string_view utf8) {
     // code list so that this allocates only when the element queue grows.
     for (std::size_t i = 0; i < utf8.size();) {
         codes_.clear();
-        encoder.encode(utf8_next(utf8, i), codes_);
-        for (std::uint8_t code : codes_) queue_code(code);
+        encoder.encode(next_code_point(utf8, i), codes_);
+        for (std::uint8_t code : codes_)
+            queue_code(code);
     }
 }
 
@@ -177,7 +184,8 @@ double Modulator::next() {
 std::u32string utf8_decode(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) out.push_back(utf8_next(s, i));
+    for (std::size_t i = 0; i < s.size();)
+        out.push_back(next_code_point(s, i));
     return out;
 }
 

@@ -66,7 +66,5 @@ private:
 
 // Decodes UTF-8; invalid sequences become U+FFFD.
 std::u32string utf8_decode(std::string_view s);
-// One code point from s at index i (< s.size()), advancing i past it.
-char32_t utf8_next(std::string_view s, std::size_t& i);
 
 } // namespace zeb

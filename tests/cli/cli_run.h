@@ -22,8 +22,10 @@ struct Ran {
 inline std::string shell_quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     return q + "'";
 }
@@ -40,9 +42,10 @@ inline Ran run_program(const std::vector<std::string>& argv, const std::string& 
     const auto in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
     ScopedDataDir::write(in, input);
     std::string cmd = "cd " + shell_quote(dir.string()) + " && HOME=" + shell_quote(dir.string()) +
-                      " XDG_DATA_HOME=" +
-                      shell_quote(dir.string()) + " APPDATA=" + shell_quote(dir.string());
-    for (const auto& a : argv) cmd += " " + shell_quote(a);
+                      " XDG_DATA_HOME=" + shell_quote(dir.string()) +
+                      " APPDATA=" + shell_quote(dir.string());
+    for (const auto& a : argv)
+        cmd += " " + shell_quote(a);
     cmd += " <" + shell_quote(in.string()) + " >" + shell_quote(out.string()) + " 2>" +
            shell_quote(err.string());
     const int raw = std::system(cmd.c_str());

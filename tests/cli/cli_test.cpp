@@ -18,7 +18,7 @@ namespace {
 using test::run_cli;
 
 class ZebCli : public ::testing::Test {
-protected:
+  protected:
     test::ScopedDataDir tmp;
     std::string path(const char* name) const { return (tmp.root() / name).string(); }
 };
@@ -86,8 +86,7 @@ TEST_F(ZebCli, EncodeThenDecode) {
             // recording that starts abruptly on it; the text itself comes through.
             EXPECT_TRUE(d.out.ends_with(c.text)) << c.decode << ": " << d.out;
             EXPECT_LE(d.out.size(), c.text.size() + 1) << c.decode;
-        }
-        else {
+        } else {
             EXPECT_EQ(d.out, want) << c.encode << " | " << c.decode;
         }
     }
@@ -116,16 +115,18 @@ TEST_F(ZebCli, EncodeWritesSixteenBitMonoAtTheInternalRate) {
     auto pcm = read_wav(wav);
     ASSERT_TRUE(pcm.ok()) << pcm.error();
     float peak = 0;
-    for (float x : pcm.value()) peak = std::max(peak, std::abs(x));
+    for (float x : pcm.value())
+        peak = std::max(peak, std::abs(x));
     EXPECT_NEAR(peak, 0.25, 0.005);
 }
 
 TEST_F(ZebCli, BadCommandLinesAndFiles) {
     test::ScopedDataDir::write(tmp.root() / "text.wav", "this is not a recording\n");
     // A WAV of a coding the reader does not take (A-law).
-    std::string alaw = std::string("RIFF") + std::string("\x28\0\0\0", 4) + "WAVEfmt " +
-                       std::string("\x10\0\0\0\x06\0\x01\0\x11\x2b\0\0\x11\x2b\0\0\x01\0\x08\0", 20) +
-                       "data" + std::string("\x04\0\0\0", 4) + "abcd";
+    std::string alaw =
+        std::string("RIFF") + std::string("\x28\0\0\0", 4) + "WAVEfmt " +
+        std::string("\x10\0\0\0\x06\0\x01\0\x11\x2b\0\0\x11\x2b\0\0\x01\0\x08\0", 20) + "data" +
+        std::string("\x04\0\0\0", 4) + "abcd";
     test::ScopedDataDir::write(tmp.root() / "alaw.wav", alaw);
     const std::string out = path("out.wav");
     const struct {
@@ -163,7 +164,8 @@ TEST_F(ZebCli, BadCommandLinesAndFiles) {
         std::vector<std::string> args = c.args;
         const auto r = run_cli(args, "CQ\n", tmp.root());
         std::string shown;
-        for (const auto& a : c.args) shown += a + " ";
+        for (const auto& a : c.args)
+            shown += a + " ";
         EXPECT_EQ(r.status, c.status) << shown << "\n" << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << "\n" << r.err;
         EXPECT_EQ(r.out, "") << shown;
@@ -173,8 +175,25 @@ TEST_F(ZebCli, BadCommandLinesAndFiles) {
     }
 }
 
+TEST_F(ZebCli, FullDiskIsAFailure) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const auto e = run_cli({"encode", "/dev/full"}, "CQ", tmp.root());
+    EXPECT_EQ(e.status, 1);
+    EXPECT_NE(e.err.find("impossibile scrivere /dev/full"), std::string::npos) << e.err;
+
+    const std::string wav = path("cq.wav");
+    ASSERT_EQ(run_cli({"encode", wav}, "CQ CQ", tmp.root()).status, 0);
+    const std::string cmd = std::string(ZEB_CLI) + " decode " + test::shell_quote(wav) +
+                            " >/dev/full 2>" + test::shell_quote(path("err.txt"));
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1) << "decoded text that could not be written is a failure";
+    EXPECT_NE(test::slurp(path("err.txt")).find("impossibile scrivere"), std::string::npos);
+}
+
 TEST_F(ZebCli, HelpGoesToStandardOutput) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"encode", "--help"},
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                          {"encode", "--help"},
                                           {"decode", "-h", path("x.wav")}}) {
         const auto r = run_cli(args, "", tmp.root());
         EXPECT_EQ(r.status, 0);

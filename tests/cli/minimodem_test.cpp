@@ -15,7 +15,9 @@ namespace {
 using test::run_cli;
 using test::run_program;
 
-bool have_minimodem() { return std::system("command -v minimodem >/dev/null 2>&1") == 0; }
+bool have_minimodem() {
+    return std::system("command -v minimodem >/dev/null 2>&1") == 0;
+}
 
 // Characters both programs send the same way: letters, digits, the US figures.
 std::vector<std::string> texts() {
@@ -29,7 +31,8 @@ std::vector<std::string> texts() {
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     std::string longer;
     for (int line = 0; line < 12; ++line) {
-        for (int i = 0; i < 50; ++i) longer += alphabet[pick(rng)];
+        for (int i = 0; i < 50; ++i)
+            longer += alphabet[pick(rng)];
         longer += "\n";
     }
     v.push_back(longer);
@@ -46,7 +49,7 @@ std::string with_cr(const std::string& s) {
 }
 
 class Minimodem : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!have_minimodem()) GTEST_SKIP() << "minimodem is not installed (scripts/setup)";
     }
@@ -56,9 +59,9 @@ protected:
 TEST_F(Minimodem, ItsRecordingsDecodeExactly) {
     const std::string wav = (tmp.root() / "mm.wav").string();
     for (const std::string& text : texts()) {
-        const auto tx = run_program({"minimodem", "--tx", "rtty", "-R", "11025", "-M", "2125", "-S",
-                                     "2295", "-f", wav},
-                                    text, tmp.root());
+        const auto tx = run_program(
+            {"minimodem", "--tx", "rtty", "-R", "11025", "-M", "2125", "-S", "2295", "-f", wav},
+            text, tmp.root());
         ASSERT_EQ(tx.status, 0) << tx.err;
         const auto rx = run_cli({"decode", wav}, "", tmp.root());
         ASSERT_EQ(rx.status, 0) << rx.err;
@@ -71,9 +74,9 @@ TEST_F(Minimodem, DecodesOurRecordingsExactly) {
     for (const std::string& text : texts()) {
         const auto tx = run_cli({"encode", wav}, text, tmp.root());
         ASSERT_EQ(tx.status, 0) << tx.err;
-        const auto rx = run_program(
-            {"minimodem", "--rx", "rtty", "-M", "2125", "-S", "2295", "-q", "-f", wav}, "",
-            tmp.root());
+        const auto rx =
+            run_program({"minimodem", "--rx", "rtty", "-M", "2125", "-S", "2295", "-q", "-f", wav},
+                        "", tmp.root());
         ASSERT_EQ(rx.status, 0) << rx.err;
         // Our encoder sends a line feed as CR LF, which minimodem prints as received.
         EXPECT_EQ(rx.out, with_cr(text));

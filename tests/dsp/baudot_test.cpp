@@ -113,8 +113,20 @@ struct EncodeCase {
 TEST(BaudotEncoder, ShiftLogic) {
     const EncodeCase cases[] = {
         {"uos: no LTRS after space", U"1 C", CodeSet::Us, true, false, {FIGS, 23, 4, 14}, false},
-        {"no uos: LTRS after space", U"1 C", CodeSet::Us, false, false, {FIGS, 23, 4, LTRS, 14}, false},
-        {"uos: FIGS again after space", U"1 2", CodeSet::Us, true, false, {FIGS, 23, 4, FIGS, 19}, true},
+        {"no uos: LTRS after space",
+         U"1 C",
+         CodeSet::Us,
+         false,
+         false,
+         {FIGS, 23, 4, LTRS, 14},
+         false},
+        {"uos: FIGS again after space",
+         U"1 2",
+         CodeSet::Us,
+         true,
+         false,
+         {FIGS, 23, 4, FIGS, 19},
+         true},
         {"figures run shares one FIGS", U"12", CodeSet::Us, true, false, {FIGS, 23, 19}, true},
         {"lower case folds", U"a", CodeSet::Us, true, false, {3}, false},
         {"upper case", U"A", CodeSet::Us, true, false, {3}, false},
@@ -143,7 +155,8 @@ TEST(BaudotEncoder, ShiftLogic) {
     for (const auto& c : cases) {
         BaudotEncoder enc{c.figures_before, c.uos, c.cs};
         std::vector<std::uint8_t> got;
-        for (char32_t ch : c.text) enc.encode(ch, got);
+        for (char32_t ch : c.text)
+            enc.encode(ch, got);
         EXPECT_EQ(got, c.want) << c.name;
         EXPECT_EQ(enc.figures, c.figures_after) << c.name;
     }
@@ -167,9 +180,15 @@ TEST(Utf8Decode, DecodesAndReplacesInvalidSequences) {
         {"two bytes", "\xC3\xA0", U"\u00e0"},
         {"three bytes", "\xE2\x82\xAC", U"\u20ac"},
         {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-        {"lone continuation", "\x80" "A", {R, U'A'}},
+        {"lone continuation",
+         "\x80"
+         "A",
+         {R, U'A'}},
         {"truncated at end", "A\xC3", {U'A', R}},
-        {"truncated before ascii", "\xE2\x82" "A", {R, U'A'}},
+        {"truncated before ascii",
+         "\xE2\x82"
+         "A",
+         {R, U'A'}},
         {"overlong two bytes", "\xC0\xAF", {R, R}},
         {"overlong three bytes", "\xE0\x80\xAF", {R, R, R}},
         {"surrogate", "\xED\xA0\x80", {R, R, R}},
@@ -178,7 +197,8 @@ TEST(Utf8Decode, DecodesAndReplacesInvalidSequences) {
         {"highest scalar", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
         {"nul kept", std::string("A\0B", 3), std::u32string(U"A\0B", 3)},
     };
-    for (const auto& c : cases) EXPECT_EQ(utf8_decode(c.bytes), c.want) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8_decode(c.bytes), c.want) << c.name;
 }
 
 } // namespace

@@ -39,7 +39,8 @@ std::vector<double> silence(double seconds) {
 
 std::vector<double> concat(std::vector<std::vector<double>> parts) {
     std::vector<double> v;
-    for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    for (auto& p : parts)
+        v.insert(v.end(), p.begin(), p.end());
     return v;
 }
 
@@ -52,9 +53,11 @@ TEST(DemodFilters, LowpassHasUnityGainAtDc) {
         const auto t = lowpass_taps(c.n, c.fc, c.rate);
         ASSERT_EQ(t.size(), c.n);
         double sum = 0;
-        for (double x : t) sum += x;
+        for (double x : t)
+            sum += x;
         EXPECT_NEAR(sum, 1.0, 1e-12) << c.n;
-        for (std::size_t i = 0; i < c.n; ++i) EXPECT_NEAR(t[i], t[c.n - 1 - i], 1e-15);
+        for (std::size_t i = 0; i < c.n; ++i)
+            EXPECT_NEAR(t[i], t[c.n - 1 - i], 1e-15);
     }
     // The receiver's anti-alias filter passes both tones and stops above the new Nyquist.
     const auto lp = lowpass_taps(31, 2600, 11025);
@@ -67,7 +70,9 @@ TEST(DemodFilters, BandpassHasUnityGainAtItsCentre) {
     const struct {
         std::size_t n;
         double lo, hi, rate;
-    } cases[] = {{56, 2075, 2345, 5512.5}, {8, 50, 2746.25, 5512.5}, {300, 900, 1100, 5512.5},
+    } cases[] = {{56, 2075, 2345, 5512.5},
+                 {8, 50, 2746.25, 5512.5},
+                 {300, 900, 1100, 5512.5},
                  {4096, 2075, 2345, 5512.5}};
     for (const auto& c : cases) {
         const auto t = bandpass_taps(c.n, c.lo, c.hi, c.rate);
@@ -105,7 +110,7 @@ TEST(DemodApply, ClampsTonesAndTunesTheResonators) {
         bool reverse;
         double want_mark, want_shift;
     } cases[] = {
-        {2125, 170, false, 2125, 170}, {2700, 170, false, 2650, 50}, {50, 170, false, 100, 170},
+        {2125, 170, false, 2125, 170}, {2700, 170, false, 2650, 50},   {50, 170, false, 100, 170},
         {2125, 5, false, 2125, 10},    {2500, 1000, false, 2500, 200}, {2125, 170, true, 2125, 170},
         {-1e9, 1e9, true, 100, 2600},
     };
@@ -162,7 +167,8 @@ TEST(DemodApply, EnvelopeLengthAndWhenTheMeansRestart) {
     EXPECT_EQ(d.mark_avg.ring.size(), 69u);
     EXPECT_EQ(d.mark_avg.sum, 0);
     EXPECT_EQ(d.space_avg.sum, 0);
-    for (double x : d.mark_avg.ring) EXPECT_EQ(x, 0);
+    for (double x : d.mark_avg.ring)
+        EXPECT_EQ(x, 0);
     EXPECT_EQ(d.quality, quality) << "apply keeps the rest of the signal state";
 }
 
@@ -170,8 +176,11 @@ TEST(DemodApply, BandpassLengthAndHistory) {
     const struct {
         std::uint64_t taps;
         std::size_t used;
-    } cases[] = {{0, 8}, {1, 8}, {7, 8}, {8, 8}, {56, 56}, {4096, 4096}, {4097, 4096},
-                 {std::numeric_limits<std::uint64_t>::max(), Demodulator::MAX_BPF_TAPS}};
+    } cases[] = {
+        {0, 8},       {1, 8},
+        {7, 8},       {8, 8},
+        {56, 56},     {4096, 4096},
+        {4097, 4096}, {std::numeric_limits<std::uint64_t>::max(), Demodulator::MAX_BPF_TAPS}};
     for (const auto& c : cases) {
         DemodSettings s;
         s.bpf_taps = c.taps;
@@ -184,10 +193,12 @@ TEST(DemodApply, BandpassLengthAndHistory) {
     Demodulator d(s);
     test::run(d, fsk({{true, 10}}, 45.45));
     double energy = 0;
-    for (double x : d.bandpass.history) energy += x * x;
+    for (double x : d.bandpass.history)
+        energy += x * x;
     ASSERT_GT(energy, 0);
     d.apply(s); // every apply starts the band-pass from zeros, even unchanged
-    for (double x : d.bandpass.history) EXPECT_EQ(x, 0);
+    for (double x : d.bandpass.history)
+        EXPECT_EQ(x, 0);
 }
 
 TEST(DemodSquelch, LevelScaleAndThreshold) {
@@ -225,7 +236,8 @@ TEST(Demodulator, SteadyMarkWaitsAndQualityClimbs) {
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(d.rx_state, RxState::WaitStart);
     EXPECT_GT(d.disc, 0.5);
-    for (std::size_t i = 1; i < 10; ++i) EXPECT_GT(q[i], q[i - 1]) << i;
+    for (std::size_t i = 1; i < 10; ++i)
+        EXPECT_GT(q[i], q[i - 1]) << i;
     // 0.15 s time constant: 63 % of the way after 0.15 s, 95 % after 0.45 s.
     EXPECT_NEAR(q[2] / q.back(), 1 - std::exp(-1.0), 0.05);
     EXPECT_NEAR(q[8] / q.back(), 1 - std::exp(-3.0), 0.03);
@@ -255,7 +267,9 @@ TEST(Demodulator, DigitalSilenceWithAtcSettlesTheThreshold) {
 }
 
 // Half a second of mark opens the squelch and settles the detector.
-std::vector<Tone> lead_in() { return {{true, 23}}; }
+std::vector<Tone> lead_in() {
+    return {{true, 23}};
+}
 
 TEST(Demodulator, DecodesOneFrame) {
     auto el = lead_in();
@@ -332,7 +346,8 @@ TEST(Demodulator, ShortSpacePulseIsAFalseStart) {
 
 TEST(Demodulator, ReverseSwapsTheTones) {
     auto el = lead_in();
-    for (unsigned code : {31u, 3u, 25u, 14u}) test::frame(el, code); // A B C
+    for (unsigned code : {31u, 3u, 25u, 14u})
+        test::frame(el, code); // A B C
     el.push_back({true, 5});
     const auto upper_is_mark = fsk(el, 45.45, 2295, 2125);
     for (bool reverse : {false, true}) {
@@ -372,7 +387,8 @@ TEST(Demodulator, BaudTooHighForTheFramerIsGuarded) {
         // A fast-switching signal: whatever it decodes, the framer keeps leaving InChar.
         std::vector<Tone> el{{true, 50}};
         std::mt19937 rng(11);
-        for (int i = 0; i < 3000; ++i) el.push_back({(rng() & 1) != 0, 1});
+        for (int i = 0; i < 3000; ++i)
+            el.push_back({(rng() & 1) != 0, 1});
         std::vector<char32_t> out;
         std::size_t in_char = 0, longest = 0;
         for (double x : fsk(el, 45.45 * 8)) {
@@ -412,7 +428,8 @@ TEST(Demodulator, FramerLeavesInCharEvenBelowTwoSamplesPerBit) {
 
 TEST(Demodulator, NonFiniteSamplesDoNotPoisonTheState) {
     auto el = lead_in();
-    for (unsigned code : {31u, 16u, 1u, 5u, 16u}) test::frame(el, code); // T E S T
+    for (unsigned code : {31u, 16u, 1u, 5u, 16u})
+        test::frame(el, code); // T E S T
     el.push_back({true, 5});
     auto sig = fsk(el, 45.45);
     std::vector<double> bad(500, std::numeric_limits<double>::quiet_NaN());

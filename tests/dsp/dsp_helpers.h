@@ -43,22 +43,27 @@ inline std::vector<double> fsk(const std::vector<Tone>& elements, double baud,
 inline void frame(std::vector<Tone>& v, unsigned code, double stop_bits = 1.5,
                   bool stop_mark = true) {
     v.push_back({false, 1});
-    for (int i = 0; i < 5; ++i) v.push_back({((code >> i) & 1u) != 0, 1});
+    for (int i = 0; i < 5; ++i)
+        v.push_back({((code >> i) & 1u) != 0, 1});
     v.push_back({stop_mark, stop_bits});
 }
 
 inline std::vector<char32_t> run(Demodulator& d, const std::vector<double>& samples) {
     std::vector<char32_t> out;
-    for (double x : samples) d.process(x, out);
+    for (double x : samples)
+        d.process(x, out);
     return out;
 }
 
-inline std::u32string to_u32(const std::vector<char32_t>& v) { return {v.begin(), v.end()}; }
+inline std::u32string to_u32(const std::vector<char32_t>& v) {
+    return {v.begin(), v.end()};
+}
 
 // Levenshtein distance: characters lost, added or changed.
 inline std::size_t edit_distance(const std::u32string& a, const std::u32string& b) {
     std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        prev[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         cur[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
@@ -70,6 +75,8 @@ inline std::size_t edit_distance(const std::u32string& a, const std::u32string& 
     return prev[b.size()];
 }
 
-inline std::u32string u32(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }
+inline std::u32string u32(const std::string& ascii) {
+    return {ascii.begin(), ascii.end()};
+}
 
 } // namespace zeb::test

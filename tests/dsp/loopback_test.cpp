@@ -30,9 +30,12 @@ std::string sendable_text(CodeSet cs) {
 std::u32string as_received(const std::string& text) {
     std::u32string r;
     for (char c : text) {
-        if (c == '\n') r += U"\r\n";
-        else if (c >= 'a' && c <= 'z') r += static_cast<char32_t>(c - 'a' + 'A');
-        else r += static_cast<char32_t>(c);
+        if (c == '\n')
+            r += U"\r\n";
+        else if (c >= 'a' && c <= 'z')
+            r += static_cast<char32_t>(c - 'a' + 'A');
+        else
+            r += static_cast<char32_t>(c);
     }
     return r;
 }
@@ -61,7 +64,8 @@ struct Link {
         mod.start();
         mod.queue_text(text);
         mod.queue_code(LTRS);
-        while (!mod.bits.empty() || mod.level) v.push_back(amplitude * mod.next());
+        while (!mod.bits.empty() || mod.level)
+            v.push_back(amplitude * mod.next());
         return v;
     }
 };
@@ -100,7 +104,8 @@ TEST(Loopback, CharacterErrorRateInNoise) {
         const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
         std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
         std::string text;
-        for (int i = 0; i < 1500; ++i) text += alphabet[pick(rng)];
+        for (int i = 0; i < 1500; ++i)
+            text += alphabet[pick(rng)];
 
         Link link(CodeSet::Us, false, baud, 1.5);
         const double amplitude = 0.3;
@@ -109,12 +114,13 @@ TEST(Loopback, CharacterErrorRateInNoise) {
         const double in_band = 2500.0 / (SAMPLE_RATE / 2.0);
         const double sigma = std::sqrt(signal_power / std::pow(10.0, -3.0 / 10) / in_band);
         std::normal_distribution<double> noise(0.0, sigma);
-        for (double& x : sig) x += noise(rng);
+        for (double& x : sig)
+            x += noise(rng);
 
         const auto got = test::to_u32(test::run(link.demod, sig));
         const std::u32string want = as_received(text);
-        const double cer = static_cast<double>(test::edit_distance(want, got)) /
-                           static_cast<double>(want.size());
+        const double cer =
+            static_cast<double>(test::edit_distance(want, got)) / static_cast<double>(want.size());
         EXPECT_LT(cer, 0.01) << "baud " << baud << " got " << got.size() << " chars";
         EXPECT_GT(got.size(), want.size() * 9 / 10) << "baud " << baud;
     }

@@ -15,7 +15,8 @@ constexpr double TWO_PI = 2 * std::numbers::pi;
 
 std::vector<Element> queued(const Modulator& m) {
     std::vector<Element> v;
-    for (std::size_t i = 0; i < m.bits.size(); ++i) v.push_back(m.bits[i]);
+    for (std::size_t i = 0; i < m.bits.size(); ++i)
+        v.push_back(m.bits[i]);
     return v;
 }
 
@@ -61,13 +62,15 @@ TEST(Modulator, QueueTextSendsLeastSignificantBitFirst) {
     m.stop_bits = 2;
     m.queue_text("E");
     m.stop_bits = 1; // the stop length was fixed when the text was queued
-    expect_elements(queued(m), {{false, 1}, {true, 1}, {false, 1}, {false, 1}, {false, 1},
-                                {false, 1}, {true, 2}});
+    expect_elements(
+        queued(m),
+        {{false, 1}, {true, 1}, {false, 1}, {false, 1}, {false, 1}, {false, 1}, {true, 2}});
 }
 
 TEST(Modulator, QueueTextShiftsAndDropsLikeTheEncoder) {
     Modulator m;
-    m.queue_text("1\xFF" "A"); // FIGS 1, LTRS A; the invalid byte is dropped
+    m.queue_text("1\xFF"
+                 "A"); // FIGS 1, LTRS A; the invalid byte is dropped
     ASSERT_EQ(m.bits.size(), 4u * 7u);
     const unsigned want[] = {FIGS, 23, LTRS, 3};
     for (std::size_t c = 0; c < 4; ++c) {
@@ -85,8 +88,8 @@ TEST(Modulator, StartQueuesTwoLtrsInLetters) {
     m.encoder.figures = true;
     m.start();
     EXPECT_FALSE(m.encoder.figures);
-    std::vector<Element> one{{false, 1}, {true, 1}, {true, 1}, {true, 1}, {true, 1}, {true, 1},
-                             {true, 1.5}};
+    std::vector<Element> one{{false, 1}, {true, 1}, {true, 1},  {true, 1},
+                             {true, 1},  {true, 1}, {true, 1.5}};
     std::vector<Element> two = one;
     two.insert(two.end(), one.begin(), one.end());
     expect_elements(queued(m), two);
@@ -100,7 +103,8 @@ TEST(Modulator, BitTimingCarriesTheFraction) {
         m.baud = baud;
         m.diddle = false;
         const std::size_t n_bits = 100;
-        for (std::size_t i = 0; i < n_bits; ++i) m.bits.push_back({i % 2 == 0, 1});
+        for (std::size_t i = 0; i < n_bits; ++i)
+            m.bits.push_back({i % 2 == 0, 1});
         const double per_bit = SAMPLE_RATE / baud;
         const auto lengths = element_lengths(m, static_cast<std::size_t>(per_bit * n_bits) + 2);
         ASSERT_GE(lengths.size(), n_bits) << baud;
@@ -191,14 +195,16 @@ TEST(Modulator, IdleIsDiddleOrSteadyMark) {
         }
         ASSERT_GE(starts.size(), 19u);
         for (std::size_t k = 0; k < starts.size(); ++k)
-            EXPECT_NEAR(static_cast<double>(starts[k]), static_cast<double>(k) * 7.5 * per_bit, 1.0) << "start " << k;
+            EXPECT_NEAR(static_cast<double>(starts[k]), static_cast<double>(k) * 7.5 * per_bit, 1.0)
+                << "start " << k;
         EXPECT_EQ(m.bits.capacity(), cap) << "idle refills must not grow the queue";
     }
     {
         Modulator m;
         m.diddle = false;
         const auto f = tones(m, 20000);
-        for (std::size_t i = 0; i < f.size(); ++i) ASSERT_NEAR(f[i], 2125, 1e-6) << i;
+        for (std::size_t i = 0; i < f.size(); ++i)
+            ASSERT_NEAR(f[i], 2125, 1e-6) << i;
         EXPECT_LE(m.bits.size(), 1u);
     }
 }
@@ -218,7 +224,8 @@ TEST(Modulator, BadTimingValuesNeverStallOrPoisonTheOutput) {
         Modulator m;
         m.baud = baud;
         m.start();
-        for (int i = 0; i < 1000; ++i) ASSERT_TRUE(std::isfinite(m.next())) << baud;
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE(std::isfinite(m.next())) << baud;
         EXPECT_LT(m.bits.size(), 14u) << "elements must keep ending, baud " << baud;
         m.baud = 45.45; // a good value afterwards gives normal bits again
         m.bits.clear();
@@ -229,7 +236,8 @@ TEST(Modulator, BadTimingValuesNeverStallOrPoisonTheOutput) {
     }
     Modulator m;
     m.mark = std::nan("");
-    for (int i = 0; i < 100; ++i) ASSERT_TRUE(std::isfinite(m.next()));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(std::isfinite(m.next()));
     m.mark = 2125;
     m.next();
     EXPECT_TRUE(std::isfinite(m.phase));
@@ -241,14 +249,19 @@ TEST(ElementQueue, KeepsOrderAcrossWrapAndGrowth) {
     std::size_t pushed = 0, popped = 0;
     // Wrap the ring a few times at its size, then grow it while wrapped.
     for (int round = 0; round < 5; ++round) {
-        for (std::size_t i = 0; i < cap - 3; ++i) q.push_back({true, double(pushed++)});
-        while (q.size() > 2) ASSERT_EQ(q.pop_front().length, double(popped++));
+        for (std::size_t i = 0; i < cap - 3; ++i)
+            q.push_back({true, double(pushed++)});
+        while (q.size() > 2)
+            ASSERT_EQ(q.pop_front().length, double(popped++));
     }
     EXPECT_EQ(q.capacity(), cap);
-    for (std::size_t i = 0; i < 5 * cap; ++i) q.push_back({i % 3 == 0, double(pushed++)});
+    for (std::size_t i = 0; i < 5 * cap; ++i)
+        q.push_back({i % 3 == 0, double(pushed++)});
     EXPECT_GT(q.capacity(), cap);
-    for (std::size_t i = 0; i < q.size(); ++i) ASSERT_EQ(q[i].length, double(popped + i));
-    while (!q.empty()) ASSERT_EQ(q.pop_front().length, double(popped++));
+    for (std::size_t i = 0; i < q.size(); ++i)
+        ASSERT_EQ(q[i].length, double(popped + i));
+    while (!q.empty())
+        ASSERT_EQ(q.pop_front().length, double(popped++));
     EXPECT_EQ(popped, pushed);
 }
 

@@ -52,7 +52,8 @@ struct Reference {
         };
         res(fm, b0m, a1m, a2m);
         res(fsp, b0s, a1s, a2s);
-        const auto len = static_cast<std::size_t>(std::floor(FS / std::max(d.smooth_fc, 1.0) + 0.5));
+        const auto len =
+            static_cast<std::size_t>(std::floor(FS / std::max(d.smooth_fc, 1.0) + 0.5));
         if (len != mark_ring.size()) {
             mark_ring.assign(std::max<std::size_t>(len, 1), 0.0);
             space_ring.assign(std::max<std::size_t>(len, 1), 0.0);
@@ -69,7 +70,8 @@ struct Reference {
         hist.push_front(x);
         hist.pop_back();
         double y = 0;
-        for (std::size_t i = 0; i < taps.size(); ++i) y += taps[i] * hist[i];
+        for (std::size_t i = 0; i < taps.size(); ++i)
+            y += taps[i] * hist[i];
         return y;
     }
 
@@ -77,7 +79,8 @@ struct Reference {
         ring.push_front(v);
         ring.pop_back();
         double sum = 0;
-        for (double x : ring) sum += x;
+        for (double x : ring)
+            sum += x;
         return sum / static_cast<double>(ring.size());
     }
 
@@ -88,7 +91,8 @@ struct Reference {
         skip = !skip;
         if (was) return;
         double x = 0;
-        for (std::size_t i = 0; i < 31; ++i) x += lp_taps[i] * lp_hist[i];
+        for (std::size_t i = 0; i < 31; ++i)
+            x += lp_taps[i] * lp_hist[i];
         if (s.bpf) x = fir(bp_taps, bp_hist, x);
         const double k = std::abs(x) > agc ? 0.05 : 0.0005;
         agc += (std::abs(x) - agc) * k;
@@ -183,7 +187,8 @@ std::vector<double> noisy_rtty(unsigned seed, double snr_db, std::size_t seconds
     const double sigma = std::sqrt(0.125 / std::pow(10, snr_db / 10) / (2500 / 5512.5));
     std::normal_distribution<double> noise(0.0, sigma);
     std::vector<double> v(seconds * SAMPLE_RATE);
-    for (double& x : v) x = 0.5 * m.next() + noise(rng);
+    for (double& x : v)
+        x = 0.5 * m.next() + noise(rng);
     return v;
 }
 
