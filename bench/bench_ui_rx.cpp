@@ -1,12 +1,8 @@
 // One whole frame (RttyApp::update, headless) with a full receive text view:
 // 400 lines on screen, every word tested for a call sign and, in contest
 // mode, for a serial number.
-#include "app/rtty_app.h"
-#include "support/headless.h"
+#include "ui_bench_fixture.h"
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
 #include <string>
 
 namespace {
@@ -32,27 +28,12 @@ void fill_text(RttyApp& app) {
 }
 
 void run(benchmark::State& state, const char* search) {
-    ScopedDataDir dir;
-    HeadlessPlatform hp;
-    Headless h;
-    LaunchOptions launch;
-    launch.no_files = true;
     Settings s;
     s.contest_mode = true;
-    auto app = std::make_unique<RttyApp>(hp.platform(), launch, s);
-    app->setup_ui();
-    fill_text(*app);
-    app->search = search;
-    const auto draw = [&] { app->update(); };
-    for (int i = 0; i < 10; ++i) {
-        hp.fakes.clock.advance(1.0 / 60.0);
-        h.frame(draw);
-    }
-    for (auto _ : state) {
-        hp.fakes.clock.advance(1.0 / 60.0);
-        h.frame(draw);
-    }
-    state.counters["lines"] = static_cast<double>(app->lines.size());
+    UiBench b(s);
+    fill_text(*b.app);
+    b.app->search = search;
+    b.run(state, 10);
 }
 
 void BM_UiFrameRxText(benchmark::State& state) { run(state, ""); }

@@ -1,5 +1,7 @@
 #pragma once
 // Lines of the receive/transmit text view.
+#include "util/utf8.h" // append_utf8, for this header's users
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +27,5 @@ inline constexpr std::size_t LINE_DROP = 500;
 void push_text(std::vector<Line>& lines, Kind kind, std::string_view text);
 // Appends an empty line, dropping the 500 oldest when 3000 or more were held.
 void new_line(std::vector<Line>& lines);
-
-// UTF-8 form of one character (invalid scalar values become U+FFFD).
-void append_utf8(std::string& out, char32_t c);
 
 } // namespace zeb

@@ -137,36 +137,7 @@ bool word_matches(std::string_view word, std::string_view needle_upper) {
 
 namespace zeb {
 
-char32_t next_char(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    std::size_t n = 0;
-    char32_t c = 0;
-    if ((b0 & 0xE0) == 0xC0) n = 1, c = b0 & 0x1F;
-    else if ((b0 & 0xF0) == 0xE0) n = 2, c = b0 & 0x0F;
-    else if ((b0 & 0xF8) == 0xF0) n = 3, c = b0 & 0x07;
-    else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + n >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (b & 0x3F);
-    }
-    i += n + 1;
-    return c;
-}
+char32_t next_char(std::string_view s, std::size_t& i) { return utf8_next(s, i); }
 
 namespace {
 

@@ -15,6 +15,17 @@ float ui::panel_height(const char* name) {
     return w ? w->Size.y : 0.0f;
 }
 
+void ui::begin_edge_bar(const char* name, bool bottom) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, bottom ? display.y : 0), ImGuiCond_Always, ImVec2(0, bottom ? 1 : 0));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, 0), ImVec2(display.x, FLT_MAX));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
+    ImGui::Begin(name, nullptr,
+                 PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+}
+
 namespace {
 
 // The rectangle between the top bar and the transmit panel.
@@ -39,14 +50,7 @@ void wrapped(const std::string& text) {
 } // namespace
 
 void RttyApp::transmit_panel() {
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, display.y), ImGuiCond_Always, ImVec2(0, 1));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, 0), ImVec2(display.x, FLT_MAX));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
-    ImGui::Begin(ui::TRANSMIT_PANEL, nullptr,
-                 ui::PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::PopStyleVar();
+    ui::begin_edge_bar(ui::TRANSMIT_PANEL, true);
     ImGui::Dummy(ImVec2(0, 4));
     // The macro row and the transmit row come here, with transmit control.
     ImGui::Separator();

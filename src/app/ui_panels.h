@@ -19,4 +19,8 @@ inline constexpr ImGuiWindowFlags PANEL_FLAGS =
 // Height of a panel as last laid out (0 before its first frame).
 float panel_height(const char* name);
 
+// Begins a panel as wide as the display along its top or bottom edge, as
+// tall as its content; the caller ends it.
+void begin_edge_bar(const char* name, bool bottom);
+
 } // namespace zeb::ui

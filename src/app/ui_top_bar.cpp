@@ -34,14 +34,7 @@ enum class MenuAction { None, OpenFile, Record, SaveText, Adif, Cabrillo, Quit }
 } // namespace
 
 void RttyApp::top_bar() {
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, 0), ImVec2(display.x, FLT_MAX));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
-    ImGui::Begin(ui::TOP_BAR, nullptr,
-                 ui::PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::PopStyleVar();
+    ui::begin_edge_bar(ui::TOP_BAR, false);
 
     const Source before = source;
     Source chosen = source;

@@ -48,6 +48,8 @@ const char* format_name(PaSampleFormat f) {
 // inactive. Unless we are stopping it ourselves, the stream died under us.
 struct StreamState {
     std::atomic<bool> stopping{false};
+    unsigned channels = 1;
+    SampleFormat fmt = SampleFormat::F32;
 };
 
 template <class State> void on_finished(void* user) {
@@ -65,12 +67,25 @@ struct Device {
     const PaDeviceInfo* info = nullptr;
 };
 
-// The default host's devices that can capture (input) or play (!input).
-Result<std::vector<Device>> host_devices(bool input) {
+struct Host {
+    PaHostApiIndex api = 0;
+    const PaHostApiInfo* info = nullptr;
+};
+
+Result<Host> default_host() {
     PaHostApiIndex api = Pa_GetDefaultHostApi();
     if (api < 0) return Error{pa_text(api)};
-    const PaHostApiInfo* host = Pa_GetHostApiInfo(api);
-    if (!host) return Error{pa_text(paInvalidHostApi)};
+    const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
+    if (!info) return Error{pa_text(paInvalidHostApi)};
+    return Host{api, info};
+}
+
+// The default host's devices that can capture (input) or play (!input).
+Result<std::vector<Device>> host_devices(bool input) {
+    auto h = default_host();
+    if (!h) return Error{h.error()};
+    const PaHostApiIndex api = h.value().api;
+    const PaHostApiInfo* host = h.value().info;
     std::vector<Device> out;
     for (int i = 0; i < host->deviceCount; ++i) {
         PaDeviceIndex idx = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
@@ -94,6 +109,8 @@ std::vector<std::string> device_names(bool input) {
 }
 
 struct Opened {
+    std::shared_ptr<PaSession> session;
+    bool input = true;
     Device device;
     std::string name;
     PaStreamParameters params{};
@@ -101,14 +118,17 @@ struct Opened {
     SampleFormat fmt = SampleFormat::Other;
 };
 
-// Steps shared by capture and playback: device, configuration and format.
+// Steps shared by capture and playback: PortAudio up, device, configuration
+// and format.
 Result<Opened> choose(bool input, const std::optional<std::string>& name) {
     Opened o;
+    o.input = input;
+    o.session = std::make_shared<PaSession>();
+    if (!o.session->ok()) return Error{o.session->error()};
     if (!name) {
-        PaHostApiIndex api = Pa_GetDefaultHostApi();
-        if (api < 0) return Error{pa_text(api)};
-        const PaHostApiInfo* host = Pa_GetHostApiInfo(api);
-        if (!host) return Error{pa_text(paInvalidHostApi)};
+        auto h = default_host();
+        if (!h) return Error{h.error()};
+        const PaHostApiInfo* host = h.value().info;
         o.device.index = input ? host->defaultInputDevice : host->defaultOutputDevice;
         if (o.device.index == paNoDevice) return Error{input ? "nessun ingresso audio" : "nessuna uscita audio"};
         o.device.info = Pa_GetDeviceInfo(o.device.index);
@@ -161,9 +181,17 @@ Result<Opened> choose(bool input, const std::optional<std::string>& name) {
 
 std::size_t sample_bytes(SampleFormat fmt) { return fmt == SampleFormat::F32 ? 4 : 2; }
 
-// Starts an opened stream; on failure the stream is closed.
-template <class State> Result<PaStream*> start(PaStream* stream, State* state) {
-    PaError err = Pa_SetStreamFinishedCallback(stream, &on_finished<State>);
+// Opens and starts the stream on the chosen device; on failure nothing is
+// left open.
+template <class State>
+Result<PaStream*> open_stream(const Opened& o, PaStreamFlags flags, PaStreamCallback* callback, State* state) {
+    state->channels = static_cast<unsigned>(o.params.channelCount);
+    state->fmt = o.fmt;
+    PaStream* stream = nullptr;
+    PaError err = Pa_OpenStream(&stream, o.input ? &o.params : nullptr, o.input ? nullptr : &o.params, o.rate,
+                                FRAMES_PER_BUFFER, flags, callback, state);
+    if (err != paNoError) return Error{pa_text(err)};
+    err = Pa_SetStreamFinishedCallback(stream, &on_finished<State>);
     if (err == paNoError) err = Pa_StartStream(stream);
     if (err != paNoError) {
         std::string text = pa_text(err);
@@ -190,8 +218,6 @@ struct CaptureBuffer {
 
 struct CaptureState : StreamState {
     std::shared_ptr<CaptureBuffer> buffer;
-    unsigned channels = 1;
-    SampleFormat fmt = SampleFormat::F32;
     CaptureResampler resampler;
     std::vector<float> mono;
     std::vector<float> resampled;
@@ -226,8 +252,6 @@ struct PlaybackQueue {
 
 struct PlaybackState : StreamState {
     std::shared_ptr<PlaybackQueue> queue;
-    unsigned channels = 1;
-    SampleFormat fmt = SampleFormat::F32;
     PlaybackInterpolator interp;
     std::vector<float> values;
 };
@@ -306,16 +330,13 @@ AudioInput::AudioInput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioInput::~AudioInput() = default;
 
 Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::string>& name) {
-    auto impl = std::make_unique<Impl>();
-    impl->session = std::make_shared<PaSession>();
-    if (!impl->session->ok()) return Error{impl->session->error()};
     auto chosen = choose(true, name);
     if (!chosen) return Error{chosen.error()};
     Opened& o = chosen.value();
+    auto impl = std::make_unique<Impl>();
+    impl->session = o.session;
 
     auto state = std::make_unique<CaptureState>();
-    state->channels = static_cast<unsigned>(o.params.channelCount);
-    state->fmt = o.fmt;
     state->resampler.ratio = o.rate / static_cast<double>(SAMPLE_RATE);
     state->mono.reserve(FRAMES_PER_BUFFER);
     const auto max_out =
@@ -326,11 +347,7 @@ Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::st
     impl->spare.reserve(CAPTURE_LIMIT + 1 + max_out);
     state->buffer = impl->buffer;
 
-    PaStream* stream = nullptr;
-    PaError err = Pa_OpenStream(&stream, &o.params, nullptr, o.rate, FRAMES_PER_BUFFER, paNoFlag,
-                                &capture_callback, state.get());
-    if (err != paNoError) return Error{pa_text(err)};
-    auto started = start(stream, state.get());
+    auto started = open_stream(o, paNoFlag, &capture_callback, state.get());
     if (!started) return Error{started.error()};
 
     impl->stream = started.value();
@@ -372,26 +389,19 @@ AudioOutput::AudioOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioOutput::~AudioOutput() = default;
 
 Result<std::unique_ptr<AudioOutput>> AudioOutput::open(const std::optional<std::string>& name) {
-    auto impl = std::make_unique<Impl>();
-    impl->session = std::make_shared<PaSession>();
-    if (!impl->session->ok()) return Error{impl->session->error()};
     auto chosen = choose(false, name);
     if (!chosen) return Error{chosen.error()};
     Opened& o = chosen.value();
+    auto impl = std::make_unique<Impl>();
+    impl->session = o.session;
 
     auto state = std::make_unique<PlaybackState>();
-    state->channels = static_cast<unsigned>(o.params.channelCount);
-    state->fmt = o.fmt;
     state->interp.step = static_cast<double>(SAMPLE_RATE) / o.rate;
     state->values.resize(FRAMES_PER_BUFFER);
     impl->queue = std::make_shared<PlaybackQueue>();
     state->queue = impl->queue;
 
-    PaStream* stream = nullptr;
-    PaError err = Pa_OpenStream(&stream, nullptr, &o.params, o.rate, FRAMES_PER_BUFFER, paDitherOff,
-                                &playback_callback, state.get());
-    if (err != paNoError) return Error{pa_text(err)};
-    auto started = start(stream, state.get());
+    auto started = open_stream(o, paDitherOff, &playback_callback, state.get());
     if (!started) return Error{started.error()};
 
     impl->stream = started.value();

@@ -5,6 +5,8 @@
 #include "util/result.h"
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -72,6 +74,25 @@ class ArgReader {
 // A finite number within [lo, hi], or an error text naming the option.
 Result<double> number_in(std::string_view option, std::optional<std::string_view> text, double lo,
                          double hi);
+
+// What a command accepts: numbers within a range, and flags that take no value.
+struct NumberOption {
+    std::string_view name;
+    double lo, hi;
+    double* field;
+};
+struct FlagOption {
+    std::string_view name;
+    std::function<void()> set;
+};
+
+// The loop both parsers share: options by the two tables, and one operand
+// (the file) into `operand`. The first fault is the error: a second operand,
+// a bad number, a value given to a flag or an unknown option.
+std::optional<Error> read_options(const std::vector<std::string_view>& args,
+                                  std::initializer_list<NumberOption> numbers,
+                                  std::initializer_list<FlagOption> flags,
+                                  std::optional<std::filesystem::path>& operand);
 
 std::string usage();
 

@@ -15,51 +15,23 @@ namespace zeb::cli {
 
 Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
     DecodeOptions o;
-    ArgReader r(args);
-    bool have_input = false;
-    while (r.next()) {
-        const std::string_view n = r.name();
-        if (n.empty()) {
-            if (have_input) return Error{"argomento in più: \"" + std::string(r.operand()) + "\""};
-            o.input = std::filesystem::path(std::string(r.operand()));
-            have_input = true;
-            continue;
-        }
-        auto number = [&](double lo, double hi, double& field) -> std::optional<Error> {
-            auto v = number_in(n, r.value(), lo, hi);
-            if (!v) return Error{v.error()};
-            field = v.value();
-            return std::nullopt;
-        };
-        DemodSettings& d = o.demod;
-        std::optional<Error> bad;
-        if (n == "--mark")
-            bad = number(100, 2650, d.mark);
-        else if (n == "--shift")
-            bad = number(10, 2600, d.shift);
-        else if (n == "--baud")
-            bad = number(1, 1200, d.baud);
-        else if (n == "--squelch")
-            bad = number(0, 1200, d.squelch);
-        else if (r.had_inline_value())
-            return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
-        else if (n == "--reverse")
-            d.reverse = true;
-        else if (n == "--ita2")
-            o.codeset = CodeSet::Ita2;
-        else if (n == "--no-uos")
-            o.uos = false;
-        else if (n == "--no-atc")
-            d.atc = false;
-        else if (n == "--bpf")
-            d.bpf = true;
-        else if (n == "--no-afc")
-            d.afc = false;
-        else
-            return Error{"opzione sconosciuta: " + std::string(n)};
-        if (bad) return *bad;
-    }
-    if (!have_input) return Error{"manca il file WAV da decodificare"};
+    DemodSettings& d = o.demod;
+    std::optional<std::filesystem::path> input;
+    if (auto bad = read_options(args,
+                                {{"--mark", 100, 2650, &d.mark},
+                                 {"--shift", 10, 2600, &d.shift},
+                                 {"--baud", 1, 1200, &d.baud},
+                                 {"--squelch", 0, 1200, &d.squelch}},
+                                {{"--reverse", [&] { d.reverse = true; }},
+                                 {"--ita2", [&] { o.codeset = CodeSet::Ita2; }},
+                                 {"--no-uos", [&] { o.uos = false; }},
+                                 {"--no-atc", [&] { d.atc = false; }},
+                                 {"--bpf", [&] { d.bpf = true; }},
+                                 {"--no-afc", [&] { d.afc = false; }}},
+                                input))
+        return *bad;
+    if (!input) return Error{"manca il file WAV da decodificare"};
+    o.input = std::move(*input);
     if (o.demod.mark + o.demod.shift > 2700) return Error{"mark + shift oltre 2700 Hz"};
     return o;
 }

@@ -14,46 +14,20 @@ namespace zeb::cli {
 
 Result<EncodeOptions> parse_encode(const std::vector<std::string_view>& args) {
     EncodeOptions o;
-    ArgReader r(args);
-    bool have_output = false;
-    while (r.next()) {
-        const std::string_view n = r.name();
-        if (n.empty()) {
-            if (have_output) return Error{"argomento in più: \"" + std::string(r.operand()) + "\""};
-            o.output = std::filesystem::path(std::string(r.operand()));
-            have_output = true;
-            continue;
-        }
-        auto number = [&](double lo, double hi, double& field) -> std::optional<Error> {
-            auto v = number_in(n, r.value(), lo, hi);
-            if (!v) return Error{v.error()};
-            field = v.value();
-            return std::nullopt;
-        };
-        std::optional<Error> bad;
-        if (n == "--mark")
-            bad = number(100, 5000, o.mark);
-        else if (n == "--shift")
-            bad = number(10, 2000, o.shift);
-        else if (n == "--baud")
-            bad = number(1, 1200, o.baud);
-        else if (n == "--stop-bits")
-            bad = number(1, 2, o.stop_bits);
-        else if (n == "--level")
-            bad = number(0, 1, o.level);
-        else if (r.had_inline_value())
-            return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
-        else if (n == "--reverse")
-            o.reverse = true;
-        else if (n == "--ita2")
-            o.codeset = CodeSet::Ita2;
-        else if (n == "--no-uos")
-            o.uos = false;
-        else
-            return Error{"opzione sconosciuta: " + std::string(n)};
-        if (bad) return *bad;
-    }
-    if (!have_output) return Error{"manca il file WAV di uscita"};
+    std::optional<std::filesystem::path> output;
+    if (auto bad = read_options(args,
+                                {{"--mark", 100, 5000, &o.mark},
+                                 {"--shift", 10, 2000, &o.shift},
+                                 {"--baud", 1, 1200, &o.baud},
+                                 {"--stop-bits", 1, 2, &o.stop_bits},
+                                 {"--level", 0, 1, &o.level}},
+                                {{"--reverse", [&] { o.reverse = true; }},
+                                 {"--ita2", [&] { o.codeset = CodeSet::Ita2; }},
+                                 {"--no-uos", [&] { o.uos = false; }}},
+                                output))
+        return *bad;
+    if (!output) return Error{"manca il file WAV di uscita"};
+    o.output = std::move(*output);
     // Both tones must stay well below half the sample rate.
     if (o.mark + o.shift > 5400) return Error{"mark + shift oltre 5400 Hz"};
     return o;

@@ -1,6 +1,7 @@
 // zeb-tty-cli: the command word, shared option reading and the usage text.
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -60,6 +61,36 @@ Result<double> number_in(std::string_view option, std::optional<std::string_view
                      " (ammesso da " + num(lo) + " a " + num(hi) + ")"};
     }
     return v;
+}
+
+std::optional<Error> read_options(const std::vector<std::string_view>& args,
+                                  std::initializer_list<NumberOption> numbers,
+                                  std::initializer_list<FlagOption> flags,
+                                  std::optional<std::filesystem::path>& operand) {
+    ArgReader r(args);
+    while (r.next()) {
+        const std::string_view n = r.name();
+        if (n.empty()) {
+            if (operand) return Error{"argomento in più: \"" + std::string(r.operand()) + "\""};
+            operand = std::filesystem::path(std::string(r.operand()));
+            continue;
+        }
+        const auto number = std::find_if(numbers.begin(), numbers.end(),
+                                         [&](const NumberOption& o) { return o.name == n; });
+        if (number != numbers.end()) {
+            auto v = number_in(n, r.value(), number->lo, number->hi);
+            if (!v) return Error{v.error()};
+            *number->field = v.value();
+            continue;
+        }
+        // Checked before the name, so "--unknown=1" reads as a flag given a value.
+        if (r.had_inline_value()) return Error{"l'opzione " + std::string(n) + " non vuole un valore"};
+        const auto flag =
+            std::find_if(flags.begin(), flags.end(), [&](const FlagOption& o) { return o.name == n; });
+        if (flag == flags.end()) return Error{"opzione sconosciuta: " + std::string(n)};
+        flag->set();
+    }
+    return std::nullopt;
 }
 
 std::string usage() {

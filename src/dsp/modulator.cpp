@@ -6,50 +6,6 @@
 
 namespace zeb {
 
-namespace {
-
-// One code point from s at i (< s.size()), advancing i. An invalid or
-// truncated sequence gives U+FFFD and skips its longest valid prefix.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const std::size_t n = s.size();
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-        ++i;
-        return b;
-    }
-    std::size_t len = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        cp = b & 0x0F;
-        if (b == 0xE0) lo = 0xA0; // overlong
-        if (b == 0xED) hi = 0x9F; // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        cp = b & 0x07;
-        if (b == 0xF0) lo = 0x90; // overlong
-        if (b == 0xF4) hi = 0x8F; // above U+10FFFF
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    std::size_t j = 1;
-    for (; j < len && i + j < n; ++j) {
-        const unsigned char c = p[i + j];
-        if (c < (j == 1 ? lo : 0x80) || c > (j == 1 ? hi : 0xBF)) break;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += j;
-    return j == len ? cp : 0xFFFD;
-}
-
-} // namespace
-
 void BaudotEncoder::encode(char32_t c, std::vector<std::uint8_t>& codes) {
     auto in_letters = [&](std::uint8_t code) {
         if (figures) {
@@ -142,8 +98,11 @@ void Modulator::queue_text(std::string_view utf8) {
     // Owners queue one character at a time while transmitting: reuse the
     // code list so that this allocates only when the element queue grows.
     for (std::size_t i = 0; i < utf8.size();) {
+        // A bad sequence is one U+FFFD, as in utf8_decode.
+        const Utf8Step c = utf8_step(utf8, i);
+        i += c.length;
         codes_.clear();
-        encoder.encode(next_code_point(utf8, i), codes_);
+        encoder.encode(c.code, codes_);
         for (std::uint8_t code : codes_)
             queue_code(code);
     }
@@ -179,14 +138,6 @@ double Modulator::next() {
     remaining -= 1;
     if (remaining <= 0) level.reset();
     return std::sin(phase);
-}
-
-std::u32string utf8_decode(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();)
-        out.push_back(next_code_point(s, i));
-    return out;
 }
 
 } // namespace zeb

@@ -1,6 +1,7 @@
 #pragma once
 // Text -> Baudot codes -> phase-continuous AFSK samples at SAMPLE_RATE.
 #include "dsp/baudot.h"
+#include "util/utf8.h" // utf8_decode, for this header's users
 
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +64,5 @@ struct Modulator {
 private:
     std::vector<std::uint8_t> codes_; // reused by queue_text
 };
-
-// Decodes UTF-8; invalid sequences become U+FFFD.
-std::u32string utf8_decode(std::string_view s);
 
 } // namespace zeb

@@ -1,5 +1,7 @@
 #pragma once
 // Small UTF-8 text helpers shared by the settings, log and export code.
+#include "util/utf8.h" // utf8_length, utf8_sanitize and utf8_next, for this header's users
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,14 +18,5 @@ std::string_view trim_space(std::string_view text);
 
 // ASCII letters upper-cased, every other byte kept.
 std::string ascii_upper(std::string_view text);
-
-// Number of characters (code points) of valid UTF-8 text.
-std::size_t utf8_length(std::string_view text);
-
-// Invalid UTF-8 sequences replaced by U+FFFD, so that what is written can be read back.
-std::string utf8_sanitize(std::string_view text);
-
-// Decodes one character at `pos` and advances it; invalid bytes give U+FFFD.
-char32_t utf8_next(std::string_view text, std::size_t& pos);
 
 } // namespace zeb

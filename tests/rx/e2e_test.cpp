@@ -3,19 +3,11 @@
 // decoded by the program's sound-card source, and the window program's
 // screenshot under Xvfb.
 #include "rx/rx_support.h"
+#include "support/image.h"
 #include "support/pulse_server.h"
+#include "support/xvfb.h"
 
 #include <gtest/gtest.h>
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
 
 #include <fcntl.h>
 #include <poll.h>
@@ -204,65 +196,26 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
 
 // ---------------------------------------------------------------- 3. window
 
-// Xvfb on a display number it picks itself (-displayfd); stopped when destroyed.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string num;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') num += c;
-        close(fds[0]);
-        if (!num.empty()) display = ":" + num;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::string display;
-
-private:
-    pid_t pid_ = -1;
-};
-
 #ifdef ZEB_TTY_EXE
 TEST(E2eWindow, ScreenshotShowsTheDecodedDemo) {
     if (!have("Xvfb")) GTEST_SKIP() << "Xvfb missing";
     TempHome home;
     Xvfb x;
-    ASSERT_FALSE(x.display.empty());
+    ASSERT_FALSE(x.display().empty());
     const fs::path shot = home.root() / "out" / "shot.png";
-    const Outcome r = run({"env", "DISPLAY=" + x.display, ZEB_TTY_EXE, "--screenshot", shot.string()}, {}, 90s);
+    const Outcome r = run({"env", "DISPLAY=" + x.display(), ZEB_TTY_EXE, "--screenshot", shot.string()}, {}, 90s);
     ASSERT_EQ(r.status, 0);
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(px, nullptr);
-    EXPECT_GE(w, 1000);
-    EXPECT_GE(h, 640);
+    const auto img = load_image(shot);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_GE(img->width, 1000);
+    EXPECT_GE(img->height, 640);
     // Filled waterfall and text: many different colours, not a blank window.
     std::vector<std::uint32_t> seen;
-    for (int i = 0; i < w * h; i += 97) {
+    for (std::size_t i = 0; i < img->pixels(); i += 97) {
         std::uint32_t v;
-        std::memcpy(&v, px + 4 * i, 4);
+        std::memcpy(&v, img->pixel(i), 4);
         seen.push_back(v);
     }
-    stbi_image_free(px);
     std::sort(seen.begin(), seen.end());
     EXPECT_GT(std::unique(seen.begin(), seen.end()) - seen.begin(), 50);
     if (const char* keep = std::getenv("ZEB_KEEP_SHOT")) fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(SaveText, WritesEveryLineNotOnlyTheShownOnes) {
     fill(450);
-    const auto path = home.root / "out.txt";
+    const auto path = home.root() / "out.txt";
     { std::ofstream(path) << std::string(100000, 'x'); } // replaced, not appended to
     fakes.dialogs.replies.push_back(path);
     app->status = "prima";
@@ -58,7 +58,7 @@ TEST_F(SaveText, CancelDoesNothing) {
     app->status = "prima";
     auto listing = [&] {
         std::vector<std::filesystem::path> v;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(home.root)) v.push_back(e.path());
+        for (const auto& e : std::filesystem::recursive_directory_iterator(home.root())) v.push_back(e.path());
         return v;
     };
     const auto before = listing();
@@ -74,8 +74,8 @@ TEST_F(SaveText, FailedWriteIsReported) {
         std::filesystem::path path;
         const char* why;
     } cases[] = {
-        {home.root / "no-such-folder" / "t.txt", "missing folder"},
-        {home.root, "a folder"},
+        {home.root() / "no-such-folder" / "t.txt", "missing folder"},
+        {home.root(), "a folder"},
         {"/dev/full", "disk full (caught when the file is closed)"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 #pragma once
 // Temporary folders and environment variables for tests that touch files:
 // nothing here reads or writes the user's own data folder.
+#include "support/temp_data.h" // TempDir
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,27 +15,6 @@
 #include <unistd.h>
 
 namespace zeb::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        if (::mkdtemp(buf.data()) == nullptr) std::abort();
-        path = buf.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::filesystem::path path;
-};
 
 // Sets or unsets variables for the lifetime of the object.
 class ScopedEnv {

@@ -1,6 +1,8 @@
 #pragma once
-// Points APPDATA, XDG_DATA_HOME and HOME at a fresh temporary folder for the
-// object's lifetime, so settings.json and log.json never touch the user's own.
+// Temporary folders for tests: TempDir, a fresh folder removed with the
+// object; ScopedDataDir, which also points APPDATA, XDG_DATA_HOME and HOME at
+// its folder for the object's lifetime, so settings.json and log.json never
+// touch the user's own.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,34 +15,50 @@
 
 namespace zeb::test {
 
+class TempDir {
+  public:
+    TempDir() {
+        std::string t = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
+        if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = t;
+    }
+    ~TempDir() {
+        // Tests may have taken the owner's rights away to provoke write errors.
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::filesystem::path path;
+};
+
 class ScopedDataDir {
   public:
     ScopedDataDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
-        if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root_ = t;
         for (const char* v : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
             const char* old = std::getenv(v);
             saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            ::setenv(v, root_.c_str(), 1);
+            ::setenv(v, dir_.path.c_str(), 1);
         }
     }
     ~ScopedDataDir() {
+        // The folder itself goes after this, with dir_.
         for (const auto& [v, old] : saved_) {
             if (old)
                 ::setenv(v.c_str(), old->c_str(), 1);
             else
                 ::unsetenv(v.c_str());
         }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
     ScopedDataDir(const ScopedDataDir&) = delete;
     ScopedDataDir& operator=(const ScopedDataDir&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return dir_.path; }
     // The program's data folder inside it ("ZEB-TTY" under APPDATA).
-    std::filesystem::path data() const { return root_ / "ZEB-TTY"; }
+    std::filesystem::path data() const { return dir_.path / "ZEB-TTY"; }
     std::filesystem::path settings_file() const { return data() / "settings.json"; }
     std::filesystem::path log_file() const { return data() / "log.json"; }
 
@@ -54,7 +72,7 @@ class ScopedDataDir {
     }
 
   private:
-    std::filesystem::path root_;
+    TempDir dir_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 

@@ -1,13 +1,9 @@
 #include "app/screenshot.h"
 
-#include <gtest/gtest.h>
+#include "support/image.h"
+#include "support/temp_data.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,22 +11,9 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using zeb::test::TempDir;
 
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zeb-shot-XXXXXX").string();
-        if (!::mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
-        path = t;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // Odd sizes catch row-stride mistakes; every pixel differs from its neighbours.
 zeb::Image pattern(int w, int h) {
@@ -43,20 +26,6 @@ zeb::Image pattern(int w, int h) {
             img.rgba.push_back(255);
         }
     return img;
-}
-
-struct Loaded {
-    int w = 0, h = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-std::optional<Loaded> load(const fs::path& p) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(p.c_str(), &w, &h, &n, 4);
-    if (!px) return std::nullopt;
-    Loaded l{w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
-    stbi_image_free(px);
-    return l;
 }
 
 std::string magic(const fs::path& p, std::size_t n) {
@@ -90,10 +59,10 @@ TEST(Screenshot, FormatFollowsExtensionAndFoldersAreCreated) {
         if (!c.head.empty()) {
             EXPECT_EQ(magic(p, c.head.size()), c.head);
         }
-        auto back = load(p);
+        auto back = zeb::test::load_image(p);
         ASSERT_TRUE(back);
-        ASSERT_EQ(back->w, 37);
-        ASSERT_EQ(back->h, 23);
+        ASSERT_EQ(back->width, 37);
+        ASSERT_EQ(back->height, 23);
         if (c.lossless) {
             EXPECT_EQ(back->rgba, img.rgba);
         } else {

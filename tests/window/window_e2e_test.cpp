@@ -1,12 +1,9 @@
 // The real window program under a private Xvfb server.
-#include <gtest/gtest.h>
+#include "support/image.h"
+#include "support/temp_data.h"
+#include "support/xvfb.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -33,6 +30,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using zeb::test::TempDir;
+using zeb::test::Xvfb;
 
 namespace {
 
@@ -108,59 +107,6 @@ Outcome run(std::vector<std::string> args, std::vector<std::string> env, std::ch
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
-
-// Xvfb on the first free display number (it picks one itself and tells us
-// through -displayfd), local connections only; stopped when destroyed.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1600x1000x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string num;
-        drain(fds[0], num, Clock::now() + std::chrono::seconds(20));
-        close(fds[0]);
-        while (!num.empty() && (num.back() == '\n' || num.back() == ' ')) num.pop_back();
-        if (!num.empty()) display_ = ":" + num;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zeb-window-XXXXXX").string();
-        if (::mkdtemp(t.data())) path = t;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
 // What the X server knows about the program's window, read while it runs.
 struct SeenWindow {
@@ -292,22 +238,20 @@ TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
     EXPECT_GT(std::chrono::duration<double>(ended - seen.mapped).count(), 1.6) << "frames are not paced";
 
     ASSERT_TRUE(fs::is_regular_file(shot));
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(shot.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(px, nullptr) << "not a PNG";
-    EXPECT_EQ(w, 1360);
-    EXPECT_EQ(h, 860);
+    const auto img = zeb::test::load_image(shot);
+    ASSERT_TRUE(img.has_value()) << "not a PNG";
+    EXPECT_EQ(img->width, 1360);
+    EXPECT_EQ(img->height, 860);
     std::size_t panel = 0, bright = 0, blue = 0;
     double sum = 0;
-    const std::size_t total = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    const std::size_t total = img->pixels();
     for (std::size_t i = 0; i < total; ++i) {
-        const stbi_uc* p = px + i * 4;
+        const std::uint8_t* p = img->pixel(i);
         if (p[0] == 22 && p[1] == 26 && p[2] == 34) ++panel;
         if (p[0] + p[1] + p[2] > 600) ++bright;
         if (p[2] >= 60 && p[2] > p[0] + 30) ++blue;
         sum += p[0] + p[1] + p[2];
     }
-    stbi_image_free(px);
     // Dark theme: the panel colour covers much of the window, which is dark
     // overall; text is drawn on it; the waterfall texture holds the demo signal.
     EXPECT_GT(static_cast<double>(panel) / static_cast<double>(total), 0.15);

@@ -1,0 +1,44 @@
+#pragma once
+// What the whole-frame benchmarks share: RttyApp with its UI set up in the
+// headless ImGui context, on fakes and a temporary data folder, stepped one
+// frame of 1/60 s at a time.
+#include "app/rtty_app.h"
+#include "support/headless.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace zeb::test {
+
+struct UiBench {
+    ScopedDataDir dir;
+    HeadlessPlatform hp;
+    Headless h;
+    std::unique_ptr<RttyApp> app;
+
+    explicit UiBench(const Settings& settings = Settings{}) {
+        LaunchOptions launch;
+        launch.no_files = true;
+        app = std::make_unique<RttyApp>(hp.platform(), launch, settings);
+        app->setup_ui();
+    }
+
+    void frame() {
+        hp.fakes.clock.advance(1.0 / 60.0);
+        h.frame(draw_);
+    }
+
+    // `warm_up` frames first, then one frame per iteration.
+    void run(benchmark::State& state, int warm_up) {
+        for (int i = 0; i < warm_up; ++i) frame();
+        for (auto _ : state) frame();
+        state.counters["lines"] = static_cast<double>(app->lines.size());
+    }
+
+  private:
+    const std::function<void()> draw_ = [this] { app->update(); };
+};
+
+} // namespace zeb::test

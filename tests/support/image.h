@@ -1,0 +1,46 @@
+#pragma once
+// Image files read back in tests, as 8-bit RGBA.
+//
+// stb_image comes in as a private copy of each test file that includes this
+// header (the program keeps its own in src/app/logo.cpp), so the helpers sit
+// in an unnamed namespace.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace zeb::test {
+namespace {
+
+struct LoadedImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba; // width * height * 4 bytes, rows top down
+
+    std::size_t pixels() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+    const std::uint8_t* pixel(std::size_t i) const { return rgba.data() + 4 * i; }
+};
+
+// Nothing when the file is missing or not an image stb_image reads.
+inline std::optional<LoadedImage> load_image(const std::filesystem::path& p) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load(p.c_str(), &w, &h, &n, 4);
+    if (!px) return std::nullopt;
+    LoadedImage img{w, h, {}};
+    img.rgba.assign(px, px + img.pixels() * 4);
+    stbi_image_free(px);
+    return img;
+}
+
+} // namespace
+} // namespace zeb::test
