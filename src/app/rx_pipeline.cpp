@@ -1,6 +1,7 @@
 // The receive pipeline: samples in, reception state, AFC, scope, text and
 // waterfall rows out.
 #include "app/rtty_app.h"
+#include "app/text_words.h"
 
 #include <algorithm>
 #include <array>
@@ -11,23 +12,6 @@
 namespace zeb {
 
 namespace {
-
-bool word_char(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/';
-}
-
-std::string_view trim_word(std::string_view w) {
-    while (!w.empty() && !word_char(static_cast<unsigned char>(w.front()))) w.remove_prefix(1);
-    while (!w.empty() && !word_char(static_cast<unsigned char>(w.back()))) w.remove_suffix(1);
-    return w;
-}
-
-std::string_view trim_space(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
 
 bool equal_ascii_nocase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -210,8 +194,8 @@ void RttyApp::end_word() {
     const std::string w(trim_word(taken));
     const bool autofill = settings.contest_mode && settings.contest_autofill && !transmitting;
 
-    if (is_callsign(w) && !equal_ascii_nocase(w, trim_space(settings.my_call))) {
-        if (autofill && trim_space(qso.call).empty() && w != last_logged_call) qso.call = w;
+    if (is_callsign(w) && !equal_ascii_nocase(w, trim_spaces(settings.my_call))) {
+        if (autofill && trim_spaces(qso.call).empty() && w != last_logged_call) qso.call = w;
         remember(calls, w, 10);
         return;
     }
@@ -223,7 +207,7 @@ void RttyApp::end_word() {
         const std::string_view piece =
             std::string_view(w).substr(start, dash == std::string::npos ? std::string::npos : dash - start);
         if (auto s = as_serial(piece)) {
-            if (autofill && !trim_space(qso.call).empty() && trim_space(qso.srx).empty()) qso.srx = *s;
+            if (autofill && !trim_spaces(qso.call).empty() && trim_spaces(qso.srx).empty()) qso.srx = *s;
             remember(numbers, *s, 8);
         }
         if (dash == std::string::npos) break;
