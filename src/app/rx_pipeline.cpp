@@ -124,8 +124,7 @@ void RttyApp::process_block(std::span<const float> block) {
         const float mo = demod.mark_out;
         const float so = demod.space_out;
         scope_peak = std::max({scope_peak * 0.9995f, std::abs(mo), std::abs(so), 0.001f});
-        if (scope.size() >= SCOPE_LEN) scope.pop_front();
-        scope.emplace_back(mo, so);
+        scope.push_back({mo, so});
 
         for (char32_t c : rx_chars) {
             if (on_rx_char) on_rx_char(c);
