@@ -37,13 +37,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     demod.uos = settings.uos;
     applied_demod = settings.demod;
 
-    wf_image.resize(static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4);
-    for (std::size_t i = 0; i < wf_image.size(); i += 4) {
-        wf_image[i] = 8;
-        wf_image[i + 1] = 10;
-        wf_image[i + 2] = 30;
-        wf_image[i + 3] = 255;
-    }
+    wf_image.fill(8, 10, 30, 255);
 
     const auto now = platform.clock->now();
     last_frame = now;

@@ -2,6 +2,7 @@
 // The application object: owns every piece of state for the whole run.
 #include "app/platform.h"
 #include "app/scope_ring.h"
+#include "app/waterfall_image.h"
 #include "app/text.h"
 #include "audio/audio.h"
 #include "dsp/demodulator.h"
@@ -107,7 +108,7 @@ public:
     Spectrum spectrum;
     TextureId wf_texture = 0;
     TextureId logo = 0;
-    std::vector<std::uint8_t> wf_image;
+    WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
     PairRing<SCOPE_LEN> scope;
     std::unique_ptr<CaptureStream> input;
     std::unique_ptr<PlaybackStream> output;

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace zeb {
 
@@ -70,8 +69,6 @@ const FastPalette& fast_palette() {
     return table;
 }
 
-constexpr std::size_t ROW_BYTES = static_cast<std::size_t>(WF_WIDTH) * 4;
-constexpr std::size_t IMAGE_BYTES = ROW_BYTES * WF_HEIGHT;
 constexpr std::uint64_t QUIET_LIMIT = 22050; // 2 s of closed squelch ends a reception
 
 } // namespace
@@ -152,29 +149,17 @@ void RttyApp::process_block(std::span<const float> block) {
         }
     }
 
-    // 3. Waterfall: the image moves down once by the number of new rows,
-    // which leaves it exactly as one move per row would.
+    // 3. Waterfall: each new row, oldest first, scrolls the image down by one.
     const std::size_t rows = spectrum.row_count();
     if (rows > 0) {
-        if (wf_image.size() != IMAGE_BYTES) {
-            wf_image.resize(IMAGE_BYTES);
-            for (std::size_t i = 0; i < IMAGE_BYTES; i += 4) {
-                wf_image[i] = 8, wf_image[i + 1] = 10, wf_image[i + 2] = 30, wf_image[i + 3] = 255;
-            }
-        }
-        const std::size_t shift_rows = std::min<std::size_t>(rows, WF_HEIGHT);
-        if (shift_rows < static_cast<std::size_t>(WF_HEIGHT)) {
-            std::memmove(wf_image.data() + shift_rows * ROW_BYTES, wf_image.data(),
-                         (WF_HEIGHT - shift_rows) * ROW_BYTES);
-        }
         const float floor = spectrum.floor_db - 6.0f + settings.waterfall_gain;
         const FastPalette& pal = fast_palette();
+        // Rows that would scroll out again within this block are not painted.
+        const std::size_t first = rows > static_cast<std::size_t>(WF_HEIGHT) ? rows - WF_HEIGHT : 0;
         for (std::size_t j = 0; j < rows; ++j) {
-            // Oldest first: the newest row ends at the top.
-            const std::size_t y = rows - 1 - j;
-            if (y >= static_cast<std::size_t>(WF_HEIGHT)) continue;
+            std::uint8_t* px = wf_image.scroll();
+            if (j < first) continue;
             const SpectrumRow& row = spectrum.row(j);
-            std::uint8_t* px = wf_image.data() + y * ROW_BYTES;
             const std::size_t n = std::min<std::size_t>(WF_WIDTH, row.size());
             for (std::size_t i = 0; i < n; ++i) {
                 const Rgba c = pal((row[i] - floor) / 45.0f);

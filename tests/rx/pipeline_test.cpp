@@ -386,7 +386,7 @@ TEST(Pipeline, ScopeKeepsTheNewest1100PairsAndAFlooredPeak) {
 // ---------------------------------------------------------------- waterfall
 
 // The image after each block equals moving it down one row per spectrum row,
-// whatever the block sizes.
+// whatever the block sizes, also after more rows than the image is high.
 TEST(Pipeline, WaterfallRowsScrollInFromTheTop) {
     for (std::size_t block : {std::size_t{2048}, std::size_t{700}, std::size_t{100}}) {
         FakePlatform fp;
@@ -398,7 +398,7 @@ TEST(Pipeline, WaterfallRowsScrollInFromTheTop) {
         const std::size_t row_bytes = WF_WIDTH * 4;
 
         auto sig = tones(1000, 1170, 1.2);
-        append(sig, quiet(0.6, 0.05));
+        append(sig, quiet(18.6, 0.05)); // about 440 rows
         for (std::size_t i = 0; i < sig.size(); i += block) {
             const std::size_t n = std::min(block, sig.size() - i);
             app->process_block(std::span<const float>(sig.data() + i, n));
