@@ -1,35 +1,24 @@
 #include "dsp/demodulator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zeb {
 
 namespace {
+
+using demod_detail::load2;
+using demod_detail::v2d;
 
 constexpr double PI = std::numbers::pi;
 constexpr double INPUT_RATE = 11025.0;
 constexpr double FS = Demodulator::FS;
 constexpr std::size_t LOWPASS_TAPS = 31;
 constexpr std::size_t LP_PAIRS = LOWPASS_TAPS / 2; // 15 pairs and the newest sample
-
-// Two doubles in one SSE register (GCC and Clang).
-using v2d = double __attribute__((vector_size(16)));
-
-inline v2d load2(const double* p) {
-    v2d v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store2(double* p, v2d v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
 
 // sum of a[i] * b[i], two lanes and four chains so that the adds overlap.
 inline double dot(const double* a, const double* b, std::size_t n) {
@@ -116,11 +105,10 @@ void reset_mean(RunningMean& m, std::size_t len) {
     m.sum = 0;
 }
 
-// Re-adds the ring once per turn so that rounding in the running sum cannot
-// drift over hours (and leave silence reading as a signal).
-[[gnu::noinline]] void resum(RunningMean& m) {
-    const double* r = m.ring.data();
-    const std::size_t n = m.ring.size();
+// The sum of a running mean's ring, made afresh once per turn so that
+// rounding in the running sum cannot drift over hours (and leave silence
+// reading as a signal).
+inline double ring_sum(const double* r, std::size_t n) {
     v2d s0 = {0, 0}, s1 = {0, 0};
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -131,26 +119,7 @@ void reset_mean(RunningMean& m, std::size_t len) {
     double sum = s[0] + s[1];
     for (; i < n; ++i)
         sum += r[i];
-    m.sum = sum;
-}
-
-inline void push_mean(RunningMean& m, double v) {
-    m.sum += v - m.ring[m.index];
-    m.ring[m.index] = v;
-    if (++m.index == m.ring.size()) {
-        m.index = 0;
-        resum(m);
-    }
-}
-
-// Branch-free clamp: the limiter's input swings across its bounds within a
-// tone period, where a branch would be mispredicted all the time.
-inline double clip(double x, double lo, double hi) {
-#if defined(__SSE2__)
-    return _mm_cvtsd_f64(_mm_min_sd(_mm_max_sd(_mm_set_sd(x), _mm_set_sd(lo)), _mm_set_sd(hi)));
-#else
-    return std::min(std::max(x, lo), hi);
-#endif
+    return sum;
 }
 
 } // namespace
@@ -228,6 +197,7 @@ Demodulator::Demodulator(const DemodSettings& s)
         lp_coef_[2 * i] = lowpass.taps[LOWPASS_TAPS - 1 - 2 * i];
         lp_coef_[2 * i + 1] = lowpass.taps[LOWPASS_TAPS - 2 - 2 * i];
     }
+    lp_tap0_ = lowpass.taps[0];
     apply(s);
 }
 
@@ -242,6 +212,10 @@ void Demodulator::apply(const DemodSettings& s) {
     const double bw = s.iir_bw > 0 ? s.iir_bw : 0.0;
     set_resonator(mark_res, f_mark, bw);
     set_resonator(space_res, f_space, bw);
+    res_a1_[0] = mark_res.a1;
+    res_a1_[1] = space_res.a1;
+    res_a2_[0] = mark_res.a2;
+    res_a2_[1] = space_res.a2;
 
     const double fc = s.smooth_fc >= 1 ? s.smooth_fc : 1.0;
     const std::size_t len =
@@ -250,6 +224,7 @@ void Demodulator::apply(const DemodSettings& s) {
         reset_mean(mark_avg, len);
         reset_mean(space_avg, len);
     }
+    mean_len_ = len;
     mean_eps_ = 1e-9 * static_cast<double>(len);
 
     // Below two samples per bit the framer could step over the middle of the
@@ -257,9 +232,10 @@ void Demodulator::apply(const DemodSettings& s) {
     if (s.baud >= 1) samples_per_bit = std::max(FS / s.baud, 2.0);
 
     const double t = s.atc_time >= 0.5 ? s.atc_time : 0.5;
-    atc_gain_ = 1.0 / (t * samples_per_bit);
+    atc_gain_half_ = 0.5 / (t * samples_per_bit);
     vote_lo_ = s.majority ? 0.25 : 0.48;
     vote_hi_ = s.majority ? 0.75 : 0.52;
+    next_event_ = ev_full_ = 0; // the bit length or the window may have changed: look afresh
 
     const auto n = static_cast<std::size_t>(std::clamp<std::uint64_t>(s.bpf_taps, 8, MAX_BPF_TAPS));
     const double width = s.bpf_width > 0 ? s.bpf_width : 0.0;
@@ -268,160 +244,135 @@ void Demodulator::apply(const DemodSettings& s) {
     bandpass = Fir(bandpass_taps(n, f_lo, f_hi, FS));
     bandpass_partial_ = 0; // the new history is all zeros
 
+    mode_ = static_cast<std::uint8_t>((s.bpf ? MODE_BPF : 0) | (s.limiter ? MODE_LIMITER : 0) |
+                                      (s.atc ? MODE_ATC : 0));
     settings = s;
     settings.mark = m;
     settings.shift = sh;
 }
 
-void Demodulator::process(double sample, std::vector<char32_t>& out) {
-    // A NaN or infinity from a float WAV file would poison every state variable for good.
-    if (!std::isfinite(sample)) sample = 0;
-    const bool skip = decimate_phase;
-    decimate_phase = !decimate_phase;
-    if (!skip) {
-        lp_even_ = sample;
-        double x = lowpass_partial_ + lowpass.taps[0] * sample;
-        if (settings.bpf) {
-            fir_store(bandpass, x);
-            x = bandpass_partial_ + bandpass.rtaps.back() * x;
-        }
-        detect(x, out);
-        return;
-    }
-    // The odd sample completes a pair. Sum the filters now for the next
-    // output, all but its newest sample: that work depends on no detector
-    // state, so it runs alongside the detector's chain for the sample before.
-    const v2d pair = {lp_even_, sample};
-    store2(lp_ring_ + 2 * lp_pair_, pair);
-    store2(lp_ring_ + 2 * (lp_pair_ + LP_PAIRS), pair);
-    lp_pair_ = lp_pair_ + 1 == LP_PAIRS ? 0 : lp_pair_ + 1;
-    const double* w = lp_ring_ + 2 * lp_pair_; // oldest pair first, newest in `pair`
-    const double* c = lp_coef_;
-    v2d s0 = load2(c) * load2(w), s1 = load2(c + 2) * load2(w + 2);
-    v2d s2 = load2(c + 4) * load2(w + 4), s3 = load2(c + 6) * load2(w + 6);
-    s0 += load2(c + 8) * load2(w + 8);
-    s1 += load2(c + 10) * load2(w + 10);
-    s2 += load2(c + 12) * load2(w + 12);
-    s3 += load2(c + 14) * load2(w + 14);
-    s0 += load2(c + 16) * load2(w + 16);
-    s1 += load2(c + 18) * load2(w + 18);
-    s2 += load2(c + 20) * load2(w + 20);
-    s3 += load2(c + 22) * load2(w + 22);
-    s0 += load2(c + 24) * load2(w + 24);
-    s1 += load2(c + 26) * load2(w + 26);
-    s2 += load2(c + 28) * pair;
-    const v2d sum = (s0 + s1) + (s2 + s3);
-    lowpass_partial_ = sum[0] + sum[1];
-    if (settings.bpf) bandpass_partial_ = fir_partial(bandpass);
+// The band-pass input is the detector-rate signal; all of its history for the
+// next output is known once the odd input sample has come.
+void Demodulator::bandpass_next() {
+    bandpass_partial_ = fir_partial(bandpass);
 }
 
-// Everything at the detector rate after the filters.
-void Demodulator::detect(double x, std::vector<char32_t>& out) {
-    // AGC. Rising steps at 0.05, falling steps at 0.0005: for a rise the
-    // larger candidate is the 0.05 step, for a fall the 0.0005 step, so max
-    // picks the right one without a branch.
-    const double ax = std::abs(x);
-    double agc = agc_level;
-    const double diff = ax - agc;
-    agc = std::max(std::max(agc + diff * 0.05, agc + diff * 0.0005), 1e-6);
-    agc_level = agc;
-    x /= agc;
-    if (settings.limiter) x = clip(x, -1.5, 1.5);
+void Demodulator::resum_means() {
+    mark_avg.sum = ring_sum(mark_avg.ring.data(), mark_avg.ring.size());
+    space_avg.sum = ring_sum(space_avg.ring.data(), space_avg.ring.size());
+}
 
-    const double ym1 = mark_res.y1, ys1 = space_res.y1;
-    const double ym = mark_res.b0 * x + (mark_res.a1 * ym1 + mark_res.a2 * mark_res.y2);
-    const double ys = space_res.b0 * x + (space_res.a1 * ys1 + space_res.a2 * space_res.y2);
-    mark_res.y2 = ym1;
-    mark_res.y1 = ym;
-    space_res.y2 = ys1;
-    space_res.y1 = ys;
-    mark_out = static_cast<float>(ym);
-    space_out = static_cast<float>(ys);
+namespace {
 
-    push_mean(mark_avg, std::abs(ym));
-    push_mean(space_avg, std::abs(ys));
-    // (A_m - A_s) / (A_m + A_s + 1e-9) with both means over the same length,
-    // multiplied through by that length: one division instead of three.
-    const double sm = mark_avg.sum, ss = space_avg.sum;
-    double d = (sm - ss) / (sm + ss + mean_eps_);
+// Which bit the bit clock bc lies in, and where inside it.
+struct BitPos {
+    unsigned k;
+    double phase;
+};
 
-    if (settings.atc) {
-        double ml = atc_mark_level, sl = atc_space_level;
-        if (d > atc_threshold)
-            ml += atc_gain_ * (d - ml);
-        else
-            sl += atc_gain_ * (d - sl);
-        ml = clip(ml, 0.05, 1.0);
-        sl = clip(sl, -1.0, -0.05);
-        atc_mark_level = ml;
-        atc_space_level = sl;
-        atc_threshold = (ml + sl) / 2;
-    } else {
-        atc_threshold = 0;
+inline BitPos bit_pos(double bc, double samples_per_bit) {
+    const double p = bc / samples_per_bit;
+    // floor for p >= 0 (the usual case: bc >= 1, samples_per_bit >= 2); a
+    // negative or NaN p, possible only with a samples_per_bit set from
+    // outside, reads as bit 0
+    const unsigned k = p >= 1 ? (p < 4294967295.0 ? static_cast<unsigned>(p) : 4294967295u) : 0u;
+    return {k, p - static_cast<double>(k)};
+}
+
+} // namespace
+
+// What the framer does at bit clock bc of bit `bit_index`, apart from counting
+// and voting: 0 before the vote window, 1 inside it, 2 after it, 3 the stop
+// decision falls due, 4 the bit has ended. Along the bit clock this never goes
+// down (bc / samples_per_bit never does), so each value holds for one
+// unbroken run of samples.
+int Demodulator::framer_region(double bc) const {
+    const BitPos b = bit_pos(bc, samples_per_bit);
+    if (b.k != bit_index) return 4;
+    if (bit_index > 6 || (bit_index == 6 && b.phase >= 0.5)) return 3;
+    if (b.phase < vote_lo_) return 0;
+    return b.phase <= vote_hi_ ? 1 : 2;
+}
+
+// The first bit clock after bc whose region is at least r, guessed from the
+// bit length and then checked with framer_region itself, so that the
+// framer's decisions come out exactly as if every sample were examined in
+// full. 0 if the guess is too far off (a samples_per_bit forced from outside).
+double Demodulator::first_region(double bc, int r, double at_bits) const {
+    double b = std::ceil(at_bits * samples_per_bit);
+    if (!(b > bc + 1)) b = bc + 1; // also NaN
+    if (b > bc + 65536) b = bc + 65536;
+    for (int i = 0; b > bc + 1 && framer_region(b - 1) >= r; ++i) {
+        if (i == 3) return 0;
+        b -= 1;
     }
-    d -= atc_threshold;
-    disc = d;
+    for (int i = 0; framer_region(b) < r; ++i) {
+        if (i == 3) return 0;
+        b += 1;
+    }
+    return b;
+}
 
-    quality += (std::min(std::abs(d), 1.0) - quality) * (1.0 / 826.875);
+// Places the events of the current bit after bit clock bc, which lies in
+// region `region` (0, 1 or 2): where the vote window opens, where it closes,
+// and where the next full step is due.
+void Demodulator::place_events(double bc, int region) {
+    const double k = bit_index;
+    // In bit 6 the stop decision, at its middle, comes before the window ends.
+    const double stop = bit_index == 6 ? k + 0.5 : k + 1;
+    double on = region >= 1 ? bc : first_region(bc, 1, std::min(k + vote_lo_, stop));
+    double off = region >= 2 ? bc : first_region(std::max(bc, on - 1), 2, std::min(k + vote_hi_, stop));
+    double full = first_region(std::max(bc, off - 1), 3, stop);
+    if (on == 0 || off == 0 || full == 0) on = off = full = bc + 1; // examine each sample
+    ev_on_ = on;
+    ev_off_ = off;
+    ev_full_ = full;
+    event_spb_ = std::bit_cast<std::uint64_t>(samples_per_bit);
+    voting_ = region == 1;
+    next_event_ = region == 0 ? on : region == 1 ? off : full;
+}
 
-    // Framer. Mark is d > 0.
-    if (rx_state == RxState::WaitMark) {
-        if (d > 0) rx_state = RxState::WaitStart;
-    } else if (rx_state == RxState::WaitStart) {
-        if (d <= 0 && prev_disc > 0) { // Mark-to-Space edge: the start bit begins
-            rx_state = RxState::InChar;
-            bit_clock = 0;
-            bit_index = 0;
-            bits = 0;
-            vote_sum = 0;
-            vote_count = 0;
+// One InChar sample in full, the bit clock already advanced: what the framer
+// does at each sample, run only where something happens.
+void Demodulator::framer_step(double d, std::vector<char32_t>& out) {
+    const BitPos pos = bit_pos(bit_clock, samples_per_bit);
+    if (pos.k != bit_index) { // a bit has just ended
+        const double v = vote_count > 0 ? vote_sum / vote_count : d;
+        if (bit_index == 0 && v > 0) {
+            rx_state = RxState::WaitStart; // the start bit was Mark: false start
+            return;
         }
-    } else {
-        bit_clock += 1;
-        const double p = bit_clock / samples_per_bit; // > 0: truncation is floor
-        const auto k = static_cast<unsigned>(p);
-        const double phase = p - static_cast<double>(k);
-        bool in_char = true;
-        if (k != bit_index) { // a bit has just ended
-            const double v = vote_count > 0 ? vote_sum / vote_count : d;
-            if (bit_index == 0 && v > 0) {
-                rx_state = RxState::WaitStart; // the start bit was Mark: false start
-                in_char = false;
-            } else {
-                if (bit_index >= 1 && bit_index <= 5 && v > 0)
-                    bits = static_cast<std::uint8_t>(bits | (1u << (bit_index - 1)));
-                bit_index = k;
-                vote_sum = 0;
-                vote_count = 0;
-            }
-        }
-        if (in_char) {
-            if (phase >= vote_lo_ && phase <= vote_hi_) {
-                vote_sum += std::copysign(1.0, d); // +1 for D >= +0, -1 for D <= -0
-                vote_count += 1;
-            }
-            // Middle of the first stop-bit period. bit_index > 6 only if
-            // samples_per_bit was forced below 2 from outside.
-            if (bit_index > 6 || (bit_index == 6 && phase >= 0.5)) {
-                const double v = vote_count > 0 ? vote_sum / vote_count : d;
-                if (v > 0 || settings.ignore_frame_error) {
-                    if (squelch_open()) {
-                        const char32_t c = decode_code(static_cast<std::uint8_t>(bits & 31),
-                                                       figures, codeset, uos);
-                        if (c != 0) {
-                            out.push_back(c);
-                            ++char_count;
-                        }
-                    }
-                    rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
-                } else {
-                    ++frame_errors; // counted even with the squelch closed
-                    rx_state = RxState::WaitMark;
+        if (bit_index >= 1 && bit_index <= 5 && v > 0)
+            bits = static_cast<std::uint8_t>(bits | (1u << (bit_index - 1)));
+        bit_index = pos.k;
+        vote_sum = 0;
+        vote_count = 0;
+    }
+    if (pos.phase >= vote_lo_ && pos.phase <= vote_hi_) {
+        vote_sum += std::copysign(1.0, d);
+        vote_count += 1;
+    }
+    // Middle of the first stop-bit period. bit_index > 6 only if
+    // samples_per_bit was forced below 2 from outside.
+    if (bit_index > 6 || (bit_index == 6 && pos.phase >= 0.5)) {
+        const double v = vote_count > 0 ? vote_sum / vote_count : d;
+        if (v > 0 || settings.ignore_frame_error) {
+            if (squelch_open()) {
+                const char32_t c =
+                    decode_code(static_cast<std::uint8_t>(bits & 31), figures, codeset, uos);
+                if (c != 0) {
+                    out.push_back(c);
+                    ++char_count;
                 }
             }
+            rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
+        } else {
+            ++frame_errors; // counted even with the squelch closed
+            rx_state = RxState::WaitMark;
         }
+        return;
     }
-    prev_disc = d;
+    place_events(bit_clock, pos.phase < vote_lo_ ? 0 : pos.phase <= vote_hi_ ? 1 : 2);
 }
 
 double Demodulator::squelch_level() const {

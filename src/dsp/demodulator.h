@@ -2,6 +2,9 @@
 // Non-coherent two-tone FSK detector and asynchronous Baudot framer.
 #include "dsp/baudot.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -64,6 +67,50 @@ struct RunningMean {
 
 enum class RxState { WaitMark, WaitStart, InChar };
 
+// Helpers of Demodulator's per-sample path, which is inline below.
+namespace demod_detail {
+
+// Two doubles in one SSE register (GCC and Clang).
+using v2d = double __attribute__((vector_size(16)));
+
+inline v2d load2(const double* p) {
+    v2d v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store2(double* p, v2d v) {
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+// max(x, lo) and min(x, hi) as one maxsd / minsd each: x where it compares
+// greater (less), else the bound. Branch-free, for the limiter's input swings
+// across its bounds within a tone period; and without the moves that clear
+// the upper half, which the intrinsics bring.
+inline double max_sd(double x, double lo) {
+#if defined(__SSE2__)
+    asm("maxsd %1, %0" : "+x"(x) : "xm"(lo));
+    return x;
+#else
+    return x > lo ? x : lo;
+#endif
+}
+
+inline double min_sd(double x, double hi) {
+#if defined(__SSE2__)
+    asm("minsd %1, %0" : "+x"(x) : "xm"(hi));
+    return x;
+#else
+    return x < hi ? x : hi;
+#endif
+}
+
+inline double clip(double x, double lo, double hi) {
+    return min_sd(max_sd(x, lo), hi);
+}
+
+} // namespace demod_detail
+
 class Demodulator {
 public:
     static constexpr double FS = 5512.5;
@@ -71,7 +118,8 @@ public:
 
     explicit Demodulator(const DemodSettings& s);
     void apply(const DemodSettings& s);
-    // One sample at 11025 Hz; appends at most one character.
+    // One sample at 11025 Hz; appends at most one character. Inline (below),
+    // so that it joins the caller's loop; only rare events leave it.
     void process(double sample, std::vector<char32_t>& out);
     double squelch_level() const;
     bool squelch_open() const;
@@ -101,7 +149,15 @@ public:
     std::uint64_t char_count = 0, frame_errors = 0;
 
 private:
+    void finish_lowpass(double odd_sample);            // the odd input sample
+    void lowpass_older();                              // part of the next low-pass sum
     void detect(double x, std::vector<char32_t>& out); // one sample at FS, after the filters
+    void bandpass_next();                              // the band-pass sum for the next output
+    void resum_means();
+    void framer_step(double d, std::vector<char32_t>& out); // InChar at a bit-clock event
+    int framer_region(double bc) const;
+    double first_region(double bc, int r, double at_bits) const;
+    void place_events(double bc, int region);
 
     // The low-pass input lives in a ring of (even, odd) sample pairs, stored
     // twice in a row so that the 15 pairs of a window are contiguous; the
@@ -109,16 +165,227 @@ private:
     // `lowpass` supplies the taps; its own history is not used.
     alignas(16) double lp_ring_[60] = {};
     alignas(16) double lp_coef_[30] = {}; // taps matching the ring's pairs, oldest first
+    alignas(16) double lp_acc_[6] = {};   // sums over the older pairs, for the next output
     std::size_t lp_pair_ = 0;             // where the next pair is written
     double lp_even_ = 0;                  // the even sample, waiting for its odd partner
-    // Filter sums over all but the newest sample, made on the skipped input
-    // sample for the next one (work that depends on no detector state).
+    double lp_tap0_ = 0;                  // the tap of the newest sample
+    // Filter sums over all but the newest sample, ready for the next output.
     double lowpass_partial_ = 0;
     double bandpass_partial_ = 0;
     // Set by apply.
-    double atc_gain_ = 0;       // 1 / (atc_time x samples_per_bit)
+    alignas(16) double res_a1_[2] = {}, res_a2_[2] = {}; // (Mark, Space)
+    double atc_gain_half_ = 0;  // 1 / (atc_time x samples_per_bit) / 2
     double mean_eps_ = 1e-9;    // 1e-9 x the length of the running means
+    std::size_t mean_len_ = 1;  // that length
     double vote_lo_ = 0.25, vote_hi_ = 0.75;
+    static constexpr std::uint8_t MODE_BPF = 1, MODE_LIMITER = 2, MODE_ATC = 4;
+    std::uint8_t mode_ = 0; // the switches of the applied settings, in one byte
+    // The framer between bit-clock events. Where it is inside a bit matters
+    // only where the vote window opens or closes, a bit ends or the stop
+    // decision falls due; in between it only counts and votes.
+    bool voting_ = false;           // the samples before next_event_ are in the vote window
+    double next_event_ = 0;         // the next of:
+    double ev_on_ = 0, ev_off_ = 0; // the first bit_clock inside, after the vote window
+    double ev_full_ = 0;            // the first bit_clock that takes the full step
+    std::uint64_t event_spb_ = 0;   // the bits of the samples_per_bit they were placed for
 };
+
+// The per-sample path. It is one dependency chain from x through the AGC
+// division and the discriminator division to the ATC and the framer. The
+// processor runs ahead into the next samples only as far as it has room for
+// instructions still waiting on this chain; so the chain is kept short, few
+// instructions hang off its late values, and the independent low-pass work
+// sits where the chain waits on a division.
+
+[[gnu::always_inline]] inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
+    // A NaN or infinity from a float WAV file would poison every state variable
+    // for good. Tested on the bits (exponent all ones): no constant to load,
+    // and a branch rather than a select keeps the test off the sample's path.
+    if ((std::bit_cast<std::uint64_t>(sample) << 1) >= 0xFFE0000000000000ull) [[unlikely]]
+        sample = 0;
+    if (decimate_phase) {
+        decimate_phase = false;
+        finish_lowpass(sample);
+        return;
+    }
+    decimate_phase = true;
+    lp_even_ = sample;
+    double x = lowpass_partial_ + lp_tap0_ * sample;
+    if (mode_ & MODE_BPF) {
+        const std::size_t n = bandpass.taps.size();
+        bandpass.history[bandpass.pos] = x;
+        bandpass.history[bandpass.pos + n] = x;
+        bandpass.pos = bandpass.pos + 1 == n ? 0 : bandpass.pos + 1;
+        x = bandpass_partial_ + bandpass.rtaps.back() * x;
+    }
+    detect(x, out);
+}
+
+// The odd sample completes a pair: store it and finish the low-pass sum for
+// the next output, all but its newest sample. The even step made the sums
+// over the older pairs (lowpass_older), so this only adds the newest pair, in
+// the order one pass over all 15 pairs would take.
+[[gnu::always_inline]] inline void Demodulator::finish_lowpass(double sample) {
+    using namespace demod_detail;
+    const v2d pair = {lp_even_, sample};
+    const std::size_t at = lp_pair_;
+    store2(lp_ring_ + 2 * at, pair);
+    store2(lp_ring_ + 2 * (at + 15), pair);
+    lp_pair_ = at + 1 == 15 ? 0 : at + 1;
+    const v2d s2 = load2(lp_acc_ + 2) + load2(lp_coef_ + 28) * pair;
+    const v2d sum = load2(lp_acc_) + (s2 + load2(lp_acc_ + 4));
+    lowpass_partial_ = sum[0] + sum[1];
+    // The band-pass input is the detector-rate signal: all of its history for
+    // the next output is known here.
+    if (mode_ & MODE_BPF) bandpass_next();
+}
+
+// The low-pass sums for the next output over the 14 stored pairs before the
+// newest: s0 + s1, s2 still without its last term, and s3.
+[[gnu::always_inline]] inline void Demodulator::lowpass_older() {
+    using namespace demod_detail;
+    const v2d* w = reinterpret_cast<const v2d*>(lp_ring_ + 2 * (lp_pair_ + 1)); // oldest first
+    const v2d* c = reinterpret_cast<const v2d*>(lp_coef_);
+    v2d s0 = c[0] * w[0], s1 = c[1] * w[1], s2 = c[2] * w[2], s3 = c[3] * w[3];
+    s0 += c[4] * w[4];
+    s1 += c[5] * w[5];
+    s2 += c[6] * w[6];
+    s3 += c[7] * w[7];
+    s0 += c[8] * w[8];
+    s1 += c[9] * w[9];
+    s2 += c[10] * w[10];
+    s3 += c[11] * w[11];
+    s0 += c[12] * w[12];
+    s1 += c[13] * w[13];
+    store2(lp_acc_, s0 + s1);
+    store2(lp_acc_ + 2, s2);
+    store2(lp_acc_ + 4, s3);
+}
+
+// Everything at the detector rate after the filters.
+[[gnu::always_inline]] inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
+    using namespace demod_detail;
+    const std::uint8_t mode = mode_;
+
+    // AGC. Rising steps at 0.05, falling steps at 0.0005. For a rise the
+    // larger candidate is the 0.05 step, for a fall the 0.0005 step, so max
+    // picks the right one without a branch. level + (|x| - level) * k is
+    // formed as level * (1 - k) + |x| * k: equal but for rounding, and one
+    // operation shorter on the chain.
+    const double ax = std::abs(x);
+    const double old_level = agc_level;
+    const double level = std::max(
+        std::max(old_level * 0.95 + ax * 0.05, old_level * 0.9995 + ax * 0.0005), 1e-6);
+    agc_level = level;
+    double u = x / level;
+    if (mode & MODE_LIMITER) u = clip(u, -1.5, 1.5);
+
+    // Resonators. The part from the previous outputs is formed for both at
+    // once (Mark in the low lane); each keeps (y1, y2) side by side, read and
+    // written as one pair.
+    static_assert(offsetof(Resonator, y2) == offsetof(Resonator, y1) + sizeof(double));
+    char* const mr = reinterpret_cast<char*>(&mark_res) + offsetof(Resonator, y1);
+    char* const sr = reinterpret_cast<char*>(&space_res) + offsetof(Resonator, y1);
+    v2d hm, hs;
+    __builtin_memcpy(&hm, mr, sizeof hm);
+    __builtin_memcpy(&hs, sr, sizeof hs);
+    const v2d y1 = __builtin_shufflevector(hm, hs, 0, 2);
+    const v2d y2 = __builtin_shufflevector(hm, hs, 1, 3);
+    const v2d past = load2(res_a1_) * y1 + load2(res_a2_) * y2;
+    const double ym = mark_res.b0 * u + past[0];
+    const double ys = space_res.b0 * u + past[1];
+    const v2d y = {ym, ys};
+    hm = __builtin_shufflevector(y, y1, 0, 2);
+    hs = __builtin_shufflevector(y, y1, 1, 3);
+    __builtin_memcpy(mr, &hm, sizeof hm);
+    __builtin_memcpy(sr, &hs, sizeof hs);
+    mark_out = static_cast<float>(ym);
+    space_out = static_cast<float>(ys);
+
+    // Running means. Both rings always have the same length and index. The
+    // value leaving a ring comes off its sum before the new one goes on: the
+    // same sum but for rounding, with one addition less on the chain.
+    const double vm = std::abs(ym), vs = std::abs(ys);
+    const std::size_t i = mark_avg.index;
+    double* const rm = mark_avg.ring.data();
+    double* const rs = space_avg.ring.data();
+    double sm = (mark_avg.sum - rm[i]) + vm;
+    double ss = (space_avg.sum - rs[i]) + vs;
+    mark_avg.sum = sm;
+    space_avg.sum = ss;
+    rm[i] = vm;
+    rs[i] = vs;
+    const std::size_t next = i + 1 == mean_len_ ? 0 : i + 1;
+    mark_avg.index = next;
+    space_avg.index = next;
+    if (next == 0) [[unlikely]] {
+        resum_means();
+        sm = mark_avg.sum;
+        ss = space_avg.sum;
+    }
+    // (A_m - A_s) / (A_m + A_s + 1e-9) with both means over the same length,
+    // multiplied through by that length: one division instead of three.
+    double d = (sm - ss) / (sm + ss + mean_eps_);
+
+    lowpass_older();
+
+    if (mode & MODE_ATC) {
+        // The threshold (ml + sl) / 2 is formed as ml/2 + sl/2: exactly equal,
+        // for halving commutes with every rounding here, and it spares the
+        // moving level a step on the chain.
+        const double ml = atc_mark_level, sl = atc_space_level;
+        const double mh = clip(ml * 0.5, 0.025, 0.5), sh = clip(sl * 0.5, -0.5, -0.025);
+        atc_mark_level = mh * 2;
+        atc_space_level = sh * 2;
+        double threshold;
+        if (d > atc_threshold) {
+            const double m2 = clip(ml * 0.5 + atc_gain_half_ * (d - ml), 0.025, 0.5);
+            threshold = m2 + sh;
+            atc_mark_level = m2 * 2;
+        } else {
+            const double s2 = clip(sl * 0.5 + atc_gain_half_ * (d - sl), -0.5, -0.025);
+            threshold = mh + s2;
+            atc_space_level = s2 * 2;
+        }
+        atc_threshold = threshold;
+    } else {
+        atc_threshold = 0;
+    }
+    d -= atc_threshold;
+    disc = d;
+    // quality += (min(|D|, 1) - quality) / 826.875, formed as
+    // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one
+    // operation shorter after D.
+    quality = quality * (1 - 1 / 826.875) + std::min(std::abs(d), 1.0) * (1 / 826.875);
+    const double prev = prev_disc;
+    prev_disc = d;
+
+    // Framer. Mark is d > 0.
+    if (rx_state == RxState::InChar) {
+        const double bc = bit_clock + 1;
+        bit_clock = bc;
+        if (bc >= next_event_ || std::bit_cast<std::uint64_t>(samples_per_bit) != event_spb_)
+            [[unlikely]] {
+            if (bc >= ev_full_ || std::bit_cast<std::uint64_t>(samples_per_bit) != event_spb_)
+                return framer_step(d, out);
+            voting_ = bc < ev_off_; // the vote window opens or closes
+            next_event_ = voting_ ? ev_off_ : ev_full_;
+        }
+        if (voting_) {
+            vote_sum += std::copysign(1.0, d); // +1 for D >= +0, -1 for D <= -0
+            vote_count += 1;
+        }
+    } else if (rx_state == RxState::WaitMark) {
+        if (d > 0) rx_state = RxState::WaitStart;
+    } else if (d <= 0 && prev > 0) { // WaitStart, Mark-to-Space edge: the start bit begins
+        rx_state = RxState::InChar;
+        bit_clock = 0;
+        bit_index = 0;
+        bits = 0;
+        vote_sum = 0;
+        vote_count = 0;
+        next_event_ = ev_full_ = 1; // the frame's first sample takes the full step
+    }
+}
 
 } // namespace zeb

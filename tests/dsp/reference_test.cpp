@@ -179,8 +179,9 @@ struct Reference {
     }
 };
 
-std::vector<double> noisy_rtty(unsigned seed, double snr_db, std::size_t seconds) {
+std::vector<double> noisy_rtty(unsigned seed, double snr_db, std::size_t seconds, double baud) {
     Modulator m;
+    m.baud = baud;
     m.start();
     m.queue_text("CQ CQ DE IZ0ABC IZ0ABC PSE K\nUR 599 001 73 (TU)? 1/2\n");
     std::mt19937 rng(seed);
@@ -197,12 +198,16 @@ TEST(DemodReference, SameDiscriminatorAndCharacters) {
         const char* name;
         bool bpf, majority, atc, limiter, ignore;
         double snr;
+        double baud;
+        double retune_baud; // the bit length changed mid-stream (and back), 0 for none
     } cases[] = {
-        {"defaults", false, true, true, true, false, 3},
-        {"band-pass", true, true, true, true, false, 3},
-        {"point sampling", false, false, true, true, false, 0},
-        {"no atc, no limiter", false, true, false, false, false, 3},
-        {"framing errors decoded", true, false, true, true, true, -3},
+        {"defaults", false, true, true, true, false, 3, 45.45, 0},
+        {"band-pass", true, true, true, true, false, 3, 45.45, 0},
+        {"point sampling", false, false, true, true, false, 0, 45.45, 0},
+        {"no atc, no limiter", false, true, false, false, false, 3, 45.45, 0},
+        {"framing errors decoded", true, false, true, true, true, -3, 45.45, 0},
+        {"50 baud, bit length changed", false, true, true, true, false, 3, 50, 57.3},
+        {"75 baud, bit length changed", false, false, true, true, true, 0, 75, 61.7},
     };
     for (const auto& c : cases) {
         DemodSettings s;
@@ -211,24 +216,34 @@ TEST(DemodReference, SameDiscriminatorAndCharacters) {
         s.atc = c.atc;
         s.limiter = c.limiter;
         s.ignore_frame_error = c.ignore;
+        s.baud = c.baud;
         Demodulator fast(s);
         Reference ref(s);
-        const auto sig = noisy_rtty(5, c.snr, 12);
+        const auto sig = noisy_rtty(5, c.snr, 12, c.baud);
         std::vector<char32_t> got, want;
         double worst = 0;
+        std::size_t framer_differs = 0; // samples where the framers' states part
         for (std::size_t i = 0; i < sig.size(); ++i) {
             // Settings applied mid-stream, after an odd and an even sample count.
             if (i == 40001 || i == 70000) {
                 s.iir_bw = i == 40001 ? 80 : 60;
                 s.bpf_width = i == 40001 ? 150 : 100;
+                if (c.retune_baud > 0) s.baud = i == 40001 ? c.retune_baud : c.baud;
                 fast.apply(s);
                 ref.apply(s);
             }
             fast.process(sig[i], got);
             ref.process(sig[i], want);
             worst = std::max(worst, std::abs(fast.disc - ref.disc));
+            // Only in a character do the vote, bit and bits matter.
+            const int state = static_cast<int>(fast.rx_state);
+            if (state != ref.state ||
+                (state == 2 && (fast.bit_index != ref.bit_index || fast.vote_count != ref.vote_count ||
+                                fast.vote_sum != ref.vote_sum || fast.bits != ref.bits)))
+                ++framer_differs;
         }
         EXPECT_LT(worst, 1e-9) << c.name;
+        EXPECT_EQ(framer_differs, 0u) << c.name;
         EXPECT_EQ(test::to_u32(got), test::to_u32(want)) << c.name;
         EXPECT_EQ(fast.char_count, ref.chars) << c.name;
         EXPECT_EQ(fast.frame_errors, ref.errors) << c.name;
