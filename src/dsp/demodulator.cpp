@@ -216,6 +216,12 @@ void Demodulator::apply(const DemodSettings& s) {
     res_a1_[1] = space_res.a1;
     res_a2_[0] = mark_res.a2;
     res_a2_[1] = space_res.a2;
+    res_b0_[0] = mark_res.b0;
+    res_b0_[1] = space_res.b0;
+    for (int k = 0; k < 2; ++k) {
+        lim_lo_[k] = -1.5 * res_b0_[k];
+        lim_hi_[k] = 1.5 * res_b0_[k];
+    }
 
     const double fc = s.smooth_fc >= 1 ? s.smooth_fc : 1.0;
     const std::size_t len =
@@ -233,6 +239,7 @@ void Demodulator::apply(const DemodSettings& s) {
 
     const double t = s.atc_time >= 0.5 ? s.atc_time : 0.5;
     atc_gain_half_ = 0.5 / (t * samples_per_bit);
+    atc_keep_half_ = 0.5 - atc_gain_half_;
     vote_lo_ = s.majority ? 0.25 : 0.48;
     vote_hi_ = s.majority ? 0.75 : 0.52;
     next_event_ = ev_full_ = 0; // the bit length or the window may have changed: look afresh
@@ -373,14 +380,6 @@ void Demodulator::framer_step(double d, std::vector<char32_t>& out) {
         return;
     }
     place_events(bit_clock, pos.phase < vote_lo_ ? 0 : pos.phase <= vote_hi_ ? 1 : 2);
-}
-
-double Demodulator::squelch_level() const {
-    return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0);
-}
-
-bool Demodulator::squelch_open() const {
-    return squelch_level() >= settings.squelch;
 }
 
 } // namespace zeb

@@ -109,6 +109,17 @@ inline double clip(double x, double lo, double hi) {
     return min_sd(max_sd(x, lo), hi);
 }
 
+// The same for both lanes (maxpd / minpd).
+inline v2d clip2(v2d x, v2d lo, v2d hi) {
+#if defined(__SSE2__)
+    asm("maxpd %1, %0" : "+x"(x) : "xm"(lo));
+    asm("minpd %1, %0" : "+x"(x) : "xm"(hi));
+    return x;
+#else
+    return v2d{clip(x[0], lo[0], hi[0]), clip(x[1], lo[1], hi[1])};
+#endif
+}
+
 } // namespace demod_detail
 
 class Demodulator {
@@ -121,8 +132,9 @@ public:
     // One sample at 11025 Hz; appends at most one character. Inline (below),
     // so that it joins the caller's loop; only rare events leave it.
     void process(double sample, std::vector<char32_t>& out);
-    double squelch_level() const;
-    bool squelch_open() const;
+    // Inline: the receive pipeline asks at every sample.
+    double squelch_level() const { return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0); }
+    bool squelch_open() const { return squelch_level() >= settings.squelch; }
 
     Fir lowpass;
     Fir bandpass;
@@ -173,8 +185,11 @@ private:
     double lowpass_partial_ = 0;
     double bandpass_partial_ = 0;
     // Set by apply.
-    alignas(16) double res_a1_[2] = {}, res_a2_[2] = {}; // (Mark, Space)
-    double atc_gain_half_ = 0;  // 1 / (atc_time x samples_per_bit) / 2
+    alignas(16) double res_a1_[2] = {}, res_a2_[2] = {}, res_b0_[2] = {}; // (Mark, Space)
+    alignas(16) double res_y1_[2] = {}, res_y2_[2] = {}; // the resonators' outputs
+    alignas(16) double lim_lo_[2] = {}, lim_hi_[2] = {};  // the limiter's bounds, times b0
+    double atc_gain_half_ = 0;  // g / 2, g = 1 / (atc_time x samples_per_bit)
+    double atc_keep_half_ = 0.5; // 1/2 - g/2
     double mean_eps_ = 1e-9;    // 1e-9 x the length of the running means
     std::size_t mean_len_ = 1;  // that length
     double vote_lo_ = 0.25, vote_hi_ = 0.75;
@@ -277,28 +292,25 @@ private:
     const double level = std::max(
         std::max(old_level * 0.95 + ax * 0.05, old_level * 0.9995 + ax * 0.0005), 1e-6);
     agc_level = level;
-    double u = x / level;
-    if (mode & MODE_LIMITER) u = clip(u, -1.5, 1.5);
+    // Each resonator's input b0 * x / level, formed as (b0 * x) / level: the
+    // product is made while the level is still coming, and the limiter's
+    // bounds are scaled by b0 (always > 0) to match.
+    v2d u = (load2(res_b0_) * x) / level;
+    if (mode & MODE_LIMITER) u = clip2(u, load2(lim_lo_), load2(lim_hi_));
 
-    // Resonators. The part from the previous outputs is formed for both at
-    // once (Mark in the low lane); each keeps (y1, y2) side by side, read and
-    // written as one pair.
-    static_assert(offsetof(Resonator, y2) == offsetof(Resonator, y1) + sizeof(double));
-    char* const mr = reinterpret_cast<char*>(&mark_res) + offsetof(Resonator, y1);
-    char* const sr = reinterpret_cast<char*>(&space_res) + offsetof(Resonator, y1);
-    v2d hm, hs;
-    __builtin_memcpy(&hm, mr, sizeof hm);
-    __builtin_memcpy(&hs, sr, sizeof hs);
-    const v2d y1 = __builtin_shufflevector(hm, hs, 0, 2);
-    const v2d y2 = __builtin_shufflevector(hm, hs, 1, 3);
-    const v2d past = load2(res_a1_) * y1 + load2(res_a2_) * y2;
-    const double ym = mark_res.b0 * u + past[0];
-    const double ys = space_res.b0 * u + past[1];
-    const v2d y = {ym, ys};
-    hm = __builtin_shufflevector(y, y1, 0, 2);
-    hs = __builtin_shufflevector(y, y1, 1, 3);
-    __builtin_memcpy(mr, &hm, sizeof hm);
-    __builtin_memcpy(sr, &hs, sizeof hs);
+    // Resonators, both at once (Mark in the low lane). Their outputs live
+    // as pairs (y1 of both, y2 of both), each read and written whole: a load
+    // of part of an earlier, wider store would wait for the store to finish.
+    // The fields of mark_res and space_res are kept equal to them.
+    const v2d y1 = load2(res_y1_), y2 = load2(res_y2_);
+    const v2d y = u + (load2(res_a1_) * y1 + load2(res_a2_) * y2);
+    store2(res_y1_, y);
+    store2(res_y2_, y1);
+    const double ym = y[0], ys = y[1];
+    mark_res.y1 = ym;
+    space_res.y1 = ys;
+    mark_res.y2 = y1[0];
+    space_res.y2 = y1[1];
     mark_out = static_cast<float>(ym);
     space_out = static_cast<float>(ys);
 
@@ -309,8 +321,13 @@ private:
     const std::size_t i = mark_avg.index;
     double* const rm = mark_avg.ring.data();
     double* const rs = space_avg.ring.data();
-    double sm = (mark_avg.sum - rm[i]) + vm;
-    double ss = (space_avg.sum - rs[i]) + vs;
+    const double pm = mark_avg.sum - rm[i], ps = space_avg.sum - rs[i];
+    double sm = pm + vm;
+    double ss = ps + vs;
+    // (A_m - A_s) / (A_m + A_s + 1e-9) with both means over the same length,
+    // multiplied through by that length: one division instead of three. The
+    // denominator adds the new values last, to what is known before them.
+    double den = (pm + ps + mean_eps_) + (vm + vs);
     mark_avg.sum = sm;
     space_avg.sum = ss;
     rm[i] = vm;
@@ -322,36 +339,37 @@ private:
         resum_means();
         sm = mark_avg.sum;
         ss = space_avg.sum;
+        den = sm + ss + mean_eps_;
     }
-    // (A_m - A_s) / (A_m + A_s + 1e-9) with both means over the same length,
-    // multiplied through by that length: one division instead of three.
-    double d = (sm - ss) / (sm + ss + mean_eps_);
+    double d = (sm - ss) / den;
 
     lowpass_older();
 
     if (mode & MODE_ATC) {
-        // The threshold (ml + sl) / 2 is formed as ml/2 + sl/2: exactly equal,
-        // for halving commutes with every rounding here, and it spares the
-        // moving level a step on the chain.
+        // The moving level's step ml + g (D - ml), halved, is formed as
+        // ml (1/2 - g/2) + (g/2) D: the first part is known before D. The
+        // threshold (ml + sl) / 2 is ml/2 + sl/2, and D - threshold is
+        // formed as (D - the fixed half) - the moving half, so that D waits
+        // on one subtraction after the moving level. Only the level that
+        // moved needs its clamp: the other was clamped when it last moved
+        // (and starts inside its range).
         const double ml = atc_mark_level, sl = atc_space_level;
-        const double mh = clip(ml * 0.5, 0.025, 0.5), sh = clip(sl * 0.5, -0.5, -0.025);
-        atc_mark_level = mh * 2;
-        atc_space_level = sh * 2;
-        double threshold;
         if (d > atc_threshold) {
-            const double m2 = clip(ml * 0.5 + atc_gain_half_ * (d - ml), 0.025, 0.5);
-            threshold = m2 + sh;
+            const double m2 = clip(ml * atc_keep_half_ + atc_gain_half_ * d, 0.025, 0.5);
+            const double sh = sl * 0.5;
+            atc_threshold = m2 + sh;
             atc_mark_level = m2 * 2;
+            d = (d - sh) - m2;
         } else {
-            const double s2 = clip(sl * 0.5 + atc_gain_half_ * (d - sl), -0.5, -0.025);
-            threshold = mh + s2;
+            const double s2 = clip(sl * atc_keep_half_ + atc_gain_half_ * d, -0.5, -0.025);
+            const double mh = ml * 0.5;
+            atc_threshold = mh + s2;
             atc_space_level = s2 * 2;
+            d = (d - mh) - s2;
         }
-        atc_threshold = threshold;
     } else {
         atc_threshold = 0;
     }
-    d -= atc_threshold;
     disc = d;
     // quality += (min(|D|, 1) - quality) / 826.875, formed as
     // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one

@@ -3,8 +3,11 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace zeb {
@@ -54,6 +57,92 @@ float lower_quartile(const SpectrumRow& row) {
     const std::size_t rank = FLOOR_INDEX - below;
     std::nth_element(same.begin(), same.begin() + rank, same.begin() + n);
     return same[rank];
+}
+
+// Four floats in one SSE register (GCC and Clang vector extensions), so
+// that the loops over a row vectorise whatever the optimisation level.
+using v4sf = float __attribute__((vector_size(16)));
+using v4si = std::int32_t __attribute__((vector_size(16)));
+
+inline std::int32_t to_bits(float x) { return std::bit_cast<std::int32_t>(x); }
+inline v4si to_bits(v4sf x) { return reinterpret_cast<v4si>(x); }
+inline float from_bits(std::int32_t u) { return std::bit_cast<float>(u); }
+inline v4sf from_bits(v4si u) { return reinterpret_cast<v4sf>(u); }
+inline float to_float(std::int32_t e) { return static_cast<float>(e); }
+inline v4sf to_float(v4si e) { return __builtin_convertvector(e, v4sf); }
+
+// ln(x) for finite x >= 1e-12 (never 0, negative, subnormal or infinite
+// here), within one unit in the last place of std::log; for one float or
+// four. The library call was the largest cost of a row. x = 2^e * m with m
+// in [sqrt(1/2), sqrt(2)), ln(m) = ln(1 + f) by Cephes' minimax polynomial,
+// ln 2 in two parts so that e * ln 2 adds no rounding of its own.
+template <class F>
+inline F ln_positive(F x) {
+    constexpr std::int32_t sqrt_half = 0x3F3504F3; // the bits of sqrt(1/2)
+    const auto ix = to_bits(x) - sqrt_half;
+    const auto e = ix >> 23;
+    const F f = from_bits((ix & 0x007FFFFF) + sqrt_half) - 1.0f;
+    const F z = f * f;
+    F y = f * 7.0376836292e-2f - 1.1514610310e-1f;
+    y = y * f + 1.1676998740e-1f;
+    y = y * f - 1.2420140846e-1f;
+    y = y * f + 1.4249322787e-1f;
+    y = y * f - 1.6668057665e-1f;
+    y = y * f + 2.0000714765e-1f;
+    y = y * f - 2.4999993993e-1f;
+    y = y * f + 3.3333331174e-1f;
+    y = y * f * z;
+    const F fe = to_float(e);
+    y += fe * -2.12194440e-4f;
+    y += z * -0.5f;
+    return (f + y) + fe * 0.693359375f;
+}
+
+inline v4sf load4(const float* p) {
+    v4sf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float* p, v4sf v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Monotonic map of a float to an unsigned key: negative values reversed
+// below the positive ones.
+inline std::uint32_t order_key(float x) {
+    const auto u = std::bit_cast<std::uint32_t>(x);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Element `rank` of v in ascending order, exactly, without ordering all of
+// v: buckets of the top bits of order_key (1/8 of an octave each), counted
+// in two levels so that finding the bucket of the rank is a short scan; only
+// the values in that bucket are then selected.
+float select_rank(const std::array<float, BINS>& v, std::size_t rank) {
+    constexpr int fine_shift = 20, coarse_shift = 26; // 4096 fine, 64 coarse buckets
+    std::array<std::uint16_t, 4096> fine{};
+    std::array<std::uint16_t, 64> coarse{};
+    for (float x : v) {
+        const std::uint32_t k = order_key(x);
+        ++fine[k >> fine_shift];
+        ++coarse[k >> coarse_shift];
+    }
+    std::size_t below = 0;
+    std::size_t c = 0;
+    while (below + coarse[c] <= rank)
+        below += coarse[c++];
+    std::size_t b = c << (coarse_shift - fine_shift);
+    while (below + fine[b] <= rank)
+        below += fine[b++];
+    std::array<float, BINS> same;
+    std::size_t n = 0;
+    for (float x : v) {
+        if ((order_key(x) >> fine_shift) == b) same[n++] = x;
+    }
+    const std::size_t r = rank - below;
+    std::nth_element(same.begin(), same.begin() + r, same.begin() + n);
+    return same[r];
 }
 
 } // namespace
@@ -106,13 +195,14 @@ bool Spectrum::push(float x) {
 void Spectrum::make_row() {
     // The 2048 most recent samples, oldest first: from pos to the end of the
     // ring, then from its start up to pos.
-    float* __restrict in = fft_->in;
+    float* in = fft_->in;
     const std::size_t tail = FFT_SIZE - pos;
     std::copy_n(ring.data() + pos, tail, in);
     std::copy_n(ring.data(), pos, in + tail);
-    const float* __restrict w = window.data();
-    for (std::size_t i = 0; i < FFT_SIZE; ++i)
-        in[i] *= w[i];
+    const float* w = window.data();
+    static_assert(FFT_SIZE % 4 == 0);
+    for (std::size_t i = 0; i < FFT_SIZE; i += 4)
+        store4(in + i, load4(in + i) * load4(w + i));
     fftwf_execute(fft_->plan);
 
     constexpr float scale = 1.0f / (1024.0f * 1024.0f);
@@ -124,8 +214,14 @@ void Spectrum::make_row() {
         const float im = out[k][1];
         const float p = (re * re + im * im) * scale;
         power[k] = 0.6f * power[k] + 0.4f * p;
-        row_db[k] = db_per_neper * std::log(p + 1e-12f);
+        row_db[k] = p; // to decibels below, in a loop of its own that vectorises
     }
+    float* db = row_db.data();
+    std::size_t k = 0;
+    for (; k + 4 <= BINS; k += 4)
+        store4(db + k, ln_positive(load4(db + k) + 1e-12f) * db_per_neper);
+    for (; k < BINS; ++k)
+        db[k] = ln_positive(db[k] + 1e-12f) * db_per_neper;
 
     floor_db = 0.9f * floor_db + 0.1f * lower_quartile(row_db);
 
@@ -147,9 +243,7 @@ const SpectrumRow& Spectrum::row(std::size_t i) const {
 }
 
 float Spectrum::median_power() const {
-    std::array<float, BINS> sorted = power;
-    std::nth_element(sorted.begin(), sorted.begin() + MEDIAN_INDEX, sorted.end());
-    return sorted[MEDIAN_INDEX];
+    return select_rank(power, MEDIAN_INDEX);
 }
 
 std::optional<TonePair> Spectrum::best_pair(double lo, double hi, double shift) const {
