@@ -98,6 +98,13 @@ inline F ln_positive(F x) {
     return (f + y) + fe * 0.693359375f;
 }
 
+// 10 * log10(p + 1e-12) as a multiple of the natural logarithm.
+template <class F>
+inline F power_db(F p) {
+    constexpr float db_per_neper = 4.342944819032518f;
+    return ln_positive(p + 1e-12f) * db_per_neper;
+}
+
 inline v4sf load4(const float* p) {
     v4sf v;
     std::memcpy(&v, p, sizeof v);
@@ -146,6 +153,10 @@ float select_rank(const std::array<float, BINS>& v, std::size_t rank) {
 }
 
 } // namespace
+
+float power_db(float p) {
+    return power_db<float>(p);
+}
 
 // The input is real, so a real-to-complex transform gives the same bins as
 // the complex one at about half the work.
@@ -207,7 +218,6 @@ void Spectrum::make_row() {
 
     constexpr float scale = 1.0f / (1024.0f * 1024.0f);
     // 10 * log10(v) as a multiple of the natural logarithm, which is cheaper.
-    constexpr float db_per_neper = 4.342944819032518f;
     const fftwf_complex* out = fft_->out;
     for (std::size_t k = 0; k < BINS; ++k) {
         const float re = out[k][0];
@@ -219,9 +229,9 @@ void Spectrum::make_row() {
     float* db = row_db.data();
     std::size_t k = 0;
     for (; k + 4 <= BINS; k += 4)
-        store4(db + k, ln_positive(load4(db + k) + 1e-12f) * db_per_neper);
+        store4(db + k, power_db(load4(db + k)));
     for (; k < BINS; ++k)
-        db[k] = ln_positive(db[k] + 1e-12f) * db_per_neper;
+        db[k] = power_db(db[k]);
 
     floor_db = 0.9f * floor_db + 0.1f * lower_quartile(row_db);
 

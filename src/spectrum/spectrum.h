@@ -20,6 +20,9 @@ struct Rgba {
 
 Rgba palette(float x);
 
+// A row's level of a bin power p >= 0: 10 * log10(p + 1e-12) dB.
+float power_db(float p);
+
 struct TonePair {
     double mark;
     float score;

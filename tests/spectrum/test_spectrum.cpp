@@ -123,6 +123,15 @@ TEST(Spectrum, RowsAreTheTransformOfTheLatestSamples) {
     EXPECT_EQ(rows, 5);
 }
 
+// Rows use their own logarithm; it must agree with the library's to within
+// a few units in the last place over the whole range of bin powers.
+TEST(Spectrum, PowerInDecibelsMatchesTheLibrary) {
+    for (double p = 0; p < 1e18; p = p * 1.0137 + 1e-15) {
+        const double want = 10 * std::log10(static_cast<double>(static_cast<float>(p) + 1e-12f));
+        ASSERT_NEAR(power_db(static_cast<float>(p)), want, 1e-6 * std::max(1.0, std::abs(want))) << p;
+    }
+}
+
 TEST(Spectrum, SilenceGivesTheFloorOfTheLogarithm) {
     Spectrum s;
     for (std::size_t i = 0; i < FFT_HOP; ++i)
@@ -204,6 +213,29 @@ TEST(Spectrum, MedianPowerIsTheMiddleOfTheSortedPower) {
         for (std::size_t k = 0; k < BINS; ++k)
             s.power[k] = v[k] * scale;
         EXPECT_FLOAT_EQ(s.median_power(), 278.0f * scale);
+    }
+}
+
+// The median is selected through coarse buckets of the values; it must be
+// the exact middle element whatever the spread: noise-like powers over many
+// decades, many equal values, zeros, and values that share one bucket.
+TEST(Spectrum, MedianPowerIsExactForAnySpread) {
+    std::mt19937 rng(5);
+    std::exponential_distribution<float> expo(1.0f);
+    std::uniform_int_distribution<int> pick(0, 3);
+    Spectrum s;
+    for (int trial = 0; trial < 200; ++trial) {
+        for (auto& p : s.power) {
+            switch (trial % 4) {
+            case 0: p = expo(rng) * 1e-6f; break;                          // noise
+            case 1: p = std::pow(10.0f, -12.0f + 14.0f * expo(rng) / 4); break; // decades
+            case 2: p = static_cast<float>(pick(rng)) * 0.25f; break;       // ties and zeros
+            default: p = 1.0f + expo(rng) * 1e-6f; break;                   // one bucket
+            }
+        }
+        std::vector<float> sorted(s.power.begin(), s.power.end());
+        std::nth_element(sorted.begin(), sorted.begin() + BINS / 2, sorted.end());
+        ASSERT_EQ(s.median_power(), sorted[BINS / 2]) << "trial " << trial;
     }
 }
 
