@@ -307,10 +307,11 @@ private:
     store2(res_y1_, y);
     store2(res_y2_, y1);
     const double ym = y[0], ys = y[1];
-    mark_res.y1 = ym;
-    space_res.y1 = ys;
-    mark_res.y2 = y1[0];
-    space_res.y2 = y1[1];
+    // (y1, y2) of each resonator side by side: one 16-byte store each.
+    static_assert(offsetof(Resonator, y2) == offsetof(Resonator, y1) + sizeof(double));
+    const v2d hm = __builtin_shufflevector(y, y1, 0, 2), hs = __builtin_shufflevector(y, y1, 1, 3);
+    __builtin_memcpy(reinterpret_cast<char*>(&mark_res) + offsetof(Resonator, y1), &hm, sizeof hm);
+    __builtin_memcpy(reinterpret_cast<char*>(&space_res) + offsetof(Resonator, y1), &hs, sizeof hs);
     mark_out = static_cast<float>(ym);
     space_out = static_cast<float>(ys);
 
