@@ -125,7 +125,9 @@ inline std::uint32_t order_key(float x) {
 // Element `rank` of v in ascending order, exactly, without ordering all of
 // v: buckets of the top bits of order_key (1/8 of an octave each), counted
 // in two levels so that finding the bucket of the rank is a short scan; only
-// the values in that bucket are then selected.
+// the values in that bucket are then selected. For powers, which spread over
+// many octaves; a row's decibels crowd into a few octaves, so lower_quartile
+// buckets them by 1/8 dB instead.
 float select_rank(const std::array<float, BINS>& v, std::size_t rank) {
     constexpr int fine_shift = 20, coarse_shift = 26; // 4096 fine, 64 coarse buckets
     std::array<std::uint16_t, 4096> fine{};
@@ -217,7 +219,6 @@ void Spectrum::make_row() {
     fftwf_execute(fft_->plan);
 
     constexpr float scale = 1.0f / (1024.0f * 1024.0f);
-    // 10 * log10(v) as a multiple of the natural logarithm, which is cheaper.
     const fftwf_complex* out = fft_->out;
     for (std::size_t k = 0; k < BINS; ++k) {
         const float re = out[k][0];
