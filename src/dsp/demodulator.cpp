@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <numbers>
 
-
 namespace zeb {
 
 namespace {
@@ -51,14 +50,7 @@ inline double dot_recent(const double* t, const double* h, std::size_t n) {
     return s;
 }
 
-inline void fir_store(Fir& f, double x) {
-    const std::size_t n = f.taps.size();
-    f.history[f.pos] = x;
-    f.history[f.pos + n] = x;
-    f.pos = f.pos + 1 == n ? 0 : f.pos + 1;
-}
-
-// The output right after fir_store(f, newest): the reversed taps against
+// The output right after f.store(newest): the reversed taps against
 // history[pos .. pos+n-1], the newest sample taken from the register.
 inline double fir_sum(const Fir& f, double newest) {
     const std::size_t n = f.taps.size();
@@ -138,7 +130,7 @@ Fir::Fir(std::vector<double> t)
     : taps(std::move(t)), history(2 * taps.size(), 0.0), rtaps(taps.rbegin(), taps.rend()) {}
 
 void Fir::push(double x) {
-    if (!taps.empty()) fir_store(*this, x);
+    if (!taps.empty()) store(x);
 }
 
 double Fir::output() const {
@@ -149,7 +141,7 @@ double Fir::output() const {
 
 double Fir::filter(double x) {
     if (taps.empty()) return 0;
-    fir_store(*this, x);
+    store(x);
     return fir_sum(*this, x);
 }
 

@@ -50,6 +50,14 @@ struct Fir {
     void push(double x);      // store only
     double output() const;    // sum over the taps, newest sample first
     double filter(double x);  // push + output
+
+    // push for a filter known to have taps: inline, for per-sample paths.
+    void store(double x) {
+        const std::size_t n = taps.size();
+        history[pos] = x;
+        history[pos + n] = x;
+        pos = pos + 1 == n ? 0 : pos + 1;
+    }
 };
 
 std::vector<double> lowpass_taps(std::size_t n, double fc, double rate);
@@ -227,10 +235,7 @@ private:
     lp_even_ = sample;
     double x = lowpass_partial_ + lp_tap0_ * sample;
     if (mode_ & MODE_BPF) {
-        const std::size_t n = bandpass.taps.size();
-        bandpass.history[bandpass.pos] = x;
-        bandpass.history[bandpass.pos + n] = x;
-        bandpass.pos = bandpass.pos + 1 == n ? 0 : bandpass.pos + 1;
+        bandpass.store(x);
         x = bandpass_partial_ + bandpass.rtaps.back() * x;
     }
     detect(x, out);
