@@ -2,17 +2,8 @@
 // Image files read back in tests, as 8-bit RGBA.
 //
 // stb_image comes in as a private copy of each test file that includes this
-// header (the program keeps its own in src/app/logo.cpp), so the helpers sit
-// in an unnamed namespace.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+// header (as in src/app/logo.cpp), so the helpers sit in an unnamed namespace.
+#include "app/stb_image_private.h"
 
 #include <cstddef>
 #include <cstdint>
