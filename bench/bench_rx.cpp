@@ -1,7 +1,7 @@
 // The whole receive path: process_block with the default settings (AFC on,
 // squelch, timestamps), the text view's lines and the waterfall rows.
 // The "x_realtime" counter is seconds of audio decoded per second of CPU.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 // 10 MB or more.
 //
 //   zeb-memory [--hours H]
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // zeb-tty-cli decode: a WAV recording to the text it carries.
 #include "cli/cli.h"
 
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "wav/wav.h"
 
 #include <algorithm>

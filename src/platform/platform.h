@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     virtual std::optional<std::filesystem::path> save_file(const FileFilter& filter,
                                                            const std::string& proposed) = 0;
 };
+
+// The system's own file dialogs.
+std::unique_ptr<FileDialogs> make_system_dialogs();
 
 class Clipboard {
 public:

@@ -1,5 +1,5 @@
-#include "app/text_words.h"
-#include "app/ui_common.h"
+#include "app/model/text_words.h"
+#include "app/ui/common.h"
 #include "ui_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Opening the capture input from the settings.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include <charconv>
 #include <string>

@@ -1,5 +1,5 @@
 // The ADIF and Cabrillo exports through the save dialog.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include "settings/export.h"
 #include "settings/files.h"

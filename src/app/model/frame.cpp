@@ -1,9 +1,8 @@
 // The non-drawing steps of a frame: time, demodulator settings, transmit,
 // receive, autosave; and the information lines of the text view.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace zeb {
 
@@ -60,15 +59,6 @@ void RttyApp::info(const std::string& text) {
     if (!lines.empty() && !lines.back().empty()) new_line(lines);
     push_text(lines, Kind::Info, text);
     new_line(lines);
-}
-
-std::string format_utc(std::chrono::system_clock::time_point t, const char* fmt) {
-    const std::time_t secs = std::chrono::system_clock::to_time_t(t);
-    std::tm tm{};
-    if (::gmtime_r(&secs, &tm) == nullptr) return {};
-    char buf[256];
-    const std::size_t n = std::strftime(buf, sizeof buf, fmt, &tm);
-    return std::string(buf, n);
 }
 
 } // namespace zeb

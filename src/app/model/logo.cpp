@@ -1,4 +1,4 @@
-#include "app/logo.h"
+#include "app/model/logo.h"
 
 #include <climits>
 
@@ -6,7 +6,7 @@
 // copy of stb_image elsewhere in the program or its tests.
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
-#include "app/stb_image_private.h"
+#include "app/model/stb_image_private.h"
 
 namespace zeb {
 namespace embedded {

@@ -1,5 +1,5 @@
 // Running a macro: variables, then the control tags <TX>, <RX> and <LOG>.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include "settings/macros.h"
 #include "settings/strings.h"

@@ -1,5 +1,5 @@
 // Saving and checking QSOs: the log, the contest serial numbers and the dupe check.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include "settings/strings.h"
 

@@ -1,6 +1,6 @@
 // Building and releasing the application object. The drawing-side steps of
 // start-up (logo texture, theme) wait for setup_ui, once a context exists.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 namespace zeb {
 

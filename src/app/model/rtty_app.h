@@ -1,9 +1,9 @@
 #pragma once
 // The application object: owns every piece of state for the whole run.
-#include "app/platform.h"
-#include "app/scope_ring.h"
-#include "app/waterfall_image.h"
-#include "app/text.h"
+#include "platform/platform.h"
+#include "app/model/scope_ring.h"
+#include "app/model/waterfall_image.h"
+#include "app/model/text.h"
 #include "audio/audio.h"
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"

@@ -1,7 +1,7 @@
 // The receive pipeline: samples in, reception state, AFC, scope, text and
 // waterfall rows out.
-#include "app/rtty_app.h"
-#include "app/text_words.h"
+#include "app/model/rtty_app.h"
+#include "app/model/text_words.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // "💾 Salva il testo ricevuto…": every line of the view, not only the shown ones.
-#include "app/rtty_app.h"
-#include "app/text_words.h"
+#include "app/model/rtty_app.h"
+#include "app/model/text_words.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/screenshot.h"
+#include "app/model/screenshot.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,20 +18,6 @@
 #pragma GCC diagnostic pop
 
 namespace zeb {
-
-Image image_from_gl_rows(int width, int height, const std::uint8_t* bottom_up) {
-    Image img;
-    if (width <= 0 || height <= 0 || !bottom_up) return img;
-    img.width = width;
-    img.height = height;
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    img.rgba.resize(row * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&img.rgba[static_cast<std::size_t>(y) * row],
-                    bottom_up + static_cast<std::size_t>(height - 1 - y) * row, row);
-    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    return img;
-}
 
 void write_screenshot(const std::filesystem::path& path, const Image& image) {
     if (image.width <= 0 || image.height <= 0 ||

@@ -1,6 +1,6 @@
 // Receive sources (sound card, demo, WAV file), the demo generator and its
 // noise, and the recording of the received audio.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include <algorithm>
 #include <array>

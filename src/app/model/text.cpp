@@ -1,4 +1,4 @@
-#include "app/text.h"
+#include "app/model/text.h"
 
 namespace zeb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Text rules of the receive view that need no drawing: the word under the
 // pointer, trimming, what a chosen word does, the context menu, copy-all.
-#include "app/text.h"
+#include "app/model/text.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Tuning by pointer and the automatic signal search: only `mark` and `shift`
 // of the settings change; the frame loop hands them to the demodulator.
-#include "app/format.h"
-#include "app/rtty_app.h"
+#include "app/model/format.h"
+#include "app/model/rtty_app.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,12 @@
-// The framed box around each group of receive controls.
-#include "app/ui_common.h"
+// The framed box around each group of receive controls, and the font lookup.
+#include "app/ui/common.h"
+
+#include "platform/window/fonts.h"
 
 #include <imgui_internal.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace zeb::ui {
 
@@ -49,6 +54,22 @@ void section(const char* title, const std::function<void()>& body) {
     // Reserve the frame's whole area in the layout.
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(right - start.x, bottom - start.y));
+}
+
+ImFont* font(bool mono, float size) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const char* want = mono ? MONO_FACE : SANS_FACE;
+    const std::size_t len = std::strlen(want);
+    ImFont* best = nullptr;
+    float best_d = 0;
+    for (ImFont* f : atlas->Fonts) {
+        const char* n = f->GetDebugName();
+        if (std::strncmp(n, want, len) != 0 || n[len] != ' ') continue;
+        const float d = std::fabs(f->FontSize - size);
+        if (!best || d < best_d) best = f, best_d = d;
+    }
+    if (best) return best;
+    return atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
 }
 
 } // namespace zeb::ui

@@ -21,12 +21,10 @@ inline constexpr int KEY_F12 = 301;
 // The framed box that holds one group of receive controls.
 void section(const char* title, const std::function<void()>& body);
 
-// Fonts loaded by load_fonts: proportional (DejaVu Sans) or monospace
-// (DejaVu Sans Mono), each with Symbola merged in, at the loaded size
-// nearest to `size` (10, 11, 12, 13, 14, 15, 18). Falls back to the
-// toolkit's default font when nothing was loaded (bare test contexts).
+// Fonts loaded by load_fonts (platform/window/fonts.h): proportional (DejaVu
+// Sans) or monospace (DejaVu Sans Mono) at the loaded size nearest to `size`
+// (10, 11, 12, 13, 14, 15, 18). Falls back to the toolkit's default font when
+// nothing was loaded (bare test contexts).
 ImFont* font(bool mono, float size);
-// Builds the atlas of the current context; false when no font file was found.
-bool load_fonts();
 
 } // namespace zeb::ui

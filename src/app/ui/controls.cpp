@@ -1,9 +1,9 @@
 // The receive desk on the side panel: tuning scope, level bars, reception
 // status and the sections that edit the demodulator settings.
-#include "app/format.h"
-#include "app/rtty_app.h"
-#include "app/rx_draw.h"
-#include "app/ui_common.h"
+#include "app/model/format.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/rx_draw.h"
+#include "app/ui/common.h"
 
 #include <algorithm>
 #include <cfloat>

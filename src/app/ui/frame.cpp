@@ -1,8 +1,8 @@
 // One whole frame: the frame steps, keys, panels, windows and the screenshot.
-#include "app/logo.h"
-#include "app/rtty_app.h"
-#include "app/screenshot.h"
-#include "app/ui_common.h"
+#include "app/model/logo.h"
+#include "app/model/rtty_app.h"
+#include "app/model/screenshot.h"
+#include "app/ui/common.h"
 
 namespace zeb {
 

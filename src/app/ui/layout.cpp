@@ -1,8 +1,8 @@
 // The main window's areas below the top bar: transmit panel along the
 // bottom, control panel on the right, waterfall and text in the middle.
-#include "app/rtty_app.h"
-#include "app/ui_common.h"
-#include "app/ui_panels.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
+#include "app/ui/panels.h"
 
 #include <imgui_internal.h>
 

@@ -1,8 +1,8 @@
 // The receive text view: header, chips, and the last lines in monospace with
 // call signs and serials coloured, search highlight and pointer actions.
-#include "app/rtty_app.h"
-#include "app/text_words.h"
-#include "app/ui_common.h"
+#include "app/model/rtty_app.h"
+#include "app/model/text_words.h"
+#include "app/ui/common.h"
 
 #include <imgui_internal.h>
 

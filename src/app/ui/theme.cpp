@@ -1,6 +1,6 @@
 // The colour theme: Dear ImGui's dark or light colours with a few of our own.
-#include "app/rtty_app.h"
-#include "app/ui_common.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
 
 namespace zeb {
 

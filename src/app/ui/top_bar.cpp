@@ -1,9 +1,9 @@
 // The top bar: name, File menu, window toggles, source and contest switches,
 // UTC clock, theme button and recording indicator.
-#include "app/format.h"
-#include "app/rtty_app.h"
-#include "app/ui_common.h"
-#include "app/ui_panels.h"
+#include "app/model/format.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
+#include "app/ui/panels.h"
 
 #include <imgui_internal.h>
 

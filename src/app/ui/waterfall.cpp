@@ -1,9 +1,9 @@
 // The band 0-3000 Hz three ways: spectrum trace, waterfall image and scale,
 // with the filter band and the M/S markers; pointing tunes the Mark.
-#include "app/format.h"
-#include "app/rtty_app.h"
-#include "app/rx_draw.h"
-#include "app/ui_common.h"
+#include "app/model/format.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/rx_draw.h"
+#include "app/ui/common.h"
 
 #include <cfloat>
 #include <string>

@@ -1,6 +1,6 @@
 // The floating windows: settings, log and the quick guide.
-#include "app/rtty_app.h"
-#include "app/ui_common.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
 
 #include <algorithm>
 

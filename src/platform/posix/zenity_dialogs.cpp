@@ -1,4 +1,4 @@
-#include "app/dialogs_zenity.h"
+#include "platform/posix/zenity_dialogs.h"
 
 #include <cctype>
 #include <cerrno>
@@ -102,5 +102,11 @@ std::optional<std::filesystem::path> ZenityDialogs::save_file(const FileFilter& 
     if (!r) return std::nullopt;
     return std::filesystem::path(*r);
 }
+
+} // namespace zeb
+
+namespace zeb {
+
+std::unique_ptr<FileDialogs> make_system_dialogs() { return std::make_unique<ZenityDialogs>(); }
 
 } // namespace zeb

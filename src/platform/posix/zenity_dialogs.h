@@ -1,6 +1,6 @@
 #pragma once
 // Native file dialogs through the zenity program.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,10 +1,6 @@
-#include "app/ui_fonts.h"
-
-#include "app/ui_common.h"
+#include "platform/window/fonts.h"
 
 #include <imgui_freetype.h>
-
-#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +9,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -22,8 +17,6 @@ namespace zeb::ui {
 namespace {
 
 constexpr float SIZES[] = {10, 11, 12, 13, 14, 15, 18};
-constexpr const char* SANS_NAME = "zeb-sans";
-constexpr const char* MONO_NAME = "zeb-mono";
 
 // Text faces: Latin-1, Latin Extended-A, general punctuation, currency,
 // arrows, geometric shapes, the replacement character.
@@ -40,34 +33,6 @@ constexpr ImWchar SYMBOL_RANGES[] = {
     0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
     0x2700, 0x27BF, 0x1F300, 0x1F3FF, 0x1F4A0, 0x1F53F, 0x1F5D0, 0x1F5FF, 0,
 };
-
-bool same_family(FcPattern* p, const char* family) {
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (strcasecmp(reinterpret_cast<const char*>(name), family) == 0) return true;
-    return false;
-}
-
-std::optional<std::string> match_family(FcConfig* cfg, const char* family) {
-    FcPattern* pat = FcPatternCreate();
-    if (!pat) return std::nullopt;
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(cfg, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(cfg, pat, &res);
-    std::optional<std::string> file;
-    FcChar8* path = nullptr;
-    // fontconfig always offers some font; only the family asked for will do.
-    if (found && res == FcResultMatch && same_family(found, family) &&
-        FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch)
-        file = reinterpret_cast<const char*>(path);
-    if (found) FcPatternDestroy(found);
-    FcPatternDestroy(pat);
-    return file;
-}
 
 // Font files are read once and kept for the whole run: the atlas refers to
 // the bytes (not owned) so that 14 faces do not hold 14 copies of Symbola.
@@ -118,17 +83,6 @@ void add_symbols(ImFontAtlas& atlas, const std::vector<char>& data, const char* 
 
 } // namespace
 
-FontFiles find_font_files() {
-    FontFiles f;
-    FcConfig* cfg = FcInitLoadConfigAndFonts();
-    if (!cfg) return f;
-    f.sans = match_family(cfg, "DejaVu Sans");
-    f.mono = match_family(cfg, "DejaVu Sans Mono");
-    f.symbols = match_family(cfg, "Symbola");
-    FcConfigDestroy(cfg);
-    return f;
-}
-
 bool load_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas& atlas = *io.Fonts;
@@ -141,7 +95,7 @@ bool load_fonts() {
     const std::vector<char>* symbols = files.symbols ? file_bytes(*files.symbols) : nullptr;
 
     bool any = false;
-    for (const auto& [data, name] : {std::pair{sans, SANS_NAME}, std::pair{mono, MONO_NAME}}) {
+    for (const auto& [data, name] : {std::pair{sans, SANS_FACE}, std::pair{mono, MONO_FACE}}) {
         if (!data) continue;
         for (float size : SIZES) {
             ImFont* f = add_face(atlas, *data, name, size);
@@ -160,22 +114,6 @@ bool load_fonts() {
     atlas.AddFontDefault();
     atlas.Build();
     return false;
-}
-
-ImFont* font(bool mono, float size) {
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const char* want = mono ? MONO_NAME : SANS_NAME;
-    const std::size_t len = std::strlen(want);
-    ImFont* best = nullptr;
-    float best_d = 0;
-    for (ImFont* f : atlas->Fonts) {
-        const char* n = f->GetDebugName();
-        if (std::strncmp(n, want, len) != 0 || n[len] != ' ') continue;
-        const float d = std::fabs(f->FontSize - size);
-        if (!best || d < best_d) best = f, best_d = d;
-    }
-    if (best) return best;
-    return atlas->Fonts.empty() ? nullptr : atlas->Fonts[0];
 }
 
 } // namespace zeb::ui

@@ -1,8 +1,8 @@
-#include "app/window_glfw.h"
+#include "platform/window/glfw_window.h"
 
-#include "app/frame_pacing.h"
-#include "app/logo.h"
-#include "app/screenshot.h"
+#include "platform/window/frame_pacing.h"
+#include "platform/window/gl_image.h"
+#include "platform/window/posix/x11.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
@@ -14,11 +14,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-// Last: Xlib's macros (None, Bool, Status...) must not reach the headers above.
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3native.h>
-#include <X11/Xatom.h>
 
 namespace zeb {
 
@@ -39,31 +34,6 @@ std::string failure(const char* fallback) {
     return last_glfw_error().empty() ? std::string(fallback) : last_glfw_error();
 }
 
-// _NET_WM_STATE_BELOW: before mapping as the initial state, after it as a
-// request to the window manager (EWMH).
-void keep_below(GLFWwindow* window, bool mapped) {
-    Display* dpy = glfwGetX11Display();
-    const ::Window xw = glfwGetX11Window(window);
-    if (!dpy || !xw) return;
-    const Atom state = XInternAtom(dpy, "_NET_WM_STATE", False);
-    const Atom below = XInternAtom(dpy, "_NET_WM_STATE_BELOW", False);
-    if (!mapped) {
-        XChangeProperty(dpy, xw, state, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&below), 1);
-    } else {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = xw;
-        ev.xclient.message_type = state;
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 1; // _NET_WM_STATE_ADD
-        ev.xclient.data.l[1] = static_cast<long>(below);
-        ev.xclient.data.l[3] = 1; // request from a normal application
-        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-    }
-    XFlush(dpy);
-}
-
 } // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::string& error) {
@@ -77,8 +47,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown by show(), once there is something to draw
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, "ZEB-TTY");
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ZEB-TTY");
+    set_class_hints("ZEB-TTY");
     if (options.background) {
         glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
         glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
@@ -92,8 +61,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     std::unique_ptr<GlfwWindow> win(new GlfwWindow(w));
 
     glfwSetWindowSizeLimits(w, 1000, 640, GLFW_DONT_CARE, GLFW_DONT_CARE);
-    if (auto logo = logo_rgba()) {
-        GLFWimage icon{logo->width, logo->height, logo->rgba.data()};
+    if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
+        std::vector<std::uint8_t> px = options.icon->rgba;
+        GLFWimage icon{options.icon->width, options.icon->height, px.data()};
         glfwSetWindowIcon(w, 1, &icon);
     } else {
         glfwSetWindowIcon(w, 0, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // The native window: GLFW + OpenGL 3 + Dear ImGui, and the platform services
 // that need it (textures, capture, close, clipboard).
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <chrono>
 #include <map>
@@ -16,6 +16,7 @@ namespace zeb {
 struct WindowOptions {
     // Screenshot mode: not activated and kept below all other windows.
     bool background = false;
+    std::optional<Image> icon;
 };
 
 // Owns GLFW, the window with its GL context, and the ImGui context with its
