@@ -34,7 +34,7 @@ struct UiBench {
     void run(benchmark::State& state, int warm_up) {
         for (int i = 0; i < warm_up; ++i) frame();
         for (auto _ : state) frame();
-        state.counters["lines"] = static_cast<double>(app->lines.size());
+        state.counters["lines"] = static_cast<double>(app->rx_text.lines.size());
     }
 
   private:

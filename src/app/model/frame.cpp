@@ -1,5 +1,5 @@
 // The non-drawing steps of a frame: time, demodulator settings, transmit,
-// receive, autosave; and the information lines of the text view.
+// receive, autosave.
 #include "app/model/rtty_app.h"
 
 #include <algorithm>
@@ -29,14 +29,7 @@ void RttyApp::frame_io() {
     autosave_step();
 }
 
-void RttyApp::demod_step() {
-    if (!demod_equal(settings.demod, applied_demod)) {
-        demod.apply(settings.demod);
-        applied_demod = settings.demod;
-    }
-    demod.codeset = settings.codeset;
-    demod.uos = settings.uos;
-}
+void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos); }
 
 void RttyApp::autosave_step() {
     if (!writes_files()) return;
@@ -53,12 +46,6 @@ void RttyApp::autosave_step() {
         save_settings(settings);
         saved_json = std::move(json);
     }
-}
-
-void RttyApp::info(const std::string& text) {
-    if (!lines.empty() && !lines.back().empty()) new_line(lines);
-    push_text(lines, Kind::Info, text);
-    new_line(lines);
 }
 
 } // namespace zeb

@@ -119,7 +119,7 @@ void RttyApp::save_qso() {
 
     last_logged_call = call;
     qso = QsoEntry{};
-    numbers.clear();
+    rx_text.numbers.clear();
 }
 
 void RttyApp::delete_log_entry(std::size_t index) {

@@ -32,16 +32,13 @@ std::string compact_json(const Settings& s) {
 
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
-      saved_json(compact_json(settings)), demod(settings.demod), launch(std::move(launch_)) {
-    demod.codeset = settings.codeset;
-    demod.uos = settings.uos;
-    applied_demod = settings.demod;
-
-    wf_image.fill(8, 10, 30, 255);
+      saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos),
+      launch(std::move(launch_)) {
+    receiver.sink = &rx_text;
+    rx_text.context = {&settings, platform.clock, &qso, &last_logged_call, &transmitting, writes_files()};
 
     const auto now = platform.clock->now();
     last_frame = now;
-    lines.assign(1, Line{});
 
     if (writes_files()) log = load_log();
 
@@ -58,7 +55,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     show_settings = launch.show_macros;
     settings_tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
-    info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
+    rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
 
     if (!launch.screenshot) {
         // The command-line tool has no sound card to open.
@@ -67,7 +64,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         source = Source::Demo;
         demo_mod.start();
         run_samples_demo(99225); // 9 s, so waterfall and text are filled
-        if (!settings.contest_mode) qso.call = calls.empty() ? std::string() : calls.back();
+        if (!settings.contest_mode) qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 // The application object: owns every piece of state for the whole run.
 #include "platform/platform.h"
-#include "app/model/scope_ring.h"
-#include "app/model/waterfall_image.h"
+#include "app/model/receive_text.h"
+#include "app/model/receiver.h"
 #include "app/model/text.h"
 #include "audio/audio.h"
-#include "dsp/demodulator.h"
 #include "dsp/modulator.h"
 #include "settings/qso.h"
 #include "settings/settings.h"
-#include "spectrum/spectrum.h"
 #include "wav/wav.h"
 
 #include <chrono>
@@ -39,10 +37,6 @@ struct LaunchOptions {
 enum class Source { SoundCard, Demo, File };
 enum class SettingsTab { Station, Audio, Transmit, Contest, Macros };
 
-inline constexpr int WF_WIDTH = 557;
-inline constexpr int WF_HEIGHT = 180;
-inline constexpr std::size_t SCOPE_LEN = 1100;
-
 class RttyApp {
 public:
     // `preset` replaces load_settings (command-line tool); otherwise as at start-up.
@@ -57,8 +51,8 @@ public:
     void frame_io(); // frame steps 1-5: time, demod settings, transmit, receive, autosave
 
     // ---- operations ----
-    void info(const std::string& text);
-    void process_block(std::span<const float> block);
+    // Recording, then the receiver: what every received block goes through.
+    void receive_block(std::span<const float> block);
     void run_samples_demo(std::size_t n);
     void receive_step(double dt);
     void autosave_step();
@@ -68,8 +62,6 @@ public:
     void toggle_record();
     void finish_recording_at_limit();
     void save_text();
-    void end_word();
-    void autosave_line();
     void set_source(Source s); // what the source switch does on a change
     void reset_demo();
     double gaussian();
@@ -104,25 +96,17 @@ public:
     Platform platform;
     Settings settings;
     std::string saved_json;
-    Demodulator demod;
-    Spectrum spectrum;
+    Receiver receiver;
+    ReceiveText rx_text;
     TextureId wf_texture = 0;
     TextureId logo = 0;
-    WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
-    PairRing<SCOPE_LEN> scope;
     std::unique_ptr<CaptureStream> input;
     std::unique_ptr<PlaybackStream> output;
     std::optional<std::string> audio_error;
     Modulator demo_mod;
     std::string file_name;
     std::vector<float> file_samples;
-    std::vector<Line> lines;
-    std::string word;
-    std::vector<std::string> calls;
-    std::vector<std::string> numbers;
     std::string last_logged_call;
-    std::string ctx_word;
-    std::string search;
     Modulator tx_mod;
     std::deque<char32_t> tx_queue;
     std::string tx_text;
@@ -135,16 +119,12 @@ public:
     LaunchOptions launch;
     std::chrono::steady_clock::time_point settings_check_time;
     std::chrono::steady_clock::time_point last_frame;
-    DemodSettings applied_demod;
     std::uint64_t noise_rng = 12345;
     std::uint64_t demo_index = 0;
     std::size_t file_pos = 0;
-    std::uint64_t quiet_samples = 0;
-    float scope_peak = 0.1f;
     std::uint32_t frame_count = 0;
     bool fast = false;
     bool edit_contest_macros = false;
-    bool receiving = false;
     bool transmitting = false;
     bool rx_when_done = false;
     bool loop_test = false;
@@ -158,10 +138,6 @@ public:
 
     // Samples of the last frame's transmit step, for the loop test.
     std::vector<float> tx_frame_samples;
-    // Every received character as the pipeline produces it (command-line tool).
-    std::function<void(char32_t)> on_rx_char;
-    // process_block's per-sample character buffer, kept to avoid allocating.
-    std::vector<char32_t> rx_chars;
 
     bool writes_files() const { return !launch.screenshot && !launch.no_files; }
 };

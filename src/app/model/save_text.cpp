@@ -12,7 +12,7 @@ void RttyApp::save_text() {
     if (!platform.dialogs) return;
     const auto path = platform.dialogs->save_file(FileFilter{"Testo", {"txt"}}, "ricevuto.txt");
     if (!path) return;
-    const std::string text = all_text(lines);
+    const std::string text = all_text(rx_text.lines);
     // A lost save must not pass for a done one: report what went wrong.
     std::FILE* f = std::fopen(path->c_str(), "wb");
     if (!f) {

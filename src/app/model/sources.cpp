@@ -104,7 +104,7 @@ void RttyApp::run_samples_demo(std::size_t n) {
             const double t = demo_mod.next();
             buf[i] = static_cast<float>(0.35 * t + noise * gaussian());
         }
-        process_block(std::span<const float>(buf.data(), k));
+        receive_block(std::span<const float>(buf.data(), k));
         n -= k;
     }
 }
@@ -112,7 +112,7 @@ void RttyApp::run_samples_demo(std::size_t n) {
 void RttyApp::receive_step(double dt) {
     auto feed = [this](std::span<const float> all) {
         for (std::size_t i = 0; i < all.size(); i += BLOCK) {
-            process_block(all.subspan(i, std::min(BLOCK, all.size() - i)));
+            receive_block(all.subspan(i, std::min(BLOCK, all.size() - i)));
         }
     };
 
@@ -153,6 +153,15 @@ void RttyApp::receive_step(double dt) {
     }
 }
 
+void RttyApp::receive_block(std::span<const float> block) {
+    // The recording gets exactly what the receiver is given.
+    if (recorder) {
+        recorder->write(block);
+        if (recorder->full()) finish_recording_at_limit();
+    }
+    receiver.process_block(block, settings.demod, {!transmitting || loop_test, settings.waterfall_gain});
+}
+
 void RttyApp::set_source(Source s) {
     if (s == source) return;
     source = s;
@@ -174,7 +183,7 @@ void RttyApp::open_file() {
     file_samples = std::move(r).value();
     file_pos = 0;
     set_source(Source::File);
-    info("Riproduzione del file " + file_name);
+    rx_text.info("Riproduzione del file " + file_name);
 }
 
 void RttyApp::toggle_record() {

@@ -40,7 +40,7 @@ void RttyApp::find_signal() {
     };
     std::optional<Candidate> best;
     for (const Search& s : searches) {
-        const auto r = spectrum.best_pair(250, s.hi, s.shift);
+        const auto r = receiver.spectrum.best_pair(250, s.hi, s.shift);
         if (!r) continue;
         // 170 Hz is by far the commonest shift: it wins unless clearly beaten.
         const double score = static_cast<double>(r->score) * (s.shift == 170 ? 1.15 : 1.0);

@@ -85,6 +85,9 @@ void row_label(const char* s) {
 
 void RttyApp::controls() {
     DemodSettings& d = settings.demod;
+    const Demodulator& demod = receiver.demod;
+    const auto& scope = receiver.scope;
+    const float scope_peak = receiver.scope_peak;
     ImDrawList* dl = ImGui::GetWindowDrawList();
 
     // 1: tuning scope.

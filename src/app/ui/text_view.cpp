@@ -57,13 +57,17 @@ Advance font_advance(ImFont* f) {
 } // namespace
 
 void RttyApp::rx_view() {
+    std::vector<Line>& lines = rx_text.lines;
+    const std::vector<std::string>& calls = rx_text.calls;
+    const std::vector<std::string>& numbers = rx_text.numbers;
+    std::string& ctx_word = rx_text.ctx_word;
     // 1: header row.
     ImGui::TextUnformatted("Testo ricevuto");
     ImGui::SameLine(0.0f, 8.0f);
     ImGui::TextUnformatted("🔎");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(140.0f);
-    input_with_hint("##search", "cerca nel testo", search);
+    input_with_hint("##search", "cerca nel testo", rx_text.search);
     ImGui::SameLine();
     if (ImGui::Button("Pulisci")) lines.assign(1, Line{});
 
@@ -105,7 +109,7 @@ void RttyApp::rx_view() {
 
     // 3: the text.
     const bool dark = settings.dark;
-    const std::string needle = upper_ascii(trim_spaces(search));
+    const std::string needle = upper_ascii(trim_spaces(rx_text.search));
     std::optional<WordUse> use; // held until the end of the frame
     bool copied = false;
 

@@ -25,6 +25,8 @@ void text_at(ImDrawList* dl, float size, ImVec2 pos, ImU32 col, const char* s, b
 
 void RttyApp::waterfall() {
     const DemodSettings& d = settings.demod;
+    const Spectrum& spectrum = receiver.spectrum;
+    const WaterfallImage& wf_image = receiver.wf_image;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##waterfall", ImVec2(width > 1 ? width : 1, WF_AREA_H),
