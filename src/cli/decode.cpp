@@ -104,10 +104,10 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     }
     text.clear();
 
-    app.file_samples = std::move(samples).value();
-    app.file_name = o.input.filename().string();
+    app.sources.file_samples = std::move(samples).value();
+    app.sources.file_name = o.input.filename().string();
     app.set_source(Source::File);
-    while (app.file_pos < app.file_samples.size()) {
+    while (app.sources.file_pos < app.sources.file_samples.size()) {
         clock.step();
         app.frame_io();
         if (text.size() >= 4096) {
