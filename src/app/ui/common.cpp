@@ -10,6 +10,16 @@
 
 namespace zeb::ui {
 
+void tooltip(const char* text) {
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+void vertical_separator() {
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
+}
+
 void section(const char* title, const std::function<void()>& body) {
     constexpr float margin = 8.0f;
     ImGui::Dummy(ImVec2(0.0f, 6.0f));

@@ -18,6 +18,11 @@ inline ImVec4 rgbv(int r, int g, int b, int a = 255) {
 inline constexpr int KEY_F1 = 290; // F1 ... F12 are consecutive
 inline constexpr int KEY_F12 = 301;
 
+// The last item's tooltip while the pointer is over it.
+void tooltip(const char* text);
+// A vertical line between two groups of one row.
+void vertical_separator();
+
 // The framed box that holds one group of receive controls.
 void section(const char* title, const std::function<void()>& body);
 
