@@ -23,7 +23,7 @@ ImU32 col(Rgb c, int a = 255) { return rgb(c.r, c.g, c.b, a); }
 void small_label(ImDrawList* dl, ImVec2 pos, const char* s, bool centred = false) {
     ImFont* f = ui::font(false, 10);
     if (centred) pos.x -= f->CalcTextSizeA(10.0f, FLT_MAX, 0.0f, s).x * 0.5f;
-    dl->AddText(f, 10.0f, pos, col(DIM_GREY), s);
+    ui::draw_text(dl, f, 10.0f, pos, col(DIM_GREY), s);
 }
 
 void gap() {
@@ -73,7 +73,7 @@ void row_label(const char* s) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(s);
+    ui::text(s);
     ImGui::TableNextColumn();
 }
 
@@ -143,12 +143,12 @@ void tuning_scope(const Receiver& rx) {
 // 2: reception status and counters.
 void status_line(const Demodulator& demod) {
     if (demod.squelch_open())
-        ImGui::TextColored(ui::rgbv(60, 220, 120), "%s", "⏺ SEGNALE");
+        ui::text_coloured(ui::rgbv(60, 220, 120), "⏺ SEGNALE");
     else
-        ImGui::TextColored(ui::rgbv(160, 160, 160), "%s", "○ in ascolto");
+        ui::text_coloured(ui::rgbv(160, 160, 160), "○ in ascolto");
     ImGui::SameLine();
     const std::string counters = "car. " + uint_text(demod.char_count) + "  err. " + uint_text(demod.frame_errors);
-    ImGui::TextUnformatted(counters.c_str());
+    ui::text(counters);
 }
 
 // 3: Sintonia.
@@ -183,7 +183,7 @@ void tuning_section(RttyApp& app) {
             number_combo("##baud", 110.0f, d.baud, {22, 45, 45.45, 50, 56, 75, 100, 110, 150, 200, 300},
                          [](double v) { return trim_num(v) + " baud"; });
             row_label("Space");
-            ImGui::TextUnformatted((whole(d.mark + d.shift) + " Hz").c_str());
+            ui::text(whole(d.mark + d.shift) + " Hz");
             ImGui::EndTable();
         }
         toggle("AFC", d.afc, "Segue da solo il segnale se si sposta");
@@ -206,7 +206,7 @@ void squelch_section(DemodSettings& d, const Demodulator& demod) {
         const double lo = 0.0, hi = 1200.0;
         width_for_label("soglia");
         ImGui::SliderScalar("soglia", ImGuiDataType_Double, &d.squelch, &lo, &hi, "%.0f");
-        ImGui::TextUnformatted(("Livello segnale: " + whole(demod.squelch_level())).c_str());
+        ui::text("Livello segnale: " + whole(demod.squelch_level()));
     });
 }
 
@@ -255,7 +255,7 @@ void waterfall_section(Settings& settings, Sources& src) {
             ImGui::SliderFloat("rumore demo", &settings.demo_noise, 0.0f, 1.5f, "%.2f");
         }
         if (src.source == Source::File && !src.file_samples.empty()) {
-            ImGui::TextWrapped("%s", src.file_name.c_str());
+            ui::text_wrapped(src.file_name);
             const float frac = static_cast<float>(static_cast<double>(std::min(src.file_pos, src.file_samples.size())) /
                                                   static_cast<double>(src.file_samples.size()));
             ImGui::ProgressBar(frac, ImVec2(-FLT_MIN, 0.0f));

@@ -37,7 +37,7 @@ bool plain_entry(int id, const std::string& label) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 size = ImGui::CalcTextSize(label.c_str(), nullptr, false);
     const bool chosen = ImGui::Selectable("##entry", false, ImGuiSelectableFlags_None, size);
-    ImGui::GetWindowDrawList()->AddText(pos, ImGui::GetColorU32(ImGuiCol_Text), label.c_str());
+    ui::draw_text(ImGui::GetWindowDrawList(), pos, ImGui::GetColorU32(ImGuiCol_Text), label);
     ImGui::PopID();
     return chosen;
 }
@@ -51,9 +51,9 @@ Advance font_advance(ImFont* f) {
 
 // 1: header row: search and clear.
 void header_row(ReceiveText& text) {
-    ImGui::TextUnformatted("Testo ricevuto");
+    ui::text("Testo ricevuto");
     ImGui::SameLine(0.0f, 8.0f);
-    ImGui::TextUnformatted("🔎");
+    ui::text("🔎");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(140.0f);
     input_with_hint("##search", "cerca nel testo", text.search);
@@ -83,12 +83,12 @@ std::optional<std::string> chips(const std::vector<std::string>& list, std::size
 void chip_row(const ReceiveText& text, bool contest, QsoEntry& qso) {
     ImGui::Dummy(ImVec2(0, 0));
     ui::vertical_separator();
-    ImGui::TextUnformatted("Nominativi:");
+    ui::text("Nominativi:");
     const auto call = chips(text.calls, 6, 0, ui::rgbv(255, 210, 90), "Usa questo nominativo nel QSO");
     std::optional<std::string> number;
     if (contest && !text.numbers.empty()) {
         ui::vertical_separator();
-        ImGui::TextUnformatted("Numeri:");
+        ui::text("Numeri:");
         number = chips(text.numbers, 5, 100, ui::rgbv(120, 220, 255), "Usa questo numero come progressivo ricevuto");
     }
     if (call) qso.call = *call;
@@ -121,7 +121,7 @@ struct TextBox {
             const ImVec2 pos(origin.x + r.x, y);
             if (r.hit) dl->AddRectFilled(pos, ImVec2(pos.x + r.w, y + lh), rgb(120, 90, 0));
             const char* b = layout.block.data() + r.byte;
-            dl->AddText(font, lh, pos, run_colour(r, dark), b, b + r.len);
+            ui::draw_text(dl, font, lh, pos, run_colour(r, dark), std::string_view(b, r.len));
         }
     }
     std::string word_under_pointer() const {
@@ -191,7 +191,7 @@ void text_box(RttyApp& app, TextActions& act) {
         ImGui::OpenPopup("##rxmenu");
     }
     if (hovered && !ImGui::IsPopupOpen("##rxmenu"))
-        ImGui::SetTooltip("%s", "Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
+        ui::show_tooltip("Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
     ImGui::PopFont();
     context_menu(app, act);
 }

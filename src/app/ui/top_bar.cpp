@@ -86,7 +86,7 @@ void window_buttons(RttyApp& app) {
 Source source_switches(RttyApp& app) {
     const Source source = app.sources.source;
     Source chosen = source;
-    ImGui::TextUnformatted("Sorgente:");
+    ui::text("Sorgente:");
     ImGui::SameLine();
     if (choice("🎧 Scheda audio", source == Source::SoundCard)) chosen = Source::SoundCard;
     ImGui::SameLine();
@@ -128,10 +128,10 @@ void right_group(RttyApp& app) {
     const float right = ImGui::GetWindowContentRegionMax().x;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
     if (!rec.empty()) {
-        ImGui::TextColored(ui::rgbv(255, 80, 80), "%s", rec.c_str());
+        ui::text_coloured(ui::rgbv(255, 80, 80), rec);
         ImGui::SameLine();
     }
-    ImGui::TextUnformatted(clock.c_str());
+    ui::text(clock);
     ImGui::SameLine();
     if (ImGui::Button(theme)) {
         app.settings.dark = !app.settings.dark;
@@ -153,7 +153,7 @@ void RttyApp::top_bar() {
     }
     ImGui::AlignTextToFramePadding();
     ImGui::PushFont(ui::font(false, 18));
-    ImGui::TextColored(ui::rgbv(255, 80, 90), "ZEB-TTY");
+    ui::text_coloured(ui::rgbv(255, 80, 90), "ZEB-TTY");
     ImGui::PopFont();
 
     ui::vertical_separator();

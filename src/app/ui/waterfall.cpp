@@ -18,7 +18,7 @@ namespace {
 void text_at(ImDrawList* dl, float size, ImVec2 pos, ImU32 col, const char* s, bool centred = false) {
     ImFont* f = ui::font(false, size);
     if (centred) pos.x -= f->CalcTextSizeA(size, FLT_MAX, 0.0f, s).x * 0.5f;
-    dl->AddText(f, size, pos, col, s);
+    ui::draw_text(dl, f, size, pos, col, s);
 }
 
 // The area's rows, top to bottom: spectrum strip, image, scale.
@@ -102,7 +102,7 @@ void RttyApp::waterfall() {
         const std::string label = whole(freq_at(mouse.x, left, w)) + " Hz";
         text_at(dl, 12.0f, ImVec2(mouse.x + 6.0f, img_top + 4.0f), rgb(255, 255, 255), label.c_str());
     }
-    if (hovered) ImGui::SetTooltip("%s", "Clic: Mark qui (tono più basso). Clic destro: Space qui. Trascina per regolare.");
+    if (hovered) ui::show_tooltip("Clic: Mark qui (tono più basso). Clic destro: Space qui. Trascina per regolare.");
 
     // Pointer tuning, after drawing: the markers move on the next frame.
     if ((right_click || held) && mouse_known) tune_pointer(freq_at(mouse.x, left, w), right_click);
