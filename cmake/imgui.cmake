@@ -29,6 +29,13 @@ else()
   add_library(imgui INTERFACE)
   target_include_directories(imgui SYSTEM INTERFACE ${ZEB_IMGUI_INC})
   target_link_libraries(imgui INTERFACE ${ZEB_IMGUI_LIB} PkgConfig::FREETYPE)
+  # The observer functions still have to exist; a prebuilt toolkit never
+  # calls the hooks, so the UI tests find no items with it.
+  add_library(imgui_hooks STATIC ${PROJECT_SOURCE_DIR}/src/app/ui/hooks/test_engine.cpp)
+  target_include_directories(imgui_hooks SYSTEM PRIVATE ${ZEB_IMGUI_INC})
+  target_include_directories(imgui_hooks PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(imgui_hooks PRIVATE ${ZEB_IMGUI_LIB})
+  target_link_libraries(imgui INTERFACE imgui_hooks)
   set(ZEB_IMGUI_BACKENDS ${ZEB_IMGUI_INC}/backends)
   set(ZEB_IMGUI_WIDE OFF)
 endif()

@@ -27,7 +27,9 @@
 
 namespace zeb::test {
 
-// Native key codes as the window's backend (GLFW) fills io.KeysDown.
+// Key indices for io.KeysDown: the toolkit's named keys where the harness maps
+// them (io.KeyMap, as the window's backend does), the program's own keys in
+// their slots (platform/keys.h).
 namespace keys {
 inline constexpr int Space = 32;
 inline constexpr int A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
