@@ -1,7 +1,7 @@
 #include "platform/window/glfw_window.h"
 
-#include "platform/keys.h"
 #include "platform/window/frame_pacing.h"
+#include "platform/window/keys.h"
 #include "platform/window/gl_image.h"
 #include "platform/window/posix/x11.h"
 
@@ -109,7 +109,7 @@ void GlfwWindow::begin_frame() {
     glfwPollEvents();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    report_keys();
+    report_keys(ImGui::GetIO());
     if (background_) {
         // A documentation image must not show hover effects or tooltips of
         // wherever the pointer happens to rest over the window.
@@ -141,16 +141,6 @@ void GlfwWindow::end_frame(GlfwWindowHost& capture) {
         now = std::chrono::steady_clock::now();
     }
     last_swap_ = now;
-}
-
-void GlfwWindow::report_keys() {
-    // The backend fills io.KeysDown with GLFW's codes; the program reads its
-    // own keys from their slots.
-    static constexpr int glfw_codes[KEY_COUNT] = {GLFW_KEY_F1, GLFW_KEY_F2, GLFW_KEY_F3,  GLFW_KEY_F4,
-                                                  GLFW_KEY_F5, GLFW_KEY_F6, GLFW_KEY_F7,  GLFW_KEY_F8,
-                                                  GLFW_KEY_F9, GLFW_KEY_F10, GLFW_KEY_F11, GLFW_KEY_F12};
-    ImGuiIO& io = ImGui::GetIO();
-    for (int k = 0; k < KEY_COUNT; ++k) io.KeysDown[key_slot(static_cast<Key>(k))] = io.KeysDown[glfw_codes[k]];
 }
 
 // ---- GlfwWindowHost ----

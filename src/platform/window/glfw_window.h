@@ -42,8 +42,6 @@ public:
 
 private:
     explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
-    // The program's keys (platform/keys.h) into their slots of io.KeysDown.
-    void report_keys();
     GLFWwindow* window_ = nullptr;
     bool background_ = false;
     bool imgui_glfw_ = false;
