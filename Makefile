@@ -4,6 +4,8 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
+# Our own builds (and CI) treat warnings as errors; plain CMake does not.
+WERROR     ?= -DZEB_WERROR=ON
 
 .PHONY: all setup build run test test-unit test-asan fuzz bench clean
 
@@ -13,7 +15,7 @@ setup:
 	@bash scripts/setup
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -24,7 +26,7 @@ fuzz: setup
 	cmake --build $(BUILD_FUZZ) -j$(JOBS)
 
 test-asan: setup
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_ASAN) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
 
