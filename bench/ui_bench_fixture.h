@@ -23,6 +23,9 @@ struct UiBench {
         launch.no_files = true;
         app = std::make_unique<RttyApp>(hp.platform(), launch, settings);
         app->setup_ui();
+        // Anti-aliased as in the window (the harness turns it off for tests).
+        ImGui::GetStyle().AntiAliasedLines = true;
+        ImGui::GetStyle().AntiAliasedFill = true;
     }
 
     void frame() {

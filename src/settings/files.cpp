@@ -59,7 +59,8 @@ std::string replace_data_file(const fs::path& path, std::string_view text, const
             const auto type = fs::symlink_status(target, ec).type();
             if (type == fs::file_type::not_found || type == fs::file_type::none) break;
             target = base;
-            target += "-" + std::to_string(n);
+            target += "-";
+            target += std::to_string(n);
         }
         if (ops.rename(path.c_str(), target.c_str()) != 0 && errno != ENOENT) {
             return errno_text(errno);

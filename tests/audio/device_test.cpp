@@ -271,6 +271,13 @@ int stream_quietly() {
 
 TEST(AudioDevicesDeathTest, NothingOnStandardErrorWhileAllIsWell) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // JACK's client library (in PortAudio) keeps a Berkeley DB in /dev/shm
+    // that its first users after boot create; processes that start together
+    // (tests in parallel) race on it, and Berkeley DB then prints "BDB0126
+    // mmap: Invalid argument" on standard error, past any reporter we can
+    // set. One session here, before the child starts, leaves the database
+    // made, so the child's standard error holds only what the program writes.
+    { PaSession jack_database; }
     EXPECT_EXIT(std::exit(stream_quietly()), testing::ExitedWithCode(0), "^$");
 }
 

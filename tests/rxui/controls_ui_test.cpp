@@ -143,7 +143,8 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
         h.frame();
         const auto v = test::vertices_of(IM_COL32(255, 120, 60, 255));
         ASSERT_FALSE(v.empty()) << c.squelch;
-        EXPECT_NEAR(test::mean_y(v), c.y, 1.0f) << c.squelch;
+        // (lines are drawn through pixel centres, half a point down)
+        EXPECT_NEAR(test::mean_y(v), c.y + 0.5f, 0.01f) << c.squelch;
     }
 
     // Level at its cap: the bar fills its whole height, in the open colour.
@@ -155,8 +156,8 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
     ASSERT_FALSE(fill.empty());
     float lo = 1e9f, hi = -1e9f;
     for (const ImVec2& q : fill) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
-    EXPECT_NEAR(lo, top, 0.5f);
-    EXPECT_NEAR(hi, bottom, 0.5f);
+    EXPECT_NEAR(lo, top, 0.01f);
+    EXPECT_NEAR(hi, bottom, 0.01f);
     EXPECT_TRUE(test::vertices_of(IM_COL32(140, 140, 60, 255)).empty());
 }
 

@@ -122,7 +122,7 @@ TEST(TextWords, ContextMenuEntries) {
 
 TEST(TextWords, CopyAllTakesTheLast400LinesSaveTakesAll) {
     std::vector<Line> lines;
-    for (int i = 0; i < 450; ++i) lines.push_back(Line{{{Kind::Rx, "L" + std::to_string(i)}, {Kind::Tx, "!"}}});
+    for (int i = 0; i < 450; ++i) lines.push_back(Line{{{Kind::Rx, std::string("L").append(std::to_string(i))}, {Kind::Tx, "!"}}});
     const std::string shown = displayed_text(lines);
     const std::string all = all_text(lines);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 400);
@@ -237,7 +237,7 @@ TEST(TextWords, LayoutOfWideCharactersAndTheLineBound) {
     EXPECT_EQ(word_of(l.block, char_at(l, adv, 62, 0)), "PERCHÈ");
 
     std::vector<Line> many;
-    for (int i = 0; i < 450; ++i) many.push_back(Line{{{Kind::Rx, "L" + std::to_string(i)}}});
+    for (int i = 0; i < 450; ++i) many.push_back(Line{{{Kind::Rx, std::string("L").append(std::to_string(i))}}});
     layout_text(many, 0, adv, false, "", l);
     EXPECT_EQ(l.rows.size(), VIEW_LINES);
     EXPECT_EQ(l.block.substr(l.runs.front().byte, l.runs.front().len), "L50");

@@ -124,8 +124,8 @@ TEST_F(WaterfallUi, MarkersSitOnMarkAndSpace) {
         // From the top of the spectrum strip to the bottom of the image.
         float lo = 1e9f, hi = -1e9f;
         for (const ImVec2& p : m) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
-        EXPECT_NEAR(lo, a.min.y, 1.0f);
-        EXPECT_NEAR(hi, a.min.y + 240, 1.0f);
+        EXPECT_NEAR(lo, a.min.y + 0.5f, 0.01f);
+        EXPECT_NEAR(hi, a.min.y + 240 + 0.5f, 0.01f);
     }
 }
 

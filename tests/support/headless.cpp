@@ -52,6 +52,10 @@ Headless::Headless(ImVec2 display, bool observe) {
     io.LogFilename = nullptr;
     io.DisplaySize = display;
     io.DeltaTime = 1.0f / 60.0f;
+    // Tests compare vertices with the shapes the program asks for; the
+    // anti-aliased fringe would move them half a pixel in and out.
+    ImGui::GetStyle().AntiAliasedLines = false;
+    ImGui::GetStyle().AntiAliasedFill = false;
     // The key map of the GLFW backend, so widgets see the same indices.
     io.KeyMap[ImGuiKey_Tab] = keys::Tab;
     io.KeyMap[ImGuiKey_LeftArrow] = keys::Left;

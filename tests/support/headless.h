@@ -1,7 +1,8 @@
 #pragma once
 // A Dear ImGui context without a window or renderer, for driving the
 // program's drawing code in tests and benchmarks: fonts built, display
-// 1360 x 860, keys and mouse injected per frame, items found by label.
+// 1360 x 860, anti-aliasing off (vertices lie on the shapes drawn), keys and
+// mouse injected per frame, items found by label.
 //
 // Tests link the zeb_headless library (tests/support/CMakeLists.txt). The
 // benchmark program builds only bench/bench_*.cpp: bench_ui.cpp compiles
