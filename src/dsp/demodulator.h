@@ -71,9 +71,12 @@ class Demodulator {
 public:
     static constexpr double FS = 5512.5;
     static constexpr std::uint64_t MAX_BPF_TAPS = 4096;
-    // Input samples beyond this (full scale is 1) are taken as this, with
-    // their sign; NaN and infinities as 0.
-    static constexpr double SAMPLE_LIMIT = 1e6;
+    // Input samples beyond four times full scale are no audio from a sound
+    // card or a sane file: they are taken as this bound, with their sign, and
+    // NaN and infinities as 0. A tight bound, because the AGC rises by a
+    // twentieth of such a sample, and the weaker the signal is beside it, the
+    // longer the click's ringing in the resonators outlasts the signal.
+    static constexpr double SAMPLE_LIMIT = 4;
 
     explicit Demodulator(const DemodSettings& s);
     void apply(const DemodSettings& s);
@@ -162,8 +165,8 @@ private:
 
 inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
     // A NaN or infinity would poison every state variable for good, and one
-    // huge sample would lift the AGC so far that the signal drowns in the
-    // discriminator's 1e-9 for seconds: such samples are bounded first.
+    // huge sample would lift the AGC so far that the signal drowns for
+    // seconds: such samples are bounded first.
     if (!(std::abs(sample) <= SAMPLE_LIMIT)) [[unlikely]]
         sample = bound_sample(sample);
     if (decimate_phase) {
