@@ -169,10 +169,8 @@ Demodulator::Demodulator(const DemodSettings& s)
     : lowpass(lowpass_taps(LOWPASS_TAPS, 2600, INPUT_RATE)), bandpass(std::vector<double>{1.0}) {
     // Window pair i (oldest first) holds samples t-30+2i and t-29+2i of the
     // output at sample t, which take taps 30-2i and 29-2i.
-    for (std::size_t i = 0; i < LP_PAIRS; ++i) {
-        lp_coef_[2 * i] = lowpass.taps[LOWPASS_TAPS - 1 - 2 * i];
-        lp_coef_[2 * i + 1] = lowpass.taps[LOWPASS_TAPS - 2 - 2 * i];
-    }
+    for (std::size_t i = 0; i < LP_PAIRS; ++i)
+        lp_coef_[i] = {lowpass.taps[LOWPASS_TAPS - 1 - 2 * i], lowpass.taps[LOWPASS_TAPS - 2 - 2 * i]};
     lp_tap0_ = lowpass.taps[0];
     apply(s);
 }
@@ -193,8 +191,11 @@ void Demodulator::apply(const DemodSettings& s) {
     const double bw = s.iir_bw > 0 ? s.iir_bw : 0.0;
     set_resonator(mark_res, f_mark, bw);
     set_resonator(space_res, f_space, bw);
-    lim_mark_ = 1.5 * mark_res.b0;
-    lim_space_ = 1.5 * space_res.b0;
+    res_a1_ = {mark_res.a1, space_res.a1};
+    res_a2_ = {mark_res.a2, space_res.a2};
+    res_b0_ = {mark_res.b0, space_res.b0};
+    lim_lo_ = {-1.5 * mark_res.b0, -1.5 * space_res.b0};
+    lim_hi_ = {1.5 * mark_res.b0, 1.5 * space_res.b0};
 
     const double fc = s.smooth_fc >= 1 ? s.smooth_fc : 1.0;
     const std::size_t len =
