@@ -24,22 +24,23 @@ run: build
 
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ=ON -DZEB_BUILD_UI=OFF
-	cmake --build $(BUILD_FUZZ) -j$(JOBS)
+	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 
 test-asan: setup
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
-	cmake --build $(BUILD_ASAN) -j$(JOBS)
+	cmake --build $(BUILD_ASAN) -j$(JOBS) --target tests_unit
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
 
 # ThreadSanitizer over the tests of the folders labelled "tsan" (sound card,
 # receive path). libpulse is not instrumented: tests/tsan.supp covers it, and
 # only it. Left out: the command-line tool's long decode (one thread, 30 times
-# slower under TSan). ASLR off where allowed, for kernels whose mappings
-# TSan cannot take.
+# slower under TSan). -O1 -g1 compiles faster than RelWithDebInfo, still
+# with lines in the reports. ASLR off where allowed, for kernels whose
+# mappings TSan cannot take.
 HAVE_TSAN = $(shell echo 'int main(){}' | $${CXX:-c++} -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null && echo yes)
 NO_ASLR   = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 test-tsan: setup
-	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_TSAN=ON -DZEB_BUILD_UI=OFF
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" $(WERROR) -DZEB_TSAN=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_TSAN) -j$(JOBS) --target tests_tsan
 	TSAN_OPTIONS="suppressions=$(abspath tests/tsan.supp)" $(NO_ASLR) \
 	  ctest --test-dir $(BUILD_TSAN) -L tsan -E '^E2eCli\.' --output-on-failure -j$(JOBS)
