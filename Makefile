@@ -3,9 +3,10 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_ARM64 ?= build-arm64
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup build run test test-unit test-asan fuzz bench clean
+.PHONY: all setup build run test test-unit test-asan test-arm64 fuzz bench clean
 
 all: build
 
@@ -28,13 +29,23 @@ test-asan: setup
 	cmake --build $(BUILD_ASAN) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
 
+# The core libraries and their unit tests cross-built for 64-bit ARM
+# (Raspberry Pi) and run under qemu-user.
+test-arm64: setup
+	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-aarch64-linux-gnu.cmake)
+	cmake --build $(BUILD_ARM64) -j$(JOBS)
+	ctest --test-dir $(BUILD_ARM64) -L unit --output-on-failure -j$(JOBS)
+
 # Sanitizer run of the unit tests first, then every test of the main build;
 # the output ends with CTest's summary of the main build.
 test: test-asan fuzz build
+	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
+	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/zeb-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_ARM64)
