@@ -30,9 +30,11 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
 
 # The core libraries and their unit tests cross-built for 64-bit ARM
-# (Raspberry Pi) and run under qemu-user.
+# (Raspberry Pi) and run under qemu-user; without debug information, which
+# takes a third of its build time.
 test-arm64: setup
 	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-aarch64-linux-gnu.cmake)
 	cmake --build $(BUILD_ARM64) -j$(JOBS)
 	ctest --test-dir $(BUILD_ARM64) -L unit --output-on-failure -j$(JOBS)
