@@ -16,19 +16,26 @@ constexpr double INPUT_RATE = 11025.0;
 constexpr double FS = Demodulator::FS;
 constexpr std::size_t LOWPASS_TAPS = 31;
 
-// sum of a[i] * b[i], in eight chains so that the additions overlap (and
-// the compiler may run them as vector lanes).
+using demod_detail::Pair;
+
+inline Pair load_pair(const double* p) {
+    return {p[0], p[1]};
+}
+
+// sum of a[i] * b[i], in pairs and four chains so that the additions overlap.
 inline double dot(const double* a, const double* b, std::size_t n) {
-    std::array<double, 8> s{};
+    Pair s0, s1, s2, s3;
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (std::size_t k = 0; k < 8; ++k)
-            s[k] += a[i + k] * b[i + k];
-    for (; i + 2 <= n; i += 2) {
-        s[0] += a[i] * b[i];
-        s[1] += a[i + 1] * b[i + 1];
+    for (; i + 8 <= n; i += 8) {
+        s0 = s0 + load_pair(a + i) * load_pair(b + i);
+        s1 = s1 + load_pair(a + i + 2) * load_pair(b + i + 2);
+        s2 = s2 + load_pair(a + i + 4) * load_pair(b + i + 4);
+        s3 = s3 + load_pair(a + i + 6) * load_pair(b + i + 6);
     }
-    double r = ((s[0] + s[2]) + (s[4] + s[6])) + ((s[1] + s[3]) + (s[5] + s[7]));
+    for (; i + 2 <= n; i += 2)
+        s0 = s0 + load_pair(a + i) * load_pair(b + i);
+    const Pair s = (s0 + s1) + (s2 + s3);
+    double r = s.a + s.b;
     for (; i < n; ++i)
         r += a[i] * b[i];
     return r;
@@ -97,12 +104,14 @@ void reset_mean(RunningMean& m, std::size_t len) {
 // rounding in the running sum cannot drift over hours (and leave silence
 // reading as a signal).
 inline double ring_sum(const double* r, std::size_t n) {
-    std::array<double, 4> s{};
+    Pair s0, s1;
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (std::size_t k = 0; k < 4; ++k)
-            s[k] += r[i + k];
-    double sum = (s[0] + s[2]) + (s[1] + s[3]);
+    for (; i + 4 <= n; i += 4) {
+        s0 = s0 + load_pair(r + i);
+        s1 = s1 + load_pair(r + i + 2);
+    }
+    const Pair s = s0 + s1;
+    double sum = s.a + s.b;
     for (; i < n; ++i)
         sum += r[i];
     return sum;
@@ -169,10 +178,8 @@ Demodulator::Demodulator(const DemodSettings& s)
     : lowpass(lowpass_taps(LOWPASS_TAPS, 2600, INPUT_RATE)), bandpass(std::vector<double>{1.0}) {
     // Window pair i (oldest first) holds samples t-30+2i and t-29+2i of the
     // output at sample t, which take taps 30-2i and 29-2i.
-    for (std::size_t i = 0; i < LP_PAIRS; ++i) {
-        lp_coef_[2 * i] = lowpass.taps[LOWPASS_TAPS - 1 - 2 * i];
-        lp_coef_[2 * i + 1] = lowpass.taps[LOWPASS_TAPS - 2 - 2 * i];
-    }
+    for (std::size_t i = 0; i < LP_PAIRS; ++i)
+        lp_coef_[i] = {lowpass.taps[LOWPASS_TAPS - 1 - 2 * i], lowpass.taps[LOWPASS_TAPS - 2 - 2 * i]};
     lp_tap0_ = lowpass.taps[0];
     apply(s);
 }
@@ -193,8 +200,11 @@ void Demodulator::apply(const DemodSettings& s) {
     const double bw = s.iir_bw > 0 ? s.iir_bw : 0.0;
     set_resonator(mark_res, f_mark, bw);
     set_resonator(space_res, f_space, bw);
-    lim_mark_ = 1.5 * mark_res.b0;
-    lim_space_ = 1.5 * space_res.b0;
+    res_a1_ = {mark_res.a1, space_res.a1};
+    res_a2_ = {mark_res.a2, space_res.a2};
+    res_b0_ = {mark_res.b0, space_res.b0};
+    lim_lo_ = {-1.5 * mark_res.b0, -1.5 * space_res.b0};
+    lim_hi_ = {1.5 * mark_res.b0, 1.5 * space_res.b0};
 
     const double fc = s.smooth_fc >= 1 ? s.smooth_fc : 1.0;
     const std::size_t len =

@@ -65,6 +65,28 @@ inline double clip(double x, double lo, double hi) {
     return a < hi ? a : hi;
 }
 
+// Two doubles worked on side by side: plain arithmetic, which the compiler
+// may run as one vector operation.
+struct Pair {
+    double a = 0, b = 0;
+};
+
+inline Pair operator+(Pair x, Pair y) {
+    return {x.a + y.a, x.b + y.b};
+}
+
+inline Pair operator*(Pair x, Pair y) {
+    return {x.a * y.a, x.b * y.b};
+}
+
+inline Pair operator/(Pair x, double y) {
+    return {x.a / y, x.b / y};
+}
+
+inline Pair clip(Pair x, Pair lo, Pair hi) {
+    return {clip(x.a, lo.a, hi.a), clip(x.b, lo.b, hi.b)};
+}
+
 } // namespace demod_detail
 
 class Demodulator {
@@ -127,10 +149,11 @@ private:
     // twice in a row so that the 15 pairs of a window are contiguous; the
     // decimated output at an even sample is those pairs plus that sample.
     // `lowpass` supplies the taps; its own history is not used.
+    using Pair = demod_detail::Pair;
     static constexpr std::size_t LP_PAIRS = 15;
-    std::array<double, 4 * LP_PAIRS> lp_ring_{};
-    std::array<double, 2 * LP_PAIRS> lp_coef_{}; // taps matching the ring's pairs, oldest first
-    std::array<double, 6> lp_acc_{};             // sums over the older pairs, for the next output
+    std::array<Pair, 2 * LP_PAIRS> lp_ring_{};
+    std::array<Pair, LP_PAIRS> lp_coef_{}; // taps matching the ring's pairs, oldest first
+    std::array<Pair, 3> lp_acc_{};         // sums over the older pairs, for the next output
     std::size_t lp_pair_ = 0;                    // where the next pair is written
     double lp_even_ = 0;                         // the even sample, waiting for its odd partner
     double lp_tap0_ = 0;                         // the tap of the newest sample
@@ -138,7 +161,10 @@ private:
     double lowpass_partial_ = 0;
     double bandpass_partial_ = 0;
     // Set by apply.
-    double lim_mark_ = 0, lim_space_ = 0; // the limiter's bound 1.5, times each resonator's b0
+    // The resonators as (Mark, Space) pairs; mark_res and space_res are kept
+    // equal to them.
+    Pair res_a1_, res_a2_, res_b0_, res_y1_, res_y2_;
+    Pair lim_lo_, lim_hi_; // the limiter's bounds, times b0
     double atc_gain_half_ = 0;  // g / 2, g = 1 / (atc_time x samples_per_bit)
     double atc_keep_half_ = 0.5; // 1/2 - g/2
     double mean_eps_ = 1e-9;    // 1e-9 x the length of the running means
@@ -189,45 +215,36 @@ inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
 // over the older pairs (lowpass_older), so this only adds the newest pair, in
 // the order one pass over all 15 pairs would take.
 inline void Demodulator::finish_lowpass(double sample) {
-    const std::size_t at = 2 * lp_pair_;
-    lp_ring_[at] = lp_even_;
-    lp_ring_[at + 1] = sample;
-    lp_ring_[at + 2 * LP_PAIRS] = lp_even_;
-    lp_ring_[at + 2 * LP_PAIRS + 1] = sample;
+    const Pair pair{lp_even_, sample};
+    lp_ring_[lp_pair_] = pair;
+    lp_ring_[lp_pair_ + LP_PAIRS] = pair;
     lp_pair_ = lp_pair_ + 1 == LP_PAIRS ? 0 : lp_pair_ + 1;
-    const double s2_even = lp_acc_[2] + lp_coef_[28] * lp_even_;
-    const double s2_odd = lp_acc_[3] + lp_coef_[29] * sample;
-    const double even = lp_acc_[0] + (s2_even + lp_acc_[4]);
-    const double odd = lp_acc_[1] + (s2_odd + lp_acc_[5]);
-    lowpass_partial_ = even + odd;
+    const Pair s2 = lp_acc_[1] + lp_coef_[LP_PAIRS - 1] * pair;
+    const Pair sum = lp_acc_[0] + (s2 + lp_acc_[2]);
+    lowpass_partial_ = sum.a + sum.b;
     // The band-pass input is the detector-rate signal: all of its history for
     // the next output is known here.
     if (mode_ & MODE_BPF) bandpass_next();
 }
 
 // The low-pass sums for the next output over the 14 stored pairs before the
-// newest, in four chains of (even, odd) so that the additions overlap: chains
-// 0 and 1 added, chain 2 still without its last pair, and chain 3.
+// newest, in four chains so that the additions overlap: chains 0 and 1
+// added, chain 2 still without its last pair, and chain 3.
 inline void Demodulator::lowpass_older() {
-    const double* w = lp_ring_.data() + 2 * (lp_pair_ + 1); // oldest first
-    const double* c = lp_coef_.data();
-    // s[2 * chain + lane]; loops of fixed length, which the compiler unrolls
-    // and keeps in registers.
-    std::array<double, 8> s;
-    for (std::size_t k = 0; k < 8; ++k)
-        s[k] = c[k] * w[k];
-    for (std::size_t k = 0; k < 8; ++k)
-        s[k] += c[8 + k] * w[8 + k];
-    for (std::size_t k = 0; k < 8; ++k)
-        s[k] += c[16 + k] * w[16 + k];
-    for (std::size_t k = 0; k < 4; ++k)
-        s[k] += c[24 + k] * w[24 + k];
-    lp_acc_[0] = s[0] + s[2];
-    lp_acc_[1] = s[1] + s[3];
-    lp_acc_[2] = s[4];
-    lp_acc_[3] = s[5];
-    lp_acc_[4] = s[6];
-    lp_acc_[5] = s[7];
+    const Pair* w = lp_ring_.data() + lp_pair_ + 1; // oldest first
+    const Pair* c = lp_coef_.data();
+    Pair s0 = c[0] * w[0], s1 = c[1] * w[1], s2 = c[2] * w[2], s3 = c[3] * w[3];
+    s0 = s0 + c[4] * w[4];
+    s1 = s1 + c[5] * w[5];
+    s2 = s2 + c[6] * w[6];
+    s3 = s3 + c[7] * w[7];
+    s0 = s0 + c[8] * w[8];
+    s1 = s1 + c[9] * w[9];
+    s2 = s2 + c[10] * w[10];
+    s3 = s3 + c[11] * w[11];
+    s0 = s0 + c[12] * w[12];
+    s1 = s1 + c[13] * w[13];
+    lp_acc_ = {s0 + s1, s2, s3};
 }
 
 // Everything at the detector rate after the filters.
@@ -248,20 +265,19 @@ inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
     // Each resonator's input b0 * x / level, formed as (b0 * x) / level: the
     // product is made while the level is still coming, and the limiter's
     // bounds are scaled by b0 (always > 0) to match.
-    double um = (mark_res.b0 * x) / level;
-    double us = (space_res.b0 * x) / level;
-    if (mode & MODE_LIMITER) {
-        um = clip(um, -lim_mark_, lim_mark_);
-        us = clip(us, -lim_space_, lim_space_);
-    }
+    Pair u = (res_b0_ * Pair{x, x}) / level;
+    if (mode & MODE_LIMITER) u = clip(u, lim_lo_, lim_hi_);
 
-    // Resonators.
-    const double ym = um + (mark_res.a1 * mark_res.y1 + mark_res.a2 * mark_res.y2);
-    const double ys = us + (space_res.a1 * space_res.y1 + space_res.a2 * space_res.y2);
-    mark_res.y2 = mark_res.y1;
+    // Resonators, both at once.
+    const Pair y1 = res_y1_, y2 = res_y2_;
+    const Pair y = u + (res_a1_ * y1 + res_a2_ * y2);
+    res_y1_ = y;
+    res_y2_ = y1;
+    const double ym = y.a, ys = y.b;
     mark_res.y1 = ym;
-    space_res.y2 = space_res.y1;
+    mark_res.y2 = y1.a;
     space_res.y1 = ys;
+    space_res.y2 = y1.b;
     mark_out = static_cast<float>(ym);
     space_out = static_cast<float>(ys);
 
