@@ -33,7 +33,7 @@ test-asan: setup
 # (Raspberry Pi) and run under qemu-user; without debug information, which
 # takes a third of its build time.
 test-arm64: setup
-	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
+	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-aarch64-linux-gnu.cmake)
 	cmake --build $(BUILD_ARM64) -j$(JOBS)
