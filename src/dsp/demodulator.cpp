@@ -1,7 +1,6 @@
 #include "dsp/demodulator.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>

@@ -103,7 +103,7 @@ public:
     explicit Demodulator(const DemodSettings& s);
     void apply(const DemodSettings& s);
     // One sample at 11025 Hz; appends at most one character. Inline (below),
-    // so that it joins the caller's loop; only rare events leave it.
+    // so that the compiler can fold it into the caller's loop.
     void process(double sample, std::vector<char32_t>& out);
     // Inline: the receive pipeline asks at every sample.
     double squelch_level() const { return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0); }
