@@ -4,11 +4,12 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 BUILD_TSAN ?= build-tsan
+BUILD_ARM64 ?= build-arm64
 JOBS       ?= $(shell nproc)
 # Our own builds (and CI) treat warnings as errors; plain CMake does not.
 WERROR     ?= -DZEB_WERROR=ON
 
-.PHONY: all setup build run test test-unit test-asan test-tsan fuzz bench clean
+.PHONY: all setup build run test test-unit test-asan test-tsan test-arm64 fuzz bench clean
 
 all: build
 
@@ -45,14 +46,26 @@ test-tsan: setup
 	TSAN_OPTIONS="suppressions=$(abspath tests/tsan.supp)" $(NO_ASLR) \
 	  ctest --test-dir $(BUILD_TSAN) -L tsan -E '^E2eCli\.' --output-on-failure -j$(JOBS)
 
+# The core libraries and their unit tests cross-built for 64-bit ARM
+# (Raspberry Pi) and run under qemu-user; without debug information, which
+# takes a third of its build time.
+test-arm64: setup
+	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-aarch64-linux-gnu.cmake)
+	cmake --build $(BUILD_ARM64) -j$(JOBS)
+	ctest --test-dir $(BUILD_ARM64) -L unit --output-on-failure -j$(JOBS)
+
 # Sanitizer run of the unit tests first, then every test of the main build;
 # the output ends with CTest's summary of the main build.
 test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
 	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
+	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
+	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/zeb-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_ARM64)
