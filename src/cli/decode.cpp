@@ -2,9 +2,10 @@
 #include "cli/cli.h"
 
 #include "app/rtty_app.h"
-#include "wav/wav.h"
+#include "wav/wav_stream.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ostream>
 #include <span>
@@ -50,23 +51,30 @@ class StepClock final : public Clock {
         utc_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(FRAME);
     }
 
-  private:
     static constexpr std::chrono::nanoseconds FRAME{16'666'667};
+    // What the file source plays in one such frame: floor(11025 x 1/60 s).
+    static constexpr std::size_t FRAME_SAMPLES = 183;
+    static_assert(FRAME_SAMPLES == SAMPLE_RATE * 16'666'667ull / 1'000'000'000ull);
+
+  private:
     std::chrono::steady_clock::time_point steady_{};
     std::chrono::system_clock::time_point utc_ = std::chrono::system_clock::now();
 };
 
 } // namespace
 
-// The recording is played as the program's file source, frame by frame,
-// through RttyApp's own receive step and pipeline (squelch, AFC, framer).
-// Characters are printed as the pipeline produces them, not from the text
-// view, so recordings of any length come out whole.
+// The recording is played as the program's file source plays it, frame by
+// frame (one frame's worth of samples at 60 frames per second, the settings
+// re-applied before each as the frame loop does), through RttyApp's own
+// pipeline (squelch, AFC, framer). The file is read one frame at a time, so
+// memory stays the same however long it is. Characters are printed as the
+// pipeline produces them, not from the text view, so recordings of any
+// length come out whole.
 int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
-    auto samples = read_wav(o.input);
-    if (!samples) {
+    auto stream = WavStream::open(o.input);
+    if (!stream) {
         err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": "
-            << samples.error() << "\n";
+            << stream.error() << "\n";
         return EXIT_FAILED;
     }
 
@@ -96,12 +104,19 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     }
     text.clear();
 
-    app.file_samples = std::move(samples).value();
-    app.file_name = o.input.filename().string();
-    app.set_source(Source::File);
-    while (app.file_pos < app.file_samples.size()) {
+    std::array<float, StepClock::FRAME_SAMPLES> frame;
+    for (;;) {
         clock.step();
-        app.frame_io();
+        app.demod_step();
+        auto got = stream.value().read(frame);
+        if (!got) {
+            out << text;
+            err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": "
+                << got.error() << "\n";
+            return EXIT_FAILED;
+        }
+        if (got.value() == 0) break;
+        app.process_block(std::span<const float>(frame.data(), got.value()));
         if (text.size() >= 4096) {
             out << text;
             text.clear();

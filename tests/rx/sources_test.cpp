@@ -6,6 +6,8 @@
 #include <array>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace zeb {
 // Puts a recorder near the size limit without writing gigabytes.
 struct WavWriterTestAccess {
@@ -387,7 +389,11 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
         {std::nullopt, ""},
         {bad, "Impossibile aprire il file: non è un file WAV"},
         {home.root() / "manca.wav", "Impossibile aprire il file: "},
+        // Neither waited on nor read until the memory runs out.
+        {home.root() / "pipe.wav", "Impossibile aprire il file: non è un file regolare"},
+        {std::filesystem::path("/dev/zero"), "Impossibile aprire il file: non è un file regolare"},
     };
+    ASSERT_EQ(::mkfifo((home.root() / "pipe.wav").c_str(), 0600), 0);
     for (const auto& c : cases) {
         FakePlatform fp;
         auto app = make_app(fp);
