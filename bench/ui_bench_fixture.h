@@ -2,7 +2,7 @@
 // What the whole-frame benchmarks share: RttyApp with its UI set up in the
 // headless ImGui context, on fakes and a temporary data folder, stepped one
 // frame of 1/60 s at a time.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/headless.h"
 
 #include <benchmark/benchmark.h>
@@ -34,7 +34,7 @@ struct UiBench {
     void run(benchmark::State& state, int warm_up) {
         for (int i = 0; i < warm_up; ++i) frame();
         for (auto _ : state) frame();
-        state.counters["lines"] = static_cast<double>(app->lines.size());
+        state.counters["lines"] = static_cast<double>(app->rx_text.lines.size());
     }
 
   private:

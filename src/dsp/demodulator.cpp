@@ -116,16 +116,6 @@ inline double ring_sum(const double* r, std::size_t n) {
 
 } // namespace
 
-bool demod_equal(const DemodSettings& a, const DemodSettings& b) {
-    return a.mark == b.mark && a.shift == b.shift && a.baud == b.baud && a.reverse == b.reverse &&
-           a.iir_bw == b.iir_bw && a.smooth_fc == b.smooth_fc && a.bpf == b.bpf &&
-           a.bpf_taps == b.bpf_taps && a.bpf_width == b.bpf_width && a.afc == b.afc &&
-           a.afc_sweep == b.afc_sweep && a.afc_time == b.afc_time && a.atc == b.atc &&
-           a.atc_time == b.atc_time && a.squelch == b.squelch && a.majority == b.majority &&
-           a.ignore_frame_error == b.ignore_frame_error && a.limiter == b.limiter &&
-           a.stop_bits == b.stop_bits;
-}
-
 Fir::Fir(std::vector<double> t)
     : taps(std::move(t)), history(2 * taps.size(), 0.0), rtaps(taps.rbegin(), taps.rend()) {}
 

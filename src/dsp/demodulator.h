@@ -31,10 +31,10 @@ struct DemodSettings {
     bool ignore_frame_error = false;
     bool limiter = true;
     double stop_bits = 1.5;
-};
 
-// Field-by-field comparison; a NaN never equals anything.
-bool demod_equal(const DemodSettings& a, const DemodSettings& b);
+    // Field by field; a NaN never equals anything, so it is never "already applied".
+    bool operator==(const DemodSettings&) const = default;
+};
 
 struct Fir {
     std::vector<double> taps;

@@ -44,17 +44,17 @@ TEST(Construct, NormalStartLoadsTheFilesAndOpensTheInput) {
 
     // The demodulator is built from the loaded settings, code set and
     // unshift-on-space included.
-    EXPECT_EQ(app.demod.settings.mark, 1500);
-    EXPECT_TRUE(demod_equal(app.applied_demod, app.settings.demod));
-    EXPECT_EQ(app.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.demod.uos);
+    EXPECT_EQ(app.receiver.demod.settings.mark, 1500);
+    EXPECT_TRUE(app.receiver.applied == app.settings.demod);
+    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.demod.uos);
 
     // The ready message is a line of its own, and later text starts below it.
-    ASSERT_EQ(app.lines.size(), 2u);
-    ASSERT_EQ(app.lines[0].segments.size(), 1u);
-    EXPECT_EQ(app.lines[0].segments[0].kind, Kind::Info);
-    EXPECT_EQ(app.lines[0].segments[0].text, READY);
-    EXPECT_TRUE(app.lines[1].empty());
+    ASSERT_EQ(app.rx_text.lines.size(), 2u);
+    ASSERT_EQ(app.rx_text.lines[0].segments.size(), 1u);
+    EXPECT_EQ(app.rx_text.lines[0].segments[0].kind, Kind::Info);
+    EXPECT_EQ(app.rx_text.lines[0].segments[0].text, READY);
+    EXPECT_TRUE(app.rx_text.lines[1].empty());
 }
 
 TEST(Construct, InitialValuesOfTheWorkingObjects) {
@@ -62,12 +62,12 @@ TEST(Construct, InitialValuesOfTheWorkingObjects) {
     FakePlatform fp;
     RttyApp app(fp.platform(), LaunchOptions{});
 
-    ASSERT_EQ(app.wf_image.size(), static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4);
-    for (std::size_t i = 0; i < app.wf_image.size(); i += 4) {
-        ASSERT_EQ(app.wf_image[i], 8);
-        ASSERT_EQ(app.wf_image[i + 1], 10);
-        ASSERT_EQ(app.wf_image[i + 2], 30);
-        ASSERT_EQ(app.wf_image[i + 3], 255);
+    ASSERT_EQ(app.receiver.wf_image.size(), static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4);
+    for (std::size_t i = 0; i < app.receiver.wf_image.size(); i += 4) {
+        ASSERT_EQ(app.receiver.wf_image[i], 8);
+        ASSERT_EQ(app.receiver.wf_image[i + 1], 10);
+        ASSERT_EQ(app.receiver.wf_image[i + 2], 30);
+        ASSERT_EQ(app.receiver.wf_image[i + 3], 255);
     }
     EXPECT_EQ(app.demo_mod.mark, 2131);
     EXPECT_EQ(app.demo_mod.shift, 170);
@@ -97,13 +97,13 @@ TEST(Construct, ScreenshotModeUsesDefaultsAndPreRunsTheDemo) {
 
     // Nine seconds of demo signal decoded: text and a call sign to show.
     EXPECT_GT(app.demo_index, 0u);
-    const bool decoded = std::any_of(app.lines.begin(), app.lines.end(), [](const Line& l) {
+    const bool decoded = std::any_of(app.rx_text.lines.begin(), app.rx_text.lines.end(), [](const Line& l) {
         return std::any_of(l.segments.begin(), l.segments.end(),
                            [](const Segment& s) { return s.kind == Kind::Rx && !s.text.empty(); });
     });
     EXPECT_TRUE(decoded);
-    ASSERT_FALSE(app.calls.empty());
-    EXPECT_EQ(app.qso.call, app.calls.back());
+    ASSERT_FALSE(app.rx_text.calls.empty());
+    EXPECT_EQ(app.qso.call, app.rx_text.calls.back());
 }
 
 TEST(Construct, LaunchOptions) {
@@ -155,7 +155,7 @@ TEST(Construct, UnavailableInputIsReportedAndStartUpGoesOn) {
     EXPECT_EQ(app.input, nullptr);
     ASSERT_TRUE(app.audio_error.has_value());
     EXPECT_NE(app.audio_error->find("nessun dispositivo"), std::string::npos);
-    EXPECT_EQ(app.lines[0].segments.at(0).text, READY);
+    EXPECT_EQ(app.rx_text.lines[0].segments.at(0).text, READY);
 }
 
 TEST(Destruct, RunningRecordingIsFinishedSoTheFilePlays) {

@@ -86,18 +86,18 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     app.settings.codeset = CodeSet::Ita2;
     app.settings.uos = false;
     app.frame_io();
-    EXPECT_EQ(app.demod.settings.mark, 1800);
-    EXPECT_EQ(app.demod.settings.shift, 425);
-    EXPECT_TRUE(demod_equal(app.applied_demod, app.settings.demod));
-    EXPECT_EQ(app.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.demod.uos);
+    EXPECT_EQ(app.receiver.demod.settings.mark, 1800);
+    EXPECT_EQ(app.receiver.demod.settings.shift, 425);
+    EXPECT_TRUE(app.receiver.applied == app.settings.demod);
+    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.demod.uos);
 
     // Code set and unshift-on-space are set every frame, changed or not.
-    app.demod.codeset = CodeSet::Us;
-    app.demod.uos = true;
+    app.receiver.demod.codeset = CodeSet::Us;
+    app.receiver.demod.uos = true;
     app.frame_io();
-    EXPECT_EQ(app.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.demod.uos);
+    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.demod.uos);
 }
 
 bool settings_file_exists(const ScopedDataDir& dir) {
@@ -218,24 +218,24 @@ TEST(InfoLines, MessageIsALineOfItsOwnWithinTheLineBound) {
     RttyApp app(fp.platform(), tool_launch(), Settings{});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.lines = c.before;
-        app.info("File caricato");
-        ASSERT_EQ(app.lines.size(), c.size_after);
+        app.rx_text.lines = c.before;
+        app.rx_text.info("File caricato");
+        ASSERT_EQ(app.rx_text.lines.size(), c.size_after);
         // The message sits alone on the last-but-one line, the last is empty.
-        const Line& msg = app.lines[app.lines.size() - 2];
+        const Line& msg = app.rx_text.lines[app.rx_text.lines.size() - 2];
         ASSERT_EQ(msg.segments.size(), 1u);
         EXPECT_EQ(msg.segments[0].kind, Kind::Info);
         EXPECT_EQ(msg.segments[0].text, "File caricato");
-        EXPECT_TRUE(app.lines.back().empty());
+        EXPECT_TRUE(app.rx_text.lines.back().empty());
         // Earlier text is kept as it was, minus the oldest lines.
         if (c.before.size() > c.dropped && !c.before[c.dropped].empty()) {
-            EXPECT_EQ(app.lines[0].text(), c.before[c.dropped].text());
+            EXPECT_EQ(app.rx_text.lines[0].text(), c.before[c.dropped].text());
         }
 
         // Decoded text after it starts on the fresh line.
-        push_text(app.lines, Kind::Rx, "CQ");
-        EXPECT_EQ(app.lines.back().text(), "CQ");
-        EXPECT_EQ(app.lines[app.lines.size() - 2].text(), "File caricato");
+        push_text(app.rx_text.lines, Kind::Rx, "CQ");
+        EXPECT_EQ(app.rx_text.lines.back().text(), "CQ");
+        EXPECT_EQ(app.rx_text.lines[app.rx_text.lines.size() - 2].text(), "File caricato");
     }
 }
 

@@ -82,7 +82,7 @@ TEST(Keys, EscapeWhileReceivingDoesNothing) {
     ui.app->show_guide = true;
     ui.settle();
     const std::string status = ui.app->status;
-    const std::size_t lines = ui.app->lines.size();
+    const std::size_t lines = ui.app->rx_text.lines.size();
 
     ui.keys({keys::Escape});
     ui.frame();
@@ -90,7 +90,7 @@ TEST(Keys, EscapeWhileReceivingDoesNothing) {
     EXPECT_EQ(ui.app->tx_text, "testo da inviare");
     EXPECT_EQ(ui.app->tx_queue.size(), 2u);
     EXPECT_EQ(ui.app->status, status);
-    EXPECT_EQ(ui.app->lines.size(), lines);
+    EXPECT_EQ(ui.app->rx_text.lines.size(), lines);
     EXPECT_TRUE(ui.app->show_guide);
     EXPECT_EQ(ui.app->source, Source::SoundCard);
 }

@@ -1,6 +1,6 @@
 // Real streams through a private PulseAudio server: what AudioOutput plays
 // into the null sink must come back through AudioInput on the sink's monitor.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "audio/portaudio.h"
 #include "support/fakes.h"
 #include "support/pulse_server.h"

@@ -1,5 +1,5 @@
 // RttyApp::open_input: which device is asked for, and what the operator is told.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

@@ -453,18 +453,18 @@ TEST(Demodulator, NegativeBandwidthStaysStable) {
 
 TEST(DemodSettingsEqual, EqualityIsFieldByField) {
     DemodSettings a, b;
-    EXPECT_TRUE(demod_equal(a, b));
+    EXPECT_TRUE(a == b);
     b.stop_bits = 2;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
     b = a;
     b.bpf_taps = 57;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
     b = a;
     b.ignore_frame_error = true;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
     a.mark = b.mark = std::nan("");
     b.ignore_frame_error = false;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
 }
 
 } // namespace

@@ -142,8 +142,9 @@ TEST(E2eMinimodem, AfcPullsTheMarkIn) {
         auto app = make_app(fp, s);
         app->file_samples = std::move(wav).value();
         app->set_source(Source::File);
-        std::u32string got;
-        app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
+        CollectSink sink;
+        app->receiver.sink = &sink;
+        const std::u32string& got = sink.got;
         while (app->file_pos < app->file_samples.size()) {
             fp.clock.advance(1.0 / 60);
             app->frame_io();
@@ -168,8 +169,9 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     auto app = std::make_unique<RttyApp>(platform, no_files(), Settings{});
     ASSERT_TRUE(app->input != nullptr) << app->audio_error.value_or("");
     ASSERT_EQ(app->source, Source::SoundCard);
-    std::u32string got;
-    app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
+    CollectSink sink;
+    app->receiver.sink = &sink;
+    const std::u32string& got = sink.got;
 
     const pid_t player = pulse.spawn({"paplay", "--device=" + pulse.sink(), f.string()});
     ASSERT_GT(player, 0);

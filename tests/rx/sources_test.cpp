@@ -97,7 +97,7 @@ TEST(Demo, StartsWithRyThenTheCall) {
     EXPECT_NE(text.find("RYRYRYRYRYRY\n"), std::string::npos) << text;
     EXPECT_NE(text.find("CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K\n"), std::string::npos) << text;
     EXPECT_LT(text.find("RYRYRYRYRYRY"), text.find("CQ CQ CQ"));
-    EXPECT_EQ(app->calls, std::vector<std::string>{"Q0DEMO"});
+    EXPECT_EQ(app->rx_text.calls, std::vector<std::string>{"Q0DEMO"});
 }
 
 TEST(Demo, ContestTableFollowsContestMode) {
@@ -146,12 +146,12 @@ TEST(Demo, NoiseLevelSetsTheSpread) {
         Modulator clean = app->demo_mod; // replayed: the clean part of the signal
         app->run_samples_demo(FFT_SIZE);
         // The spectrum's ring now holds exactly the samples the receiver got.
-        ASSERT_EQ(app->spectrum.pos, 0u);
+        ASSERT_EQ(app->receiver.spectrum.pos, 0u);
         bool queued = false;
         double sq = 0;
         for (std::size_t i = 0; i < FFT_SIZE; ++i) {
             if (clean.bits.size() < 7 && !queued) clean.queue_text("RYRYRYRYRYRY\n"), queued = true;
-            const double d = app->spectrum.ring[i] - 0.35 * clean.next();
+            const double d = app->receiver.spectrum.ring[i] - 0.35 * clean.next();
             sq += d * d;
         }
         EXPECT_NEAR(std::sqrt(sq / FFT_SIZE), c.sigma, 1e-6 + c.sigma * 0.05) << c.noise;
@@ -167,7 +167,7 @@ TEST(Demo, ScreenshotStartUpDecodesNineSeconds) {
     EXPECT_NE(text.find("RYRYRYRYRYRY\n"), std::string::npos) << text;
     EXPECT_NE(text.find("CQ CQ CQ DE Q0DEMO"), std::string::npos) << text;
     // All 99225 samples went through the receiver.
-    EXPECT_EQ(app->spectrum.pos, 99225u % FFT_SIZE);
+    EXPECT_EQ(app->receiver.spectrum.pos, 99225u % FFT_SIZE);
     EXPECT_EQ(app->qso.call, "Q0DEMO");
     EXPECT_FALSE(std::filesystem::exists("/tmp/zeb-rx-unused.png"));
 }
@@ -347,7 +347,7 @@ TEST(OpenFile, LoadsAndAnnounces) {
     EXPECT_EQ(app->file_pos, 0u);
     const auto info = segments_of(*app, Kind::Info);
     EXPECT_EQ(info.back(), "Riproduzione del file prova 1.wav");
-    EXPECT_TRUE(app->lines.back().empty());
+    EXPECT_TRUE(app->rx_text.lines.back().empty());
 }
 
 TEST(OpenFile, InvalidNameBytesAreReplaced) {
@@ -402,14 +402,14 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
         app->open_file();
         app->receive_step(FRAME);
         app->set_source(Source::Demo);
-        const auto lines = app->lines.size();
+        const auto lines = app->rx_text.lines.size();
         fp.dialogs.replies.push_back(c.reply);
         app->open_file();
         EXPECT_EQ(app->source, Source::Demo);
         EXPECT_EQ(app->file_name, "buono.wav");
         EXPECT_EQ(app->file_samples.size(), 20000u);
         EXPECT_EQ(app->file_pos, 183u);
-        EXPECT_EQ(app->lines.size(), lines) << "no information line";
+        EXPECT_EQ(app->rx_text.lines.size(), lines) << "no information line";
         if (c.status.empty()) {
             EXPECT_EQ(app->status, "");
         } else {

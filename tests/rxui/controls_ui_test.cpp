@@ -116,7 +116,7 @@ TEST_F(ControlsUi, ListsShowTrimmedNumbersAndSet) {
 }
 
 TEST_F(ControlsUi, FindButtonTunesInTheSameFrame) {
-    auto& p = h.app->spectrum.power;
+    auto& p = h.app->receiver.spectrum.power;
     p.fill(1.0f);
     for (double f : {1000.0, 1200.0}) {
         const auto k = static_cast<long>(std::lround(f / BIN_HZ));
@@ -139,7 +139,7 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
         float y;
     } cases[] = {{1200, top}, {600, (top + bottom) / 2}, {0, bottom}};
     for (const Case& c : cases) {
-        h.app->demod.settings.squelch = c.squelch; // the applied threshold
+        h.app->receiver.demod.settings.squelch = c.squelch; // the applied threshold
         h.frame();
         const auto v = test::vertices_of(IM_COL32(255, 120, 60, 255));
         ASSERT_FALSE(v.empty()) << c.squelch;
@@ -147,9 +147,9 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
     }
 
     // Level at its cap: the bar fills its whole height, in the open colour.
-    h.app->demod.settings.squelch = 600;
-    h.app->demod.quality = 1.0;
-    ASSERT_EQ(h.app->demod.squelch_level(), 1200);
+    h.app->receiver.demod.settings.squelch = 600;
+    h.app->receiver.demod.quality = 1.0;
+    ASSERT_EQ(h.app->receiver.demod.squelch_level(), 1200);
     h.frame();
     auto fill = test::vertices_of(IM_COL32(60, 200, 120, 255));
     ASSERT_FALSE(fill.empty());
@@ -168,11 +168,11 @@ TEST_F(ControlsUi, ScopeTrailFadesAndNeedsTwoPoints) {
     };
     h.frame();
     EXPECT_EQ(trail_vertices(), 0u) << "no audio: only the hair-lines";
-    h.app->scope.push_back({0.05f, 0.0f});
+    h.app->receiver.scope.push_back({0.05f, 0.0f});
     h.frame();
     EXPECT_EQ(trail_vertices(), 0u) << "one pair: no segment";
-    h.app->scope.clear();
-    for (int i = 0; i < 11; ++i) h.app->scope.push_back({0.01f * static_cast<float>(i), 0.0f});
+    h.app->receiver.scope.clear();
+    for (int i = 0; i < 11; ++i) h.app->receiver.scope.push_back({0.01f * static_cast<float>(i), 0.0f});
     h.frame();
     EXPECT_FALSE(test::vertices_of(IM_COL32(90, 255, 160, 30)).empty()) << "oldest segment";
     EXPECT_FALSE(test::vertices_of(IM_COL32(90, 255, 160, 30 + 171)).empty()) << "newest of 10";

@@ -1,4 +1,4 @@
-#include "app/text_words.h"
+#include "app/model/text_words.h"
 
 #include "settings/qso.h"
 

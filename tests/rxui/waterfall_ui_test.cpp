@@ -89,8 +89,8 @@ TEST_F(WaterfallUi, TextureIsRefreshedEveryFrameWhenAWindowExists) {
 TEST_F(WaterfallUi, GainMovesTheTrace) {
     const auto a = area();
     const float bottom = a.min.y + 70;
-    h.app->spectrum.floor_db = -80;
-    h.app->spectrum.row_db.fill(-80 - 6 + 25); // half of the range at gain 0
+    h.app->receiver.spectrum.floor_db = -80;
+    h.app->receiver.spectrum.row_db.fill(-80 - 6 + 25); // half of the range at gain 0
     struct Case {
         float gain;
         float height; // above the strip's bottom less 2

@@ -22,7 +22,7 @@ TEST_F(QsoOps, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     a.qso.srx = " 012 ";
     a.qso.name = "Zoe";
     a.qso.rst_rcvd = "579";
-    a.numbers = {"012", "013"};
+    a.rx_text.numbers = {"012", "013"};
     a.tidy_qso_fields();
     EXPECT_EQ(a.qso.call, "QQ2ABC");
     a.save_qso();
@@ -43,7 +43,7 @@ TEST_F(QsoOps, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     EXPECT_EQ(a.settings.serial_next, 2u);
     EXPECT_EQ(a.last_logged_call, "QQ2ABC");
     EXPECT_EQ(a.qso, QsoEntry{});
-    EXPECT_TRUE(a.numbers.empty());
+    EXPECT_TRUE(a.rx_text.numbers.empty());
     EXPECT_EQ(log_on_disk(), a.log);
 }
 
@@ -67,12 +67,12 @@ TEST_F(QsoOps, NoCallNoSave) {
         a.settings.contest_mode = true;
         a.qso.call = call;
         a.qso.name = "Bob";
-        a.numbers = {"012"};
+        a.rx_text.numbers = {"012"};
         a.save_qso();
         EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
         EXPECT_TRUE(a.log.empty());
         EXPECT_EQ(a.qso.name, "Bob");
-        EXPECT_EQ(a.numbers.size(), 1u);
+        EXPECT_EQ(a.rx_text.numbers.size(), 1u);
         EXPECT_EQ(a.settings.serial_next, 1u);
         EXPECT_FALSE(std::filesystem::exists(log_file()));
     }

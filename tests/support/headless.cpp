@@ -1,6 +1,7 @@
 #include "support/headless.h"
 
-#include "app/ui_common.h"
+#include "app/ui/common.h"
+#include "platform/window/fonts.h"
 
 #include <cstdlib>
 #include <cstring>

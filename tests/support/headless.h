@@ -7,8 +7,8 @@
 // benchmark program builds only bench/bench_*.cpp: bench_ui.cpp compiles
 // headless.cpp into it, so other benchmark files include this header only
 // (item and text lookup, items.cpp, is not available there).
-#include "app/platform.h"
-#include "app/ui_common.h"
+#include "platform/platform.h"
+#include "app/ui/common.h"
 #include "support/fakes.h"
 #include "support/temp_data.h" // ScopedDataDir
 

@@ -1,4 +1,5 @@
-#include "app/screenshot.h"
+#include "app/model/screenshot.h"
+#include "platform/window/gl_image.h"
 
 #include "support/image.h"
 #include "support/temp_data.h"

@@ -1,0 +1,51 @@
+// The non-drawing steps of a frame: time, demodulator settings, transmit,
+// receive, autosave.
+#include "app/model/rtty_app.h"
+
+#include <algorithm>
+
+namespace zeb {
+
+namespace {
+// However long a frame took, it generates at most this much demo or file audio.
+constexpr double MAX_FRAME_DT = 0.5;
+constexpr auto AUTOSAVE_EVERY = std::chrono::seconds(3);
+} // namespace
+
+void RttyApp::frame_io() {
+    const auto now = platform.clock->now();
+    const double dt = std::chrono::duration<double>(now - last_frame).count();
+    last_frame = now;
+    const double dt_samples = std::clamp(dt, 0.0, MAX_FRAME_DT);
+
+    demod_step();
+
+    if (transmitting) {
+        // The transmit feed (modulator, playback queue, FSK keyer) arrives
+        // with transmit control; nothing can start a transmission before it.
+    }
+
+    receive_step(dt_samples);
+    autosave_step();
+}
+
+void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos); }
+
+void RttyApp::autosave_step() {
+    if (!writes_files()) return;
+    const auto now = platform.clock->now();
+    if (now - settings_check_time <= AUTOSAVE_EVERY) return;
+    settings_check_time = now;
+    std::string json;
+    try {
+        json = settings_to_compact_json(settings);
+    } catch (...) {
+        json.clear(); // counts as changed
+    }
+    if (json != saved_json) {
+        save_settings(settings);
+        saved_json = std::move(json);
+    }
+}
+
+} // namespace zeb

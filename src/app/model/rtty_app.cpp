@@ -1,0 +1,82 @@
+// Building and releasing the application object. The drawing-side steps of
+// start-up (logo texture, theme) wait for setup_ui, once a context exists.
+#include "app/model/rtty_app.h"
+
+namespace zeb {
+
+namespace {
+
+Settings initial_settings(const LaunchOptions& launch, std::optional<Settings>& preset) {
+    Settings s;
+    if (launch.screenshot) {
+        // documentation images always show the defaults
+    } else if (preset) {
+        s = std::move(*preset);
+    } else if (!launch.no_files) {
+        s = load_settings();
+    }
+    if (launch.contest) s.contest_mode = true;
+    return s;
+}
+
+std::string compact_json(const Settings& s) {
+    // A failed serialisation counts as an empty text: the next check writes.
+    try {
+        return settings_to_compact_json(s);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
+    : platform(platform_), settings(initial_settings(launch_, preset)),
+      saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos),
+      launch(std::move(launch_)) {
+    receiver.sink = &rx_text;
+    rx_text.context = {&settings, platform.clock, &qso, &last_logged_call, &transmitting, writes_files()};
+
+    const auto now = platform.clock->now();
+    last_frame = now;
+
+    if (writes_files()) log = load_log();
+
+    settings_check_time = now;
+
+    demo_mod.mark = 2131;
+    demo_mod.shift = 170;
+    demo_mod.baud = 45.45;
+    demo_mod.stop_bits = 1.5;
+    demo_mod.reverse = false;
+    demo_mod.diddle = true;
+    demo_mod.encoder = BaudotEncoder{};
+
+    show_settings = launch.show_macros;
+    settings_tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
+
+    rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
+
+    if (!launch.screenshot) {
+        // The command-line tool has no sound card to open.
+        if (platform.audio) open_input();
+    } else {
+        source = Source::Demo;
+        demo_mod.start();
+        run_samples_demo(99225); // 9 s, so waterfall and text are filled
+        if (!settings.contest_mode) qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
+    }
+}
+
+RttyApp::~RttyApp() {
+    // Streams first, then the recording. A recording still running is
+    // finished so that its header holds the real length and the file plays.
+    input.reset();
+    output.reset();
+    if (recorder) {
+        recorder->finish();
+        recorder.reset();
+    }
+}
+
+} // namespace zeb
