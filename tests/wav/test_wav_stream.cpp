@@ -1,6 +1,7 @@
 // WavStream against parse_wav: the same samples, block by block, on every
 // layout the reader takes, and the same refusals; special files refused
 // without waiting on them.
+#include "wav/file_audio.h"
 #include "wav/wav.h"
 #include "wav/wav_fixture.h"
 #include "wav/wav_stream.h"
@@ -201,6 +202,33 @@ TEST_F(WavStreamTest, SeekGoesBackAndOn) {
     s.seek(s.size() + 10);
     EXPECT_EQ(s.position(), s.size());
     EXPECT_EQ(s.read(buf).value(), 0u);
+}
+
+// The file source's reads: on, back to the start ("Da capo"), past the end,
+// the same whether the samples come from disk or from memory.
+TEST_F(WavStreamTest, FileAudioReadsFromAnyPosition) {
+    const Bytes b = riff({fmt(1, 2, 22050, 16), data(random_frames(40000, 2, 16, false, 8))});
+    const auto whole = parse_wav(b).value();
+    FileAudio on_disk(WavStream::open(put("f.wav", b)).value());
+    FileAudio in_memory(whole);
+    ASSERT_EQ(on_disk.size(), whole.size());
+    ASSERT_EQ(in_memory.size(), whole.size());
+    const struct {
+        std::size_t pos, n;
+    } reads[] = {{0, 183}, {183, 1470}, {1653, 2048}, {0, 183}, {10000, 5}, {19990, 100}, {20000, 10}, {25000, 1}};
+    for (FileAudio* f : {&on_disk, &in_memory}) {
+        for (const auto& r : reads) {
+            SCOPED_TRACE(testing::Message() << (f == &on_disk ? "disk" : "memory") << " at " << r.pos);
+            std::vector<float> buf(r.n, -9.0f);
+            auto got = f->read(r.pos, buf);
+            ASSERT_TRUE(got.ok()) << got.error();
+            const std::size_t want = std::min(r.n, whole.size() - std::min(r.pos, whole.size()));
+            ASSERT_EQ(got.value(), want);
+            for (std::size_t i = 0; i < want; ++i)
+                ASSERT_EQ(buf[i], whole[r.pos + i]) << i;
+        }
+    }
+    EXPECT_TRUE(FileAudio().empty());
 }
 
 TEST_F(WavStreamTest, OnlyRegularFilesAreTaken) {
