@@ -23,7 +23,7 @@ LaunchOptions tool_launch() {
 void start_recording(RttyApp& app, const std::filesystem::path& path) {
     auto w = WavWriter::create(path);
     ASSERT_TRUE(w.ok()) << w.error();
-    app.recorder.emplace(std::move(w).value());
+    app.sources.recorder.emplace(std::move(w).value());
 }
 
 TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
@@ -48,15 +48,15 @@ TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
         FakePlatform fp;
         RttyApp app(fp.platform(), tool_launch(), Settings{});
         ASSERT_NE(fp.audio.last_input, nullptr);
-        app.file_samples.assign(100000, 0.0f);
-        app.fast = c.fast;
+        app.sources.file_samples.assign(100000, 0.0f);
+        app.sources.fast = c.fast;
         app.set_source(c.source);
         start_recording(app, dir.root() / "count.wav");
         fp.audio.last_input->pending.assign(c.sound_card_pending, 0.0f);
 
         fp.clock.advance(c.dt);
         app.frame_io();
-        EXPECT_EQ(app.recorder->samples(), c.expected);
+        EXPECT_EQ(app.sources.recorder->samples(), c.expected);
         EXPECT_EQ(app.last_frame, fp.clock.now());
     }
 }
@@ -69,13 +69,13 @@ TEST(FrameTime, FramesWithoutElapsedTimeGenerateNothing) {
     start_recording(app, dir.root() / "count.wav");
     for (int i = 0; i < 5; ++i)
         app.frame_io();
-    EXPECT_EQ(app.recorder->samples(), 0u);
+    EXPECT_EQ(app.sources.recorder->samples(), 0u);
     // Frames of 1/60 s add up to the elapsed time.
     for (int i = 0; i < 60; ++i) {
         fp.clock.advance(1.0 / 60.0);
         app.frame_io();
     }
-    EXPECT_NEAR(static_cast<double>(app.recorder->samples()), 11025.0, 60.0);
+    EXPECT_NEAR(static_cast<double>(app.sources.recorder->samples()), 11025.0, 60.0);
 }
 
 TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {

@@ -181,16 +181,16 @@ TEST(AudioDevices, OpenInputOnTheRealHost) {
     launch.no_files = true;
     RttyApp app(Platform{&clock, nullptr, nullptr, host.get(), nullptr}, launch, s);
 
-    EXPECT_EQ(app.audio_error, "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
-    EXPECT_EQ(app.input, nullptr);
+    EXPECT_EQ(app.sources.audio_error, "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
+    EXPECT_EQ(app.sources.input, nullptr);
 
     app.status = "prima";
     app.settings.input_device.reset(); // "Predefinito"
     app.open_input();
-    ASSERT_NE(app.input, nullptr) << app.audio_error.value_or("");
-    EXPECT_EQ(app.audio_error, std::nullopt);
-    EXPECT_EQ(app.status, "Ingresso: " + app.input->name() + " (" + std::to_string(app.input->rate()) + " Hz)");
-    EXPECT_TRUE(contains(host->input_devices(), app.input->name()));
+    ASSERT_NE(app.sources.input, nullptr) << app.sources.audio_error.value_or("");
+    EXPECT_EQ(app.sources.audio_error, std::nullopt);
+    EXPECT_EQ(app.status, "Ingresso: " + app.sources.input->name() + " (" + std::to_string(app.sources.input->rate()) + " Hz)");
+    EXPECT_TRUE(contains(host->input_devices(), app.sources.input->name()));
 }
 
 // ---- the server goes away under running streams ----

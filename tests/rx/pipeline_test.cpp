@@ -285,10 +285,10 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
         app->settings.contest_mode = c.contest;
         app->settings.contest_autofill = c.autofill;
         app->settings.my_call = c.my_call;
-        app->transmitting = c.transmitting;
-        app->qso.call = c.qso_call;
-        app->qso.srx = c.qso_srx;
-        app->last_logged_call = c.last_logged;
+        app->tx.transmitting = c.transmitting;
+        app->logbook.qso.call = c.qso_call;
+        app->logbook.qso.srx = c.qso_srx;
+        app->logbook.last_logged_call = c.last_logged;
         for (const auto& w : c.words) {
             app->rx_text.word = w;
             app->rx_text.end_word();
@@ -296,8 +296,8 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
         }
         EXPECT_EQ(app->rx_text.calls, c.calls) << c.name;
         EXPECT_EQ(app->rx_text.numbers, c.numbers) << c.name;
-        EXPECT_EQ(app->qso.call, c.want_call.empty() ? c.qso_call : c.want_call) << c.name;
-        EXPECT_EQ(app->qso.srx, c.want_srx.empty() ? c.qso_srx : c.want_srx) << c.name;
+        EXPECT_EQ(app->logbook.qso.call, c.want_call.empty() ? c.qso_call : c.want_call) << c.name;
+        EXPECT_EQ(app->logbook.qso.srx, c.want_srx.empty() ? c.qso_srx : c.want_srx) << c.name;
     }
 }
 
@@ -322,8 +322,8 @@ double mark_after_rows(const AfcCase& c, int rows) {
     s.demod.shift = c.shift;
     s.demod.afc_time = c.afc_time;
     auto app = make_app(fp, s);
-    app->transmitting = c.transmitting;
-    app->loop_test = c.loop_test;
+    app->tx.transmitting = c.transmitting;
+    app->tx.loop_test = c.loop_test;
     auto sig = tones(c.mark + c.offset, c.mark + c.offset + c.shift, rows * 512.0 / SAMPLE_RATE + 1e-6);
     sig.resize(static_cast<std::size_t>(rows) * 512);
     const auto noise = quiet(1.0, 0.01);

@@ -179,28 +179,28 @@ TEST_F(ControlsUi, ScopeTrailFadesAndNeedsTwoPoints) {
 }
 
 TEST_F(ControlsUi, SourceControlsInCascata) {
-    h.app->source = Source::SoundCard;
+    h.app->sources.source = Source::SoundCard;
     h.frame();
     EXPECT_TRUE(test::find_item("contrasto"));
     EXPECT_FALSE(test::find_item("rumore demo"));
     EXPECT_FALSE(test::find_item("⏮ Da capo"));
 
-    h.app->source = Source::Demo;
+    h.app->sources.source = Source::Demo;
     h.frame();
     EXPECT_TRUE(test::find_item("rumore demo"));
 
-    h.app->source = Source::File;
+    h.app->sources.source = Source::File;
     h.frame();
     EXPECT_FALSE(test::find_item("⏮ Da capo")) << "no file loaded";
 
-    h.app->file_samples.assign(1000, 0.0f);
-    h.app->file_name = "prova.wav";
-    h.app->file_pos = 600;
+    h.app->sources.file_samples.assign(1000, 0.0f);
+    h.app->sources.file_name = "prova.wav";
+    h.app->sources.file_pos = 600;
     h.frame();
     ASSERT_TRUE(h.click_item("⏮ Da capo"));
-    EXPECT_EQ(h.app->file_pos, 0u);
+    EXPECT_EQ(h.app->sources.file_pos, 0u);
     ASSERT_TRUE(h.click_item("Veloce ×8"));
-    EXPECT_TRUE(h.app->fast);
+    EXPECT_TRUE(h.app->sources.fast);
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST_F(TextViewUi, MenuEntriesActAndReport) {
     h.click(at(0, 7), 1);
     ASSERT_EQ(menu().size(), 3u);
     choose(0); // "Usa «IK2ABC» come nominativo"
-    EXPECT_EQ(h.app->qso.call, "IK2ABC");
+    EXPECT_EQ(h.app->logbook.qso.call, "IK2ABC");
     EXPECT_EQ(h.app->status, "Nominativo IK2ABC copiato nel QSO");
     h.frame();
     EXPECT_TRUE(menu().empty()) << "the menu closes";
@@ -84,7 +84,7 @@ TEST_F(TextViewUi, MenuEntriesActAndReport) {
     h.click(at(0, 5), 1);
     ASSERT_EQ(menu().size(), 3u);
     choose(0); // "Usa «599-012-013» come progressivo ricevuto": like a double-click
-    EXPECT_EQ(h.app->qso.srx, "013");
+    EXPECT_EQ(h.app->logbook.qso.srx, "013");
     EXPECT_EQ(h.app->status, "Progressivo 013 copiato in N. ric.");
 }
 
@@ -123,11 +123,11 @@ TEST_F(TextViewUi, DoubleClickPutsTheWordIntoTheQso) {
     for (const Case& c : cases) {
         set_lines({{{Kind::Rx, "IK2ABC, 012-013 599"}}});
         h.app->settings.contest_mode = c.contest;
-        h.app->qso = QsoEntry{};
+        h.app->logbook.qso = QsoEntry{};
         h.app->status = "prima";
         h.double_click(at(0, c.col));
-        EXPECT_EQ(h.app->qso.call, c.call) << c.col;
-        EXPECT_EQ(h.app->qso.srx, c.srx) << c.col;
+        EXPECT_EQ(h.app->logbook.qso.call, c.call) << c.col;
+        EXPECT_EQ(h.app->logbook.qso.srx, c.srx) << c.col;
         EXPECT_EQ(h.app->status, c.status) << c.col;
     }
 }
@@ -135,14 +135,14 @@ TEST_F(TextViewUi, DoubleClickPutsTheWordIntoTheQso) {
 TEST_F(TextViewUi, AutofillTakesTheFirstSerialDoubleClickTheLast) {
     h.app->settings.contest_mode = true;
     h.app->settings.contest_autofill = true;
-    h.app->qso.call = "IK2ABC";
+    h.app->logbook.qso.call = "IK2ABC";
     set_lines({{{Kind::Rx, "012-013 "}}});
     h.app->rx_text.word = "012-013";
     h.app->rx_text.end_word();
-    EXPECT_EQ(h.app->qso.srx, "012");
+    EXPECT_EQ(h.app->logbook.qso.srx, "012");
     EXPECT_EQ(h.app->rx_text.numbers, (std::vector<std::string>{"012", "013"}));
     h.double_click(at(0, 2));
-    EXPECT_EQ(h.app->qso.srx, "013");
+    EXPECT_EQ(h.app->logbook.qso.srx, "013");
 }
 
 TEST_F(TextViewUi, ChipsShowTheNewestAndFillTheQso) {
@@ -174,9 +174,9 @@ TEST_F(TextViewUi, ChipsShowTheNewestAndFillTheQso) {
         }
     }
     ASSERT_TRUE(h.click_item("DD4DD"));
-    EXPECT_EQ(h.app->qso.call, "DD4DD");
+    EXPECT_EQ(h.app->logbook.qso.call, "DD4DD");
     ASSERT_TRUE(h.click_item("004"));
-    EXPECT_EQ(h.app->qso.srx, "004");
+    EXPECT_EQ(h.app->logbook.qso.srx, "004");
 }
 
 TEST_F(TextViewUi, ColoursOfKindsWordsAndSearch) {

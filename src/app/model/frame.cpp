@@ -2,31 +2,41 @@
 // receive, autosave.
 #include "app/model/rtty_app.h"
 
-#include <algorithm>
+#include "app/model/screenshot.h"
 
 namespace zeb {
 
 namespace {
-// However long a frame took, it generates at most this much demo or file audio.
-constexpr double MAX_FRAME_DT = 0.5;
 constexpr auto AUTOSAVE_EVERY = std::chrono::seconds(3);
+constexpr std::uint32_t SCREENSHOT_AFTER_FRAMES = 120;
 } // namespace
 
 void RttyApp::frame_io() {
     const auto now = platform.clock->now();
     const double dt = std::chrono::duration<double>(now - last_frame).count();
     last_frame = now;
-    const double dt_samples = std::clamp(dt, 0.0, MAX_FRAME_DT);
 
     demod_step();
 
-    if (transmitting) {
+    if (tx.transmitting) {
         // The transmit feed (modulator, playback queue, FSK keyer) arrives
         // with transmit control; nothing can start a transmission before it.
     }
 
-    receive_step(dt_samples);
+    receive_step(dt); // at most half a second of demo or file audio, however long the frame
     autosave_step();
+}
+
+void RttyApp::screenshot_step() {
+    if (!launch.screenshot || !platform.window) return;
+    if (frame_count >= SCREENSHOT_AFTER_FRAMES && !screenshot_requested) {
+        screenshot_requested = true;
+        platform.window->request_screenshot();
+    }
+    if (auto shot = platform.window->take_screenshot()) {
+        write_screenshot(*launch.screenshot, *shot);
+        platform.window->request_close();
+    }
 }
 
 void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos); }

@@ -26,10 +26,10 @@ std::string RttyApp::expand_macro(const std::string& text) const {
     v.my_call = settings.my_call;
     v.my_name = settings.my_name;
     v.my_qth = settings.my_qth;
-    v.call = qso.call;
-    v.name = qso.name;
-    v.rst = qso.rst_sent;
-    v.rnr = qso.srx;
+    v.call = logbook.qso.call;
+    v.name = logbook.qso.name;
+    v.rst = logbook.qso.rst_sent;
+    v.rnr = logbook.qso.srx;
     v.nr = format_serial(settings.serial_next, settings.serial_digits);
     v.contest = settings.contest_name;
     v.utc = format_utc(now, "%H%M");
@@ -45,13 +45,13 @@ void RttyApp::run_macro(std::size_t index) {
 
     // Expanded already, so <CALL> and <NR> above are those of the QSO logged here.
     if (tags.log) save_qso();
-    if (tags.tx && !transmitting) begin_transmission(*this);
+    if (tags.tx && !tx.transmitting) begin_transmission(*this);
 
-    if (transmitting) {
-        for (std::size_t pos = 0; pos < text.size();) tx_queue.push_back(utf8_next(text, pos));
-        if (tags.rx) rx_when_done = true;
+    if (tx.transmitting) {
+        for (std::size_t pos = 0; pos < text.size();) tx.tx_queue.push_back(utf8_next(text, pos));
+        if (tags.rx) tx.rx_when_done = true;
     } else {
-        tx_text += text;
+        tx.tx_text += text;
     }
 }
 

@@ -35,25 +35,17 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
       saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos),
       launch(std::move(launch_)) {
     receiver.sink = &rx_text;
-    rx_text.context = {&settings, platform.clock, &qso, &last_logged_call, &transmitting, writes_files()};
+    rx_text.context = {&settings, platform.clock, &logbook.qso, &logbook.last_logged_call, &tx.transmitting,
+                       writes_files()};
 
     const auto now = platform.clock->now();
     last_frame = now;
-
-    if (writes_files()) log = load_log();
-
     settings_check_time = now;
 
-    demo_mod.mark = 2131;
-    demo_mod.shift = 170;
-    demo_mod.baud = 45.45;
-    demo_mod.stop_bits = 1.5;
-    demo_mod.reverse = false;
-    demo_mod.diddle = true;
-    demo_mod.encoder = BaudotEncoder{};
+    if (writes_files()) logbook.log = load_log();
 
-    show_settings = launch.show_macros;
-    settings_tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
+    settings_window.open = launch.show_macros;
+    settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
     rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
 
@@ -61,22 +53,20 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         // The command-line tool has no sound card to open.
         if (platform.audio) open_input();
     } else {
-        source = Source::Demo;
-        demo_mod.start();
+        sources.source = Source::Demo;
+        sources.reset_demo();
         run_samples_demo(99225); // 9 s, so waterfall and text are filled
-        if (!settings.contest_mode) qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
+        if (!settings.contest_mode)
+            logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
 }
 
 RttyApp::~RttyApp() {
     // Streams first, then the recording. A recording still running is
     // finished so that its header holds the real length and the file plays.
-    input.reset();
-    output.reset();
-    if (recorder) {
-        recorder->finish();
-        recorder.reset();
-    }
+    sources.input.reset();
+    tx.output.reset();
+    sources.finish_recording();
 }
 
 } // namespace zeb

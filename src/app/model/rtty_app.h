@@ -1,24 +1,22 @@
 #pragma once
-// The application object: owns every piece of state for the whole run.
-#include "platform/platform.h"
+// The application object: owns every piece of state for the whole run, as a
+// few parts with their own rooms (receiver, received text, sources,
+// transmitter, logbook, windows); the operations that join them are its own.
+#include "app/model/logbook.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
-#include "app/model/text.h"
-#include "audio/audio.h"
-#include "dsp/modulator.h"
-#include "settings/qso.h"
+#include "app/model/sources.h"
+#include "app/model/transmitter.h"
+#include "app/model/windows.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
-#include "wav/wav.h"
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zeb {
@@ -34,9 +32,6 @@ struct LaunchOptions {
     static LaunchOptions parse(int argc, const char* const* argv);
 };
 
-enum class Source { SoundCard, Demo, File };
-enum class SettingsTab { Station, Audio, Transmit, Contest, Macros };
-
 class RttyApp {
 public:
     // `preset` replaces load_settings (command-line tool); otherwise as at start-up.
@@ -49,6 +44,7 @@ public:
     void setup_ui(); // logo texture and theme, once the drawing context exists
     void update();   // one whole frame
     void frame_io(); // frame steps 1-5: time, demod settings, transmit, receive, autosave
+    void screenshot_step(); // screenshot mode: capture after 120 frames, write, close
 
     // ---- operations ----
     // Recording, then the receiver: what every received block goes through.
@@ -63,23 +59,17 @@ public:
     void finish_recording_at_limit();
     void save_text();
     void set_source(Source s); // what the source switch does on a change
-    void reset_demo();
-    double gaussian();
     void tune_pointer(double freq, bool secondary);
     void find_signal();
     void save_qso();
-    bool is_dupe() const;
-    std::size_t contest_qso_count() const;
-    void tidy_qso_fields();
-    std::string expand_macro(const std::string& text) const;
-    void run_macro(std::size_t index);
+    void delete_log_entry(std::size_t index);
     void export_adif();
     void export_cabrillo();
-    void delete_log_entry(std::size_t index);
-    std::string contest_key() const;
+    std::string expand_macro(const std::string& text) const;
+    void run_macro(std::size_t index);
     const std::vector<Macro>& active_macros() const;
 
-    // ---- drawing (src/app/ui_*.cpp) ----
+    // ---- drawing (src/app/ui) ----
     void apply_theme();
     void top_bar();
     void transmit_panel();
@@ -88,9 +78,6 @@ public:
     void central_area();
     void waterfall();
     void rx_view();
-    void settings_window();
-    void log_window();
-    void guide_window();
 
     // ---- members owning resources, in release order ----
     Platform platform;
@@ -98,46 +85,24 @@ public:
     std::string saved_json;
     Receiver receiver;
     ReceiveText rx_text;
+    Sources sources;
+    Transmitter tx;
+    Logbook logbook;
     TextureId wf_texture = 0;
     TextureId logo = 0;
-    std::unique_ptr<CaptureStream> input;
-    std::unique_ptr<PlaybackStream> output;
-    std::optional<std::string> audio_error;
-    Modulator demo_mod;
-    std::string file_name;
-    std::vector<float> file_samples;
-    std::string last_logged_call;
-    Modulator tx_mod;
-    std::deque<char32_t> tx_queue;
-    std::string tx_text;
-    std::optional<WavWriter> recorder;
-    std::vector<QsoEntry> log;
-    QsoEntry qso;
+
+    // ---- windows ----
+    SettingsWindow settings_window;
+    LogWindow log_window;
+    GuideWindow guide_window;
 
     // ---- plain values ----
     std::string status;
     LaunchOptions launch;
     std::chrono::steady_clock::time_point settings_check_time;
     std::chrono::steady_clock::time_point last_frame;
-    std::uint64_t noise_rng = 12345;
-    std::uint64_t demo_index = 0;
-    std::size_t file_pos = 0;
     std::uint32_t frame_count = 0;
-    bool fast = false;
-    bool edit_contest_macros = false;
-    bool transmitting = false;
-    bool rx_when_done = false;
-    bool loop_test = false;
-    BaudotEncoder fsk_encoder;
-    bool show_settings = false;
-    bool show_log = false;
-    bool show_guide = false;
     bool screenshot_requested = false;
-    Source source = Source::SoundCard;
-    SettingsTab settings_tab = SettingsTab::Station;
-
-    // Samples of the last frame's transmit step, for the loop test.
-    std::vector<float> tx_frame_samples;
 
     bool writes_files() const { return !launch.screenshot && !launch.no_files; }
 };

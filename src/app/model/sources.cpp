@@ -13,6 +13,7 @@ namespace zeb {
 namespace {
 
 constexpr std::size_t BLOCK = 2048;
+// However long a frame took, it generates at most this much demo or file audio.
 constexpr double MAX_DT = 0.5;
 
 constexpr std::array<const char*, 6> DEMO_TEXTS = {
@@ -55,7 +56,26 @@ std::size_t samples_for(double dt, double factor) {
 
 } // namespace
 
-double RttyApp::gaussian() {
+void Sources::setup_demo() {
+    demo_mod.bits.clear();
+    demo_mod.level.reset();
+    demo_mod.phase = 0;
+    demo_mod.remaining = 0;
+    demo_mod.mark = 2131;
+    demo_mod.shift = 170;
+    demo_mod.baud = 45.45;
+    demo_mod.stop_bits = 1.5;
+    demo_mod.reverse = false;
+    demo_mod.encoder = BaudotEncoder{}; // letters, unshift on space, US code set
+    demo_mod.diddle = true;
+}
+
+void Sources::reset_demo() {
+    setup_demo();
+    demo_mod.start();
+}
+
+double Sources::gaussian() {
     auto step = [this] {
         std::uint64_t x = noise_rng;
         x ^= x << 13;
@@ -72,22 +92,25 @@ double RttyApp::gaussian() {
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
-void RttyApp::reset_demo() {
-    demo_mod.bits.clear();
-    demo_mod.level.reset();
-    demo_mod.phase = 0;
-    demo_mod.remaining = 0;
-    demo_mod.mark = 2131;
-    demo_mod.shift = 170;
-    demo_mod.baud = 45.45;
-    demo_mod.stop_bits = 1.5;
-    demo_mod.reverse = false;
-    demo_mod.encoder = BaudotEncoder{};
-    demo_mod.encoder.figures = false;
-    demo_mod.encoder.uos = true;
-    demo_mod.encoder.codeset = CodeSet::Us;
-    demo_mod.diddle = true;
-    demo_mod.start();
+float Sources::demo_sample(double noise, bool contest) {
+    if (demo_mod.bits.size() < 7) {
+        const auto& table = contest ? DEMO_CONTEST_TEXTS : DEMO_TEXTS;
+        demo_mod.queue_text(table[demo_index % table.size()]);
+        ++demo_index;
+    }
+    const double t = demo_mod.next();
+    return static_cast<float>(0.35 * t + noise * gaussian());
+}
+
+std::string Sources::finish_recording(const std::string& why) {
+    if (!recorder) return {};
+    const std::uint32_t n = recorder->samples();
+    WavWriter w = std::move(*recorder);
+    recorder.reset();
+    w.finish();
+    std::string text = "Registrazione salvata (" + recorded_seconds(n) + " s)";
+    if (!why.empty()) text += ": " + why;
+    return text;
 }
 
 void RttyApp::run_samples_demo(std::size_t n) {
@@ -95,15 +118,7 @@ void RttyApp::run_samples_demo(std::size_t n) {
     const double noise = 0.35 * static_cast<double>(settings.demo_noise);
     while (n > 0) {
         const std::size_t k = std::min(n, BLOCK);
-        for (std::size_t i = 0; i < k; ++i) {
-            if (demo_mod.bits.size() < 7) {
-                const auto& table = settings.contest_mode ? DEMO_CONTEST_TEXTS : DEMO_TEXTS;
-                demo_mod.queue_text(table[demo_index % table.size()]);
-                ++demo_index;
-            }
-            const double t = demo_mod.next();
-            buf[i] = static_cast<float>(0.35 * t + noise * gaussian());
-        }
+        for (std::size_t i = 0; i < k; ++i) buf[i] = sources.demo_sample(noise, settings.contest_mode);
         receive_block(std::span<const float>(buf.data(), k));
         n -= k;
     }
@@ -116,24 +131,25 @@ void RttyApp::receive_step(double dt) {
         }
     };
 
-    if (transmitting) {
-        if (loop_test) {
+    Sources& src = sources;
+    if (tx.transmitting) {
+        if (tx.loop_test) {
             // The own transmission, attenuated and with a little noise.
-            std::vector<float> looped(tx_frame_samples.size());
+            std::vector<float> looped(tx.tx_frame_samples.size());
             for (std::size_t i = 0; i < looped.size(); ++i) {
-                looped[i] = static_cast<float>(0.8 * static_cast<double>(tx_frame_samples[i]) + 0.02 * gaussian());
+                looped[i] = static_cast<float>(0.8 * static_cast<double>(tx.tx_frame_samples[i]) + 0.02 * src.gaussian());
             }
             feed(looped);
-        } else if (input) {
-            (void)input->take(); // never decode our own signal
+        } else if (src.input) {
+            (void)src.input->take(); // never decode our own signal
         }
         return;
     }
 
-    switch (source) {
+    switch (src.source) {
     case Source::SoundCard:
-        if (input) {
-            const std::vector<float> got = input->take();
+        if (src.input) {
+            const std::vector<float> got = src.input->take();
             feed(got);
         }
         break;
@@ -141,13 +157,13 @@ void RttyApp::receive_step(double dt) {
         run_samples_demo(samples_for(dt, 1.0));
         break;
     case Source::File: {
-        const std::size_t len = file_samples.size();
-        file_pos = std::min(file_pos, len);
-        const std::size_t n = std::min(samples_for(dt, fast ? 8.0 : 1.0), len - file_pos);
-        const std::size_t from = file_pos;
-        file_pos += n;
-        // process_block never touches file_samples, so the span stays valid.
-        feed(std::span<const float>(file_samples.data() + from, n));
+        const std::size_t len = src.file_samples.size();
+        src.file_pos = std::min(src.file_pos, len);
+        const std::size_t n = std::min(samples_for(dt, src.fast ? 8.0 : 1.0), len - src.file_pos);
+        const std::size_t from = src.file_pos;
+        src.file_pos += n;
+        // receive_block never touches file_samples, so the span stays valid.
+        feed(std::span<const float>(src.file_samples.data() + from, n));
         break;
     }
     }
@@ -155,19 +171,19 @@ void RttyApp::receive_step(double dt) {
 
 void RttyApp::receive_block(std::span<const float> block) {
     // The recording gets exactly what the receiver is given.
-    if (recorder) {
-        recorder->write(block);
-        if (recorder->full()) finish_recording_at_limit();
+    if (sources.recorder) {
+        sources.recorder->write(block);
+        if (sources.recorder->full()) finish_recording_at_limit();
     }
-    receiver.process_block(block, settings.demod, {!transmitting || loop_test, settings.waterfall_gain});
+    receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
 }
 
 void RttyApp::set_source(Source s) {
-    if (s == source) return;
-    source = s;
-    if (source == Source::SoundCard && !input) open_input();
-    if (source == Source::Demo) reset_demo();
-    if (source != Source::SoundCard && input) (void)input->take();
+    if (s == sources.source) return;
+    sources.source = s;
+    if (s == Source::SoundCard && !sources.input) open_input();
+    if (s == Source::Demo) sources.reset_demo();
+    if (s != Source::SoundCard && sources.input) (void)sources.input->take();
 }
 
 void RttyApp::open_file() {
@@ -179,20 +195,16 @@ void RttyApp::open_file() {
         status = "Impossibile aprire il file: " + r.error();
         return;
     }
-    file_name = file_label(*path);
-    file_samples = std::move(r).value();
-    file_pos = 0;
+    sources.file_name = file_label(*path);
+    sources.file_samples = std::move(r).value();
+    sources.file_pos = 0;
     set_source(Source::File);
-    rx_text.info("Riproduzione del file " + file_name);
+    rx_text.info("Riproduzione del file " + sources.file_name);
 }
 
 void RttyApp::toggle_record() {
-    if (recorder) {
-        const std::uint32_t n = recorder->samples();
-        WavWriter w = std::move(*recorder);
-        recorder.reset();
-        w.finish();
-        status = "Registrazione salvata (" + recorded_seconds(n) + " s)";
+    if (sources.recorder) {
+        status = sources.finish_recording();
         return;
     }
     if (!platform.dialogs) return;
@@ -204,17 +216,12 @@ void RttyApp::toggle_record() {
         status = "Impossibile registrare: " + r.error();
         return;
     }
-    recorder.emplace(std::move(r).value());
+    sources.recorder.emplace(std::move(r).value());
 }
 
 void RttyApp::finish_recording_at_limit() {
-    if (!recorder) return;
-    const std::uint32_t n = recorder->samples();
-    WavWriter w = std::move(*recorder);
-    recorder.reset();
-    w.finish();
-    status = "Registrazione salvata (" + recorded_seconds(n) +
-             " s): raggiunta la dimensione massima di un file WAV";
+    if (!sources.recorder) return;
+    status = sources.finish_recording("raggiunta la dimensione massima di un file WAV");
 }
 
 } // namespace zeb

@@ -243,18 +243,19 @@ void RttyApp::controls() {
     ui::section("Cascata", [&] {
         width_for_label("contrasto");
         ImGui::SliderFloat("contrasto", &settings.waterfall_gain, -20.0f, 20.0f, "%.0f dB");
-        if (source == Source::Demo) {
+        Sources& src = sources;
+        if (src.source == Source::Demo) {
             width_for_label("rumore demo");
             ImGui::SliderFloat("rumore demo", &settings.demo_noise, 0.0f, 1.5f, "%.2f");
         }
-        if (source == Source::File && !file_samples.empty()) {
-            ImGui::TextWrapped("%s", file_name.c_str());
-            const float frac =
-                static_cast<float>(static_cast<double>(std::min(file_pos, file_samples.size())) / static_cast<double>(file_samples.size()));
+        if (src.source == Source::File && !src.file_samples.empty()) {
+            ImGui::TextWrapped("%s", src.file_name.c_str());
+            const float frac = static_cast<float>(static_cast<double>(std::min(src.file_pos, src.file_samples.size())) /
+                                                  static_cast<double>(src.file_samples.size()));
             ImGui::ProgressBar(frac, ImVec2(-FLT_MIN, 0.0f));
-            if (ImGui::Button("⏮ Da capo")) file_pos = 0;
+            if (ImGui::Button("⏮ Da capo")) src.file_pos = 0;
             ImGui::SameLine();
-            ImGui::Checkbox("Veloce ×8", &fast);
+            ImGui::Checkbox("Veloce ×8", &src.fast);
         }
     });
 }

@@ -1,14 +1,11 @@
 // One whole frame: the frame steps, keys, panels, windows and the screenshot.
 #include "app/model/logo.h"
 #include "app/model/rtty_app.h"
-#include "app/model/screenshot.h"
 #include "app/ui/common.h"
 
 namespace zeb {
 
 namespace {
-constexpr std::uint32_t SCREENSHOT_AFTER_FRAMES = 120;
-
 bool pressed(int key) {
     return key >= 0 && ImGui::IsKeyPressed(key, false);
 }
@@ -28,7 +25,7 @@ void RttyApp::update() {
     // Keys act wherever the keyboard focus is and whatever modifiers are held.
     for (int i = 0; i < 8; ++i)
         if (pressed(ui::KEY_F1 + i)) run_macro(static_cast<std::size_t>(i));
-    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && transmitting) {
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && tx.transmitting) {
         // stop_tx: arrives with transmit control (nothing transmits before it).
     }
     if (pressed(ui::KEY_F12)) {
@@ -40,22 +37,12 @@ void RttyApp::update() {
     control_panel();
     central_area();
 
-    settings_window();
-    log_window();
-    guide_window();
+    settings_window.draw(*this);
+    log_window.draw(*this);
+    guide_window.draw();
 
     ++frame_count;
-
-    if (launch.screenshot && platform.window) {
-        if (frame_count >= SCREENSHOT_AFTER_FRAMES && !screenshot_requested) {
-            screenshot_requested = true;
-            platform.window->request_screenshot();
-        }
-        if (auto shot = platform.window->take_screenshot()) {
-            write_screenshot(*launch.screenshot, *shot);
-            platform.window->request_close();
-        }
-    }
+    screenshot_step();
 }
 
 } // namespace zeb

@@ -68,7 +68,7 @@ void RttyApp::control_panel() {
     controls();
     ImGui::Dummy(ImVec2(0, 6));
     if (!status.empty()) wrapped(status);
-    if (audio_error) {
+    if (const auto& audio_error = sources.audio_error) {
         ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 140, 90));
         wrapped(*audio_error);
         ImGui::PopStyleColor();

@@ -104,8 +104,8 @@ void RttyApp::rx_view() {
             ImGui::PopID();
         }
     }
-    if (chosen_call) qso.call = *chosen_call;
-    if (chosen_number) qso.srx = *chosen_number;
+    if (chosen_call) logbook.qso.call = *chosen_call;
+    if (chosen_number) logbook.qso.srx = *chosen_number;
 
     // 3: the text.
     const bool dark = settings.dark;
@@ -195,7 +195,7 @@ void RttyApp::rx_view() {
     ImGui::EndChild();
     ImGui::PopStyleColor();
 
-    if (use) apply_word_use(*use, qso, status);
+    if (use) apply_word_use(*use, logbook.qso, status);
     if (copied) status = "Copiato negli appunti";
 }
 

@@ -36,7 +36,7 @@ enum class MenuAction { None, OpenFile, Record, SaveText, Adif, Cabrillo, Quit }
 void RttyApp::top_bar() {
     ui::begin_edge_bar(ui::TOP_BAR, false);
 
-    const Source before = source;
+    const Source source = sources.source;
     Source chosen = source;
     MenuAction action = MenuAction::None;
 
@@ -63,7 +63,7 @@ void RttyApp::top_bar() {
         ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     if (ImGui::BeginPopup("##file_menu")) {
         if (ImGui::MenuItem("📂 Apri registrazione WAV…")) action = MenuAction::OpenFile;
-        if (ImGui::MenuItem(recorder ? "⏹ Ferma registrazione"
+        if (ImGui::MenuItem(sources.recorder ? "⏹ Ferma registrazione"
                                      : "⏺ Registra l'audio ricevuto…"))
             action = MenuAction::Record;
         if (ImGui::MenuItem("💾 Salva il testo ricevuto…")) action = MenuAction::SaveText;
@@ -76,12 +76,12 @@ void RttyApp::top_bar() {
     }
 
     ImGui::SameLine();
-    if (ImGui::Button("⚙ Impostazioni")) show_settings = !show_settings;
+    if (ImGui::Button("⚙ Impostazioni")) settings_window.open = !settings_window.open;
     ImGui::SameLine();
-    const std::string log_label = "📒 Registro (" + uint_text(log.size()) + ")";
-    if (ImGui::Button(log_label.c_str())) show_log = !show_log;
+    const std::string log_label = "📒 Registro (" + uint_text(logbook.log.size()) + ")";
+    if (ImGui::Button(log_label.c_str())) log_window.open = !log_window.open;
     ImGui::SameLine();
-    if (ImGui::Button("❓ Guida")) show_guide = !show_guide;
+    if (ImGui::Button("❓ Guida")) guide_window.open = !guide_window.open;
 
     vertical_separator();
 
@@ -104,7 +104,7 @@ void RttyApp::top_bar() {
 
     ImGui::SameLine();
     if (choice("📁 File", source == Source::File)) {
-        if (!file_samples.empty())
+        if (!sources.file_samples.empty())
             chosen = Source::File;
         else
             open_file(); // selects the file source itself once a file is loaded
@@ -115,8 +115,8 @@ void RttyApp::top_bar() {
     const char* theme = settings.dark ? "☀" : "🌙";
     const std::string clock = format_utc(platform.clock->utc_now(), "%H:%M:%S UTC");
     std::string rec;
-    if (recorder)
-        rec = "⏺ REC " + whole(static_cast<double>(recorder->samples()) / SAMPLE_RATE) + "s";
+    if (sources.recorder)
+        rec = "⏺ REC " + whole(static_cast<double>(sources.recorder->samples()) / SAMPLE_RATE) + "s";
     float width = ImGui::CalcTextSize(theme).x + 2 * st.FramePadding.x + st.ItemSpacing.x +
                   ImGui::CalcTextSize(clock.c_str()).x;
     if (!rec.empty()) width += ImGui::CalcTextSize(rec.c_str()).x + st.ItemSpacing.x;
@@ -138,7 +138,7 @@ void RttyApp::top_bar() {
     ImGui::Dummy(ImVec2(0, 2));
     ImGui::End();
 
-    if (chosen != before) set_source(chosen);
+    if (chosen != source) set_source(chosen);
 
     switch (action) {
     case MenuAction::None:

@@ -39,38 +39,32 @@ constexpr const char* GUIDE[] = {
 
 } // namespace
 
-void RttyApp::settings_window() {
-    if (!show_settings) return;
+void SettingsWindow::draw(RttyApp&) {
+    if (!open) return;
     const float display_h = ImGui::GetIO().DisplaySize.y;
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                         ImVec2(FLT_MAX, std::max(display_h - 90.0f, 250.0f)));
-    bool open = show_settings;
     if (begin_floating("⚙ Impostazioni", &open, ImVec2(220, 70), 500)) {
         // The settings pages come here, with the settings window.
     }
     ImGui::End();
-    show_settings = open;
 }
 
-void RttyApp::log_window() {
-    if (!show_log) return;
-    bool open = show_log;
+void LogWindow::draw(RttyApp&) {
+    if (!open) return;
     if (begin_floating("📒 Registro QSO", &open, ImVec2(260, 90), 640)) {
         // The log table comes here, with the log window.
     }
     ImGui::End();
-    show_log = open;
 }
 
-void RttyApp::guide_window() {
-    if (!show_guide) return;
-    bool open = show_guide;
+void GuideWindow::draw() {
+    if (!open) return;
     if (begin_floating("❓ Guida rapida", &open, ImVec2(300, 110), 420)) {
         for (const char* text : GUIDE)
             ImGui::TextWrapped("%s", text);
     }
     ImGui::End();
-    show_guide = open;
 }
 
 } // namespace zeb

@@ -1,6 +1,11 @@
-// Saving and checking QSOs: the log, the contest serial numbers and the dupe check.
-#include "app/model/rtty_app.h"
+// Saving and checking QSOs: the log, the contest serial numbers, the dupe
+// check and the exports.
+#include "app/model/logbook.h"
 
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "settings/export.h"
+#include "settings/settings.h"
 #include "settings/strings.h"
 
 #include <algorithm>
@@ -35,26 +40,26 @@ std::vector<std::string> split_words(std::string_view text) {
 
 } // namespace
 
-std::string RttyApp::contest_key() const { return std::string(trim_space(settings.contest_name)); }
+std::string Logbook::contest_key(const Settings& settings) { return std::string(trim_space(settings.contest_name)); }
 
-bool RttyApp::is_dupe() const {
+bool Logbook::is_dupe(const Settings& settings) const {
     if (!settings.contest_mode) return false;
     const std::string call = normal_call(qso.call);
     if (call.empty()) return false;
-    const std::string key = contest_key();
+    const std::string key = contest_key(settings);
     const std::string band = band_name(settings.dial_khz);
     return std::any_of(log.begin(), log.end(), [&](const QsoEntry& e) {
         return e.contest == key && e.call == call && band_name(e.freq_khz) == band;
     });
 }
 
-std::size_t RttyApp::contest_qso_count() const {
-    const std::string key = contest_key();
+std::size_t Logbook::contest_qso_count(const Settings& settings) const {
+    const std::string key = contest_key(settings);
     return static_cast<std::size_t>(
         std::count_if(log.begin(), log.end(), [&](const QsoEntry& e) { return e.contest == key; }));
 }
 
-void RttyApp::tidy_qso_fields() {
+void Logbook::tidy_qso_fields() {
     std::string call;
     for (char c : qso.call) {
         if (c == '/' || is_ascii_alnum(c)) call += c;
@@ -77,32 +82,28 @@ void RttyApp::tidy_qso_fields() {
     }
 }
 
-void RttyApp::save_qso() {
+std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::time_point now, bool files) {
     const std::string call = normal_call(qso.call);
-    if (call.empty()) {
-        status = "Scrivi il nominativo prima di salvare";
-        return;
-    }
+    if (call.empty()) return "Scrivi il nominativo prima di salvare";
     const bool contest = settings.contest_mode;
     QsoEntry entry = qso;
     entry.call = call;
-    const auto now = platform.clock ? platform.clock->utc_now() : std::chrono::system_clock::now();
     entry.date = format_utc(now, "%Y-%m-%d");
     entry.time = format_utc(now, "%H:%M");
     entry.freq_khz = settings.dial_khz;
     if (contest) {
-        entry.contest = contest_key();
+        entry.contest = contest_key(settings);
         entry.stx = format_serial(settings.serial_next, settings.serial_digits);
         entry.srx = std::string(trim_space(qso.srx));
     } else {
         entry.stx.clear();
         entry.srx.clear();
     }
-    const bool dupe = contest && is_dupe();
+    const bool dupe = contest && is_dupe(settings);
 
     log.push_back(entry);
     // Screenshot mode keeps its QSOs in memory only.
-    const std::string error = writes_files() ? save_log(log) : std::string();
+    const std::string error = files ? save_log(log) : std::string();
 
     std::string text = contest ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
     if (error.empty()) {
@@ -114,25 +115,36 @@ void RttyApp::save_qso() {
         if (dupe) text += " (doppio)";
         text += ", ma log.json non è stato scritto: " + error;
     }
-    status = std::move(text);
     if (contest) ++settings.serial_next;
 
     last_logged_call = call;
     qso = QsoEntry{};
-    rx_text.numbers.clear();
+    return text;
 }
 
-void RttyApp::delete_log_entry(std::size_t index) {
-    if (index >= log.size()) return;
+std::string Logbook::delete_entry(std::size_t index, bool files) {
+    if (index >= log.size()) return {};
     const std::string call = log[index].call;
     log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
     // Not in screenshot mode: its log never came from log.json, and writing
     // it would replace the operator's log with the screenshot's.
-    if (!writes_files()) return;
+    if (!files) return {};
     const std::string error = save_log(log);
-    if (!error.empty()) {
-        status = "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: " + error;
-    }
+    if (error.empty()) return {};
+    return "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: " + error;
+}
+
+std::string Logbook::export_adif(const std::filesystem::path& path) const {
+    const std::string error = write_file(path, adif(log));
+    return error.empty() ? "Esportati " + std::to_string(log.size()) + " QSO in ADIF" : "Errore: " + error;
+}
+
+std::string Logbook::export_cabrillo(const std::filesystem::path& path, const Settings& settings) const {
+    const std::string key = contest_key(settings);
+    const std::string error = write_file(path, cabrillo(log, key, settings.my_call));
+    return error.empty() ? "Esportati " + std::to_string(contest_qso_count(settings)) + " QSO del contest " + key +
+                               " in Cabrillo"
+                         : "Errore: " + error;
 }
 
 } // namespace zeb
