@@ -69,6 +69,37 @@ struct Layout {
     std::uint64_t frames = 0;
 };
 
+// What the chunks of a file declare; a later chunk replaces an earlier one.
+struct Chunks {
+    bool have_fmt = false;
+    unsigned tag = 0;
+    unsigned channels = 1;
+    std::uint32_t rate = 0;
+    unsigned bits = 0;
+    bool have_data = false;
+    std::uint64_t data_pos = 0;
+    std::uint64_t data_len = 0;
+
+    void format(const std::uint8_t* b, std::uint64_t usable) {
+        have_fmt = true;
+        tag = u16(b);
+        if (tag == 0xFFFE && usable >= 26) tag = u16(b + 24);
+        channels = u16(b + 2);
+        if (channels == 0) channels = 1;
+        rate = u32(b + 4);
+        bits = u16(b + 14);
+    }
+};
+
+inline Coding coding_of(unsigned tag, unsigned bits) {
+    if (tag == 1 && bits == 8) return Coding::U8;
+    if (tag == 1 && bits == 16) return Coding::S16;
+    if (tag == 1 && bits == 24) return Coding::S24;
+    if (tag == 1 && bits == 32) return Coding::S32;
+    if (tag == 3 && bits == 32) return Coding::F32;
+    return Coding::None;
+}
+
 // The header walk on a file of `size` bytes. `at(pos, n)` gives the n bytes
 // at pos (pos + n <= size), or nullptr when they cannot be read; then the
 // walk stops and returns `io_error`, which the caller fills.
@@ -79,63 +110,36 @@ Result<Layout> find_layout(std::uint64_t size, At at, const Error& io_error) {
     if (size < 12 || !id_is(d, "RIFF") || !id_is(d + 8, "WAVE")) return Error{"non è un file WAV"};
     if (size < 20) return Error{"formato mancante"};
 
-    bool have_fmt = false;
-    unsigned tag = 0;
-    unsigned channels = 1;
-    std::uint32_t rate = 0;
-    unsigned bits = 0;
-    bool have_data = false;
-    std::uint64_t data_pos = 0;
-    std::uint64_t data_len = 0;
-
     // Declared sizes are never trusted beyond the end of the file.
-    std::uint64_t pos = 12;
-    while (pos + 8 <= size) {
+    Chunks c;
+    for (std::uint64_t pos = 12; pos + 8 <= size;) {
         const std::uint64_t body = pos + 8;
         const std::uint8_t* h = at(pos, static_cast<std::size_t>(std::min<std::uint64_t>(size - pos, 8 + 26)));
         if (!h) return io_error;
         const std::uint64_t declared = u32(h + 4);
         const std::uint64_t usable = std::min(declared, size - body);
-        const std::uint8_t* b = h + 8;
         if (id_is(h, "fmt ") && usable >= 16) {
-            have_fmt = true;
-            tag = u16(b);
-            if (tag == 0xFFFE && usable >= 26) tag = u16(b + 24);
-            channels = u16(b + 2);
-            if (channels == 0) channels = 1;
-            rate = u32(b + 4);
-            bits = u16(b + 14);
+            c.format(h + 8, usable);
         } else if (id_is(h, "data")) {
-            have_data = true;
-            data_pos = body;
-            data_len = usable;
+            c.have_data = true;
+            c.data_pos = body;
+            c.data_len = usable;
         }
         pos = body + declared + (declared & 1u);
     }
 
-    if (!have_fmt) return Error{"formato mancante"};
-    if (!have_data) return Error{"dati audio mancanti"};
-    if (rate < MIN_RATE) return Error{"formato WAV non gestito (frequenza " + decimal(rate) + " Hz)"};
-
+    if (!c.have_fmt) return Error{"formato mancante"};
+    if (!c.have_data) return Error{"dati audio mancanti"};
+    if (c.rate < MIN_RATE) return Error{"formato WAV non gestito (frequenza " + decimal(c.rate) + " Hz)"};
     Layout l;
-    l.rate = rate;
-    l.data_pos = data_pos;
-    l.frame = std::max<std::uint64_t>(bits / 8, 1) * channels;
-    l.frames = data_len / l.frame;
-    if (l.frames == 0) return l;
-
-    if (tag == 1 && bits == 8)
-        l.coding = Coding::U8;
-    else if (tag == 1 && bits == 16)
-        l.coding = Coding::S16;
-    else if (tag == 1 && bits == 24)
-        l.coding = Coding::S24;
-    else if (tag == 1 && bits == 32)
-        l.coding = Coding::S32;
-    else if (tag == 3 && bits == 32)
-        l.coding = Coding::F32;
-    else
-        return Error{"formato WAV non gestito (tipo " + decimal(tag) + ", " + decimal(bits) + " bit)"};
+    l.rate = c.rate;
+    l.data_pos = c.data_pos;
+    l.frame = std::max<std::uint64_t>(c.bits / 8, 1) * c.channels;
+    l.frames = c.data_len / l.frame;
+    if (l.frames == 0) return l; // no samples: no format test
+    l.coding = coding_of(c.tag, c.bits);
+    if (l.coding == Coding::None)
+        return Error{"formato WAV non gestito (tipo " + decimal(c.tag) + ", " + decimal(c.bits) + " bit)"};
     return l;
 }
 
