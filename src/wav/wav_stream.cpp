@@ -17,7 +17,9 @@ constexpr std::size_t BLOCK_BYTES = 1 << 16;
 // chunk headers follow each other, so most lie in the block already read.
 class Window {
   public:
-    explicit Window(const platform::RegularFile& f) : f_(f), buf_(BLOCK_BYTES) {}
+    // No bigger than the file: a short file needs no full block.
+    explicit Window(const platform::RegularFile& f)
+        : f_(f), buf_(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, f.size()))) {}
     const std::uint8_t* at(std::uint64_t pos, std::size_t n) {
         if (pos >= first_ && pos + n <= first_ + len_) return buf_.data() + (pos - first_);
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, f_.size() - pos));
@@ -65,7 +67,7 @@ WavStream::WavStream(platform::RegularFile f, const Layout& l)
       ratio_(static_cast<double>(l.rate) / OUT_RATE) {
     if (l.coding == Coding::None) return; // less than one frame: no samples
     sample_bytes_ = wav_detail::sample_bytes(l.coding);
-    per_read_ = std::clamp<std::uint64_t>(BLOCK_BYTES / l.frame, 1, BLOCK_FRAMES);
+    per_read_ = std::clamp<std::uint64_t>(BLOCK_BYTES / l.frame, 1, std::min(BLOCK_FRAMES, l.frames));
     bytes_.resize(static_cast<std::size_t>((per_read_ - 1) * l.frame) + sample_bytes_);
     in_.reserve(static_cast<std::size_t>(per_read_) + 2);
 }
