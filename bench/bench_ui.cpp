@@ -5,6 +5,7 @@
 // The benchmark program builds only bench/bench_*.cpp; the harness comes in
 // here (and only here: other benchmark files include its header).
 #include "support/headless.cpp"
+#include "support/items.cpp"
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace zeb::test {
 struct UiBench {
     ScopedDataDir dir;
     HeadlessPlatform hp;
-    Headless h;
+    Headless h{ImVec2(1360, 860), false}; // records nothing: frames as the program draws them
     std::unique_ptr<RttyApp> app;
 
     explicit UiBench(const Settings& settings = Settings{}) {

@@ -23,12 +23,21 @@ void feed(Receiver& rx, DemodSettings& tuning, const std::vector<float>& s, Bloc
         rx.process_block(std::span<const float>(s.data() + i, std::min<std::size_t>(2048, s.size() - i)), tuning, o);
 }
 
-TEST(Receiver, DecodesToItsSinkWithoutAnOwner) {
-    DemodSettings tuning;
-    tuning.afc = false;
-    Receiver rx(tuning, CodeSet::Us, true);
+// A receiver with AFC off, delivering to a Recorder.
+class ReceiverAlone : public ::testing::Test {
+protected:
+    static DemodSettings no_afc() {
+        DemodSettings s;
+        s.afc = false;
+        return s;
+    }
+    DemodSettings tuning = no_afc();
+    Receiver rx{tuning, CodeSet::Us, true};
     Recorder sink;
-    rx.sink = &sink;
+    void SetUp() override { rx.sink = &sink; }
+};
+
+TEST_F(ReceiverAlone, DecodesToItsSinkWithoutAnOwner) {
     feed(rx, tuning, rtty("CQ\r\nDE\a\n"));
     EXPECT_EQ(sink.events, U"^CQ\r\r\nDE\a\r\n");
     EXPECT_TRUE(rx.receiving);
@@ -41,12 +50,7 @@ TEST(Receiver, DecodesToItsSinkWithoutAnOwner) {
     EXPECT_EQ(sink.events, U"^CQ\r\r\nDE\a\r\n");
 }
 
-TEST(Receiver, EachReceptionStartsOnceAfterTwoQuietSeconds) {
-    DemodSettings tuning;
-    tuning.afc = false;
-    Receiver rx(tuning, CodeSet::Us, true);
-    Recorder sink;
-    rx.sink = &sink;
+TEST_F(ReceiverAlone, EachReceptionStartsOnceAfterTwoQuietSeconds) {
     feed(rx, tuning, rtty("RY"));
     feed(rx, tuning, quiet(1.0)); // a short gap: the same reception
     feed(rx, tuning, rtty("RY"));

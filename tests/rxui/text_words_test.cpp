@@ -246,7 +246,7 @@ TEST(TextWords, LayoutOfWideCharactersAndTheLineBound) {
 TEST(TextWords, Utf8DecodingIsSafeOnBadBytes) {
     const std::string s = "a\xC3\xA8\xE2\x82\xAC\xF0\x9F\x94\x8E\xFF\xC3";
     std::vector<char32_t> got;
-    for (std::size_t i = 0; i < s.size();) got.push_back(next_char(s, i));
+    for (std::size_t i = 0; i < s.size();) got.push_back(utf8_next(s, i));
     EXPECT_EQ(got, (std::vector<char32_t>{U'a', U'è', U'€', U'🔎', 0xFFFD, 0xFFFD}));
 }
 

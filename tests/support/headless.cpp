@@ -38,11 +38,15 @@ bool Headless::fonts_loaded() {
     return shared_fonts().loaded;
 }
 
-Headless::Headless(ImVec2 display) {
+Headless::Headless(ImVec2 display, bool observe) {
     IMGUI_CHECKVERSION();
     SharedFonts& fonts = shared_fonts();
     ctx_ = ImGui::CreateContext(&fonts.atlas);
     ImGui::SetCurrentContext(ctx_);
+    if (observe) {
+        observer_ = make_frame_recorder();
+        ui::set_observer(observer_.get());
+    }
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing written next to the test
     io.LogFilename = nullptr;

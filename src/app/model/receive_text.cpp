@@ -4,21 +4,13 @@
 #include "app/model/text_words.h"
 #include "settings/qso.h"
 #include "settings/settings.h"
+#include "settings/strings.h"
 
 #include <cstdio>
 
 namespace zeb {
 
 namespace {
-
-bool equal_ascii_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // Moves `value` to the newest place of a bounded most-recent list.
 void remember(std::vector<std::string>& list, const std::string& value, std::size_t max) {
@@ -73,9 +65,9 @@ void ReceiveText::end_word() {
     const bool transmitting = context.transmitting && *context.transmitting;
     QsoEntry* qso = settings.contest_mode && settings.contest_autofill && !transmitting ? context.qso : nullptr;
 
-    if (is_callsign(w) && !equal_ascii_nocase(w, trim_spaces(settings.my_call))) {
+    if (is_callsign(w) && ascii_upper(w) != ascii_upper(trim_space(settings.my_call))) {
         const bool just_logged = context.last_logged_call && w == *context.last_logged_call;
-        if (qso && trim_spaces(qso->call).empty() && !just_logged) qso->call = w;
+        if (qso && trim_space(qso->call).empty() && !just_logged) qso->call = w;
         remember(calls, w, 10);
         return;
     }
@@ -87,7 +79,7 @@ void ReceiveText::end_word() {
         const std::string_view piece =
             std::string_view(w).substr(start, dash == std::string::npos ? std::string::npos : dash - start);
         if (auto s = as_serial(piece)) {
-            if (qso && !trim_spaces(qso->call).empty() && trim_spaces(qso->srx).empty()) qso->srx = *s;
+            if (qso && !trim_space(qso->call).empty() && trim_space(qso->srx).empty()) qso->srx = *s;
             remember(numbers, *s, 8);
         }
         if (dash == std::string::npos) break;

@@ -63,7 +63,7 @@ Receiver::Receiver(const DemodSettings& s, CodeSet codeset, bool uos) : demod(s)
 
 void Receiver::follow(const DemodSettings& wanted, CodeSet codeset, bool uos) {
     // A NaN never equals itself, so such a setting is applied every time.
-    if (!(wanted == applied)) {
+    if (wanted != applied) {
         demod.apply(wanted);
         applied = wanted;
     }

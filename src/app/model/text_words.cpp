@@ -1,6 +1,7 @@
 #include "app/model/text_words.h"
 
 #include "settings/qso.h"
+#include "settings/strings.h"
 
 #include <algorithm>
 
@@ -22,18 +23,6 @@ std::string_view trim_word(std::string_view w) {
     while (!w.empty() && !word_char(w.front())) w.remove_prefix(1);
     while (!w.empty() && !word_char(w.back())) w.remove_suffix(1);
     return w;
-}
-
-std::string_view trim_spaces(std::string_view s) {
-    while (!s.empty() && is_space_char(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space_char(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string upper_ascii(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = up(c);
-    return r;
 }
 
 WordRange word_at(std::string_view text, std::size_t i) {
@@ -64,7 +53,7 @@ std::optional<std::string> serial_piece(std::string_view w, bool first) {
 }
 
 WordUse use_word(std::string_view word, bool contest_mode) {
-    const std::string w = upper_ascii(trim_word(word));
+    const std::string w = ascii_upper(trim_word(word));
     if (w.empty()) return {};
     if (is_callsign(w)) return {WordUse::What::Call, w};
     // Outside contest mode a number has no field to go to.
@@ -90,7 +79,7 @@ void apply_word_use(const WordUse& use, QsoEntry& qso, std::string& status) {
 std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode) {
     std::vector<MenuEntry> out;
     if (!ctx_word.empty()) {
-        const std::string w = upper_ascii(ctx_word);
+        const std::string w = ascii_upper(ctx_word);
         if (is_callsign(w))
             out.push_back({MenuEntry::Action::UseCall, "Usa «" + w + "» come nominativo"});
         else if (contest_mode && serial_piece(w, true))
@@ -133,17 +122,11 @@ bool word_matches(std::string_view word, std::string_view needle_upper) {
     return std::search(word.begin(), word.end(), needle_upper.begin(), needle_upper.end(), eq) != word.end();
 }
 
-} // namespace zeb
-
-namespace zeb {
-
-char32_t next_char(std::string_view s, std::size_t& i) { return utf8_next(s, i); }
-
 namespace {
 
 float width_of(std::string_view s, const Advance& adv) {
     float w = 0;
-    for (std::size_t i = 0; i < s.size();) w += adv(next_char(s, i));
+    for (std::size_t i = 0; i < s.size();) w += adv(utf8_next(s, i));
     return w;
 }
 
@@ -202,7 +185,7 @@ void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance
                         float pw = 0;
                         while (q < e) {
                             std::size_t n = q;
-                            const float a = adv(next_char(t, n));
+                            const float a = adv(utf8_next(t, n));
                             if (q > p && pw + a > wrap_width - x) break;
                             pw += a;
                             q = n;
@@ -236,7 +219,7 @@ std::size_t char_at(const TextLayout& layout, const Advance& adv, float x, std::
     for (std::size_t i = r.begin; i < r.end;) {
         last = i;
         std::size_t n = i;
-        const char32_t c = next_char(b, n);
+        const char32_t c = utf8_next(b, n);
         const float a = c == '\n' ? 0.0f : adv(c);
         if (x < cx + a) return i;
         cx += a;

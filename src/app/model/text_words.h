@@ -20,9 +20,7 @@ inline constexpr std::size_t VIEW_LINES = 400; // lines laid out (and copied)
 
 // Drops from both ends every character that is not an ASCII letter, digit or "/".
 std::string_view trim_word(std::string_view w);
-std::string upper_ascii(std::string_view s);
-// Drops ASCII whitespace from both ends.
-std::string_view trim_spaces(std::string_view s);
+// ASCII white space: what separates the words of the view.
 bool is_space_char(char c);
 
 // Byte range of the word at byte index i of `text` (the last character when
@@ -98,8 +96,5 @@ void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance
 // Byte index in block of the character at x on `row`: past the row's end its
 // last character, below the last row the block's last character.
 std::size_t char_at(const TextLayout& layout, const Advance& adv, float x, std::size_t row);
-
-// One UTF-8 character starting at s[i]; i moves past it (bad bytes: U+FFFD, one byte).
-char32_t next_char(std::string_view s, std::size_t& i);
 
 } // namespace zeb

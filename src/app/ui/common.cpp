@@ -1,6 +1,8 @@
 // The framed box around each group of receive controls, and the font lookup.
 #include "app/ui/common.h"
 
+#include "app/ui/observer.h"
+
 #include "platform/window/fonts.h"
 
 #include <imgui_internal.h>
@@ -9,6 +11,59 @@
 #include <cstring>
 
 namespace zeb::ui {
+
+bool key_pressed(Key k) { return ImGui::IsKeyPressed(key_slot(k), false); }
+
+namespace {
+
+void observe(std::string_view s, ImVec2 pos, ImU32 colour) {
+    if (DrawObserver* o = observer()) o->on_text(s, pos, colour);
+}
+
+} // namespace
+
+void text(std::string_view s) {
+    observe(s, ImGui::GetCursorScreenPos(), ImGui::GetColorU32(ImGuiCol_Text));
+    ImGui::TextUnformatted(s.data(), s.data() + s.size());
+}
+
+void text_coloured(ImVec4 colour, std::string_view s) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    text(s);
+    ImGui::PopStyleColor();
+}
+
+void text_wrapped(std::string_view s) {
+    // As ImGui::TextWrapped: the window's edge unless a wrap position is pushed.
+    const bool push = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0f;
+    if (push) ImGui::PushTextWrapPos(0.0f);
+    text(s);
+    if (push) ImGui::PopTextWrapPos();
+}
+
+void draw_text(ImDrawList* dl, ImFont* font, float size, ImVec2 pos, ImU32 colour, std::string_view s) {
+    observe(s, pos, colour);
+    dl->AddText(font, size, pos, colour, s.data(), s.data() + s.size());
+}
+
+void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view s) {
+    draw_text(dl, ImGui::GetFont(), ImGui::GetFontSize(), pos, colour, s);
+}
+
+void show_tooltip(const char* text) {
+    observe(text, ImGui::GetIO().MousePos, ImGui::GetColorU32(ImGuiCol_Text));
+    ImGui::SetTooltip("%s", text);
+}
+
+void tooltip(const char* text) {
+    if (ImGui::IsItemHovered()) show_tooltip(text);
+}
+
+void vertical_separator() {
+    ImGui::SameLine();
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+    ImGui::SameLine();
+}
 
 void section(const char* title, const std::function<void()>& body) {
     constexpr float margin = 8.0f;
@@ -35,7 +90,7 @@ void section(const char* title, const std::function<void()>& body) {
     ImGui::SetCursorScreenPos(ImVec2(start.x + margin, start.y + margin));
     ImGui::BeginGroup();
     ImGui::PushItemWidth(-FLT_MIN);
-    ImGui::TextUnformatted(title);
+    text(title);
     body();
     ImGui::PopItemWidth();
     ImGui::EndGroup();

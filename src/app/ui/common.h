@@ -1,8 +1,11 @@
 #pragma once
 // Drawing helpers shared by the panels (Dear ImGui only).
+#include "platform/keys.h"
+
 #include <imgui.h>
 
 #include <functional>
+#include <string_view>
 
 namespace zeb::ui {
 
@@ -13,10 +16,25 @@ inline ImVec4 rgbv(int r, int g, int b, int a = 255) {
                   static_cast<float>(b) / 255.f, static_cast<float>(a) / 255.f);
 }
 
-// Native key codes of the window's backend (GLFW), the indices of
-// io.KeysDown: Dear ImGui 1.86 has no names of its own for function keys.
-inline constexpr int KEY_F1 = 290; // F1 ... F12 are consecutive
-inline constexpr int KEY_F12 = 301;
+// Pressed in this frame (not a repeat), as the window layer reports it.
+bool key_pressed(Key k);
+
+// Every text the program draws goes through these, so that a test's
+// observer (app/ui/observer.h) sees it.
+void text(std::string_view s);
+void text_coloured(ImVec4 colour, std::string_view s);
+// Wrapped at the window's right edge (or the pushed wrap position).
+void text_wrapped(std::string_view s);
+void draw_text(ImDrawList* dl, ImFont* font, float size, ImVec2 pos, ImU32 colour, std::string_view s);
+// In the current font at its size.
+void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view s);
+
+// The last item's tooltip while the pointer is over it.
+void tooltip(const char* text);
+// A tooltip at the pointer in this frame.
+void show_tooltip(const char* text);
+// A vertical line between two groups of one row.
+void vertical_separator();
 
 // The framed box that holds one group of receive controls.
 void section(const char* title, const std::function<void()>& body);

@@ -6,9 +6,7 @@
 namespace zeb {
 
 namespace {
-bool pressed(int key) {
-    return key >= 0 && ImGui::IsKeyPressed(key, false);
-}
+bool pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, false); }
 } // namespace
 
 void RttyApp::setup_ui() {
@@ -24,11 +22,11 @@ void RttyApp::update() {
 
     // Keys act wherever the keyboard focus is and whatever modifiers are held.
     for (int i = 0; i < 8; ++i)
-        if (pressed(ui::KEY_F1 + i)) run_macro(static_cast<std::size_t>(i));
+        if (ui::key_pressed(function_key(i + 1))) run_macro(static_cast<std::size_t>(i));
     if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && tx.transmitting) {
         // stop_tx: arrives with transmit control (nothing transmits before it).
     }
-    if (pressed(ui::KEY_F12)) {
+    if (ui::key_pressed(Key::F12)) {
         // start_tx / stop_tx: arrive with transmit control.
     }
 

@@ -43,7 +43,7 @@ Band middle_band() {
 
 void wrapped(const std::string& text) {
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+    ui::text(text);
     ImGui::PopTextWrapPos();
 }
 

@@ -2,6 +2,7 @@
 // call signs and serials coloured, search highlight and pointer actions.
 #include "app/model/rtty_app.h"
 #include "app/model/text_words.h"
+#include "settings/strings.h"
 #include "app/ui/common.h"
 
 #include <imgui_internal.h>
@@ -30,19 +31,13 @@ bool input_with_hint(const char* id, const char* hint, std::string& s) {
                                     resize_string, &s);
 }
 
-void vertical_separator() {
-    ImGui::SameLine();
-    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
-    ImGui::SameLine();
-}
-
 // A menu entry whose label is drawn as it is ("##" in received text is no ID).
 bool plain_entry(int id, const std::string& label) {
     ImGui::PushID(id);
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     const ImVec2 size = ImGui::CalcTextSize(label.c_str(), nullptr, false);
     const bool chosen = ImGui::Selectable("##entry", false, ImGuiSelectableFlags_None, size);
-    ImGui::GetWindowDrawList()->AddText(pos, ImGui::GetColorU32(ImGuiCol_Text), label.c_str());
+    ui::draw_text(ImGui::GetWindowDrawList(), pos, ImGui::GetColorU32(ImGuiCol_Text), label);
     ImGui::PopID();
     return chosen;
 }
@@ -54,65 +49,160 @@ Advance font_advance(ImFont* f) {
     return a;
 }
 
+// 1: header row: search and clear.
+void header_row(ReceiveText& text) {
+    ui::text("Testo ricevuto");
+    ImGui::SameLine(0.0f, 8.0f);
+    ui::text("🔎");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(140.0f);
+    input_with_hint("##search", "cerca nel testo", text.search);
+    ImGui::SameLine();
+    if (ImGui::Button("Pulisci")) text.clear();
+}
+
+// The newest `most` entries of `list` as buttons in `colour`; the one clicked.
+std::optional<std::string> chips(const std::vector<std::string>& list, std::size_t most, int id_base, ImVec4 colour,
+                                 const char* tip) {
+    std::optional<std::string> chosen;
+    const std::size_t n = std::min(list.size(), most);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& c = list[list.size() - 1 - k];
+        ImGui::SameLine();
+        ImGui::PushID(id_base + static_cast<int>(k));
+        ImGui::PushStyleColor(ImGuiCol_Text, colour);
+        if (ImGui::Button(c.c_str())) chosen = c;
+        ImGui::PopStyleColor();
+        ui::tooltip(tip);
+        ImGui::PopID();
+    }
+    return chosen;
+}
+
+// 2: heard calls (and numbers in contest mode), newest first; a click fills the QSO.
+void chip_row(const ReceiveText& text, bool contest, QsoEntry& qso) {
+    ImGui::Dummy(ImVec2(0, 0));
+    ui::vertical_separator();
+    ui::text("Nominativi:");
+    const auto call = chips(text.calls, 6, 0, ui::rgbv(255, 210, 90), "Usa questo nominativo nel QSO");
+    std::optional<std::string> number;
+    if (contest && !text.numbers.empty()) {
+        ui::vertical_separator();
+        ui::text("Numeri:");
+        number = chips(text.numbers, 5, 100, ui::rgbv(120, 220, 255), "Usa questo numero come progressivo ricevuto");
+    }
+    if (call) qso.call = *call;
+    if (number) qso.srx = *number;
+}
+
+ImU32 run_colour(const TextRun& r, bool dark) {
+    if (r.kind == Kind::Tx) return rgb(255, 110, 110);
+    if (r.kind == Kind::Info) return rgb(120, 150, 190);
+    if (r.cls == WordClass::Call) return rgb(255, 210, 90);
+    if (r.cls == WordClass::Serial) return rgb(120, 220, 255);
+    return dark ? rgb(225, 232, 240) : rgb(20, 24, 30);
+}
+
+// The laid-out text as drawn in the box: font, origin and line height.
+struct TextBox {
+    ImFont* font = nullptr;
+    float lh = 0;
+    Advance adv;
+    ImVec2 origin;
+    TextLayout layout;
+
+    // The visible runs, with the search hits behind them.
+    void draw(bool dark) const {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const float clip_top = dl->GetClipRectMin().y, clip_bot = dl->GetClipRectMax().y;
+        for (const TextRun& r : layout.runs) {
+            const float y = origin.y + static_cast<float>(r.row) * lh;
+            if (y + lh < clip_top || y > clip_bot) continue;
+            const ImVec2 pos(origin.x + r.x, y);
+            if (r.hit) dl->AddRectFilled(pos, ImVec2(pos.x + r.w, y + lh), rgb(120, 90, 0));
+            const char* b = layout.block.data() + r.byte;
+            ui::draw_text(dl, font, lh, pos, run_colour(r, dark), std::string_view(b, r.len));
+        }
+    }
+    std::string word_under_pointer() const {
+        const ImVec2 m = ImGui::GetIO().MousePos;
+        const float fr = std::floor((m.y - origin.y) / lh);
+        const std::size_t row = fr > 0 ? static_cast<std::size_t>(fr) : 0;
+        const WordRange wr = word_at(layout.block, char_at(layout, adv, m.x - origin.x, row));
+        return layout.block.substr(wr.begin, wr.end - wr.begin);
+    }
+};
+
+// What the pointer asked for in the text this frame.
+struct TextActions {
+    std::optional<WordUse> use; // held until the end of the frame
+    bool copied = false;
+};
+
+// The right-click menu on the word under the pointer.
+void context_menu(RttyApp& app, TextActions& act) {
+    if (!ImGui::BeginPopup("##rxmenu")) return;
+    const std::string& ctx_word = app.rx_text.ctx_word;
+    const bool contest = app.settings.contest_mode;
+    const auto entries = context_entries(ctx_word, contest);
+    Clipboard* clipboard = app.platform.clipboard;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (!plain_entry(static_cast<int>(k), entries[k].label)) continue;
+        switch (entries[k].action) {
+        case MenuEntry::Action::UseCall:
+        case MenuEntry::Action::UseSerial: act.use = use_word(ascii_upper(ctx_word), contest); break;
+        case MenuEntry::Action::CopyWord:
+            if (clipboard) clipboard->set_text(ctx_word), act.copied = true;
+            break;
+        case MenuEntry::Action::CopyAll:
+            if (clipboard) clipboard->set_text(displayed_text(app.rx_text.lines)), act.copied = true;
+            break;
+        }
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+// 3: the text in monospace, with the pointer's actions on it.
+void text_box(RttyApp& app, TextActions& act) {
+    const bool contest = app.settings.contest_mode;
+    TextBox box;
+    box.font = ui::font(true, 15);
+    ImGui::PushFont(box.font);
+    box.lh = box.font->FontSize;
+    box.adv = font_advance(box.font);
+    box.origin = ImGui::GetCursorScreenPos();
+    const float wrap = ImGui::GetContentRegionAvail().x;
+    layout_text(app.rx_text.lines, wrap, box.adv, contest, ascii_upper(trim_space(app.rx_text.search)), box.layout);
+
+    // The pointer area covers the whole box, so that the menu (and "copy all")
+    // is there even below a short text.
+    const float total_h = static_cast<float>(box.layout.rows.size()) * box.lh;
+    const float box_h = ImGui::GetContentRegionAvail().y;
+    ImGui::InvisibleButton("##rxhit", ImVec2(std::max(wrap, 1.0f), std::max({total_h, box_h, 1.0f})),
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    const bool hovered = ImGui::IsItemHovered();
+    box.draw(app.settings.dark);
+
+    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        act.use = use_word(box.word_under_pointer(), contest);
+    if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        app.rx_text.ctx_word = box.word_under_pointer();
+        ImGui::OpenPopup("##rxmenu");
+    }
+    if (hovered && !ImGui::IsPopupOpen("##rxmenu"))
+        ui::show_tooltip("Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
+    ImGui::PopFont();
+    context_menu(app, act);
+}
+
 } // namespace
 
 void RttyApp::rx_view() {
-    std::vector<Line>& lines = rx_text.lines;
-    const std::vector<std::string>& calls = rx_text.calls;
-    const std::vector<std::string>& numbers = rx_text.numbers;
-    std::string& ctx_word = rx_text.ctx_word;
-    // 1: header row.
-    ImGui::TextUnformatted("Testo ricevuto");
-    ImGui::SameLine(0.0f, 8.0f);
-    ImGui::TextUnformatted("🔎");
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(140.0f);
-    input_with_hint("##search", "cerca nel testo", rx_text.search);
-    ImGui::SameLine();
-    if (ImGui::Button("Pulisci")) lines.assign(1, Line{});
+    header_row(rx_text);
+    chip_row(rx_text, settings.contest_mode, logbook.qso);
 
-    // 2: chips, newest first.
-    ImGui::Dummy(ImVec2(0, 0));
-    vertical_separator();
-    ImGui::TextUnformatted("Nominativi:");
-    std::optional<std::string> chosen_call, chosen_number;
-    {
-        const std::size_t n = std::min<std::size_t>(calls.size(), 6);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::string& c = calls[calls.size() - 1 - k];
-            ImGui::SameLine();
-            ImGui::PushID(static_cast<int>(k));
-            ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 210, 90));
-            if (ImGui::Button(c.c_str())) chosen_call = c;
-            ImGui::PopStyleColor();
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Usa questo nominativo nel QSO");
-            ImGui::PopID();
-        }
-    }
-    if (settings.contest_mode && !numbers.empty()) {
-        vertical_separator();
-        ImGui::TextUnformatted("Numeri:");
-        const std::size_t n = std::min<std::size_t>(numbers.size(), 5);
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::string& s = numbers[numbers.size() - 1 - k];
-            ImGui::SameLine();
-            ImGui::PushID(100 + static_cast<int>(k));
-            ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(120, 220, 255));
-            if (ImGui::Button(s.c_str())) chosen_number = s;
-            ImGui::PopStyleColor();
-            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Usa questo numero come progressivo ricevuto");
-            ImGui::PopID();
-        }
-    }
-    if (chosen_call) logbook.qso.call = *chosen_call;
-    if (chosen_number) logbook.qso.srx = *chosen_number;
-
-    // 3: the text.
     const bool dark = settings.dark;
-    const std::string needle = upper_ascii(trim_spaces(rx_text.search));
-    std::optional<WordUse> use; // held until the end of the frame
-    bool copied = false;
-
     ImGui::PushStyleColor(ImGuiCol_ChildBg, dark ? ui::rgbv(12, 15, 21) : ui::rgbv(250, 250, 252));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -120,83 +210,14 @@ void RttyApp::rx_view() {
                       ImGuiWindowFlags_AlwaysUseWindowPadding);
     ImGui::PopStyleVar();
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
-
-    ImFont* font = ui::font(true, 15);
-    ImGui::PushFont(font);
-    const float lh = font->FontSize;
-    const Advance adv = font_advance(font);
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float wrap = ImGui::GetContentRegionAvail().x;
-
-    TextLayout layout;
-    layout_text(lines, wrap, adv, settings.contest_mode, needle, layout);
-    // The pointer area covers the whole box, so that the menu (and "copy all")
-    // is there even below a short text.
-    const float total_h = static_cast<float>(layout.rows.size()) * lh;
-    const float box_h = ImGui::GetContentRegionAvail().y;
-    ImGui::InvisibleButton("##rxhit", ImVec2(std::max(wrap, 1.0f), std::max({total_h, box_h, 1.0f})),
-                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-    const bool hovered = ImGui::IsItemHovered();
-
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const float clip_top = dl->GetClipRectMin().y, clip_bot = dl->GetClipRectMax().y;
-    const ImU32 rx_col = dark ? rgb(225, 232, 240) : rgb(20, 24, 30);
-    for (const TextRun& r : layout.runs) {
-        const float y = origin.y + static_cast<float>(r.row) * lh;
-        if (y + lh < clip_top || y > clip_bot) continue;
-        const ImVec2 pos(origin.x + r.x, y);
-        if (r.hit) dl->AddRectFilled(pos, ImVec2(pos.x + r.w, y + lh), rgb(120, 90, 0));
-        ImU32 col = rx_col;
-        if (r.kind == Kind::Tx) col = rgb(255, 110, 110);
-        else if (r.kind == Kind::Info) col = rgb(120, 150, 190);
-        else if (r.cls == WordClass::Call) col = rgb(255, 210, 90);
-        else if (r.cls == WordClass::Serial) col = rgb(120, 220, 255);
-        const char* b = layout.block.data() + r.byte;
-        dl->AddText(font, lh, pos, col, b, b + r.len);
-    }
-
-    auto word_under_pointer = [&]() -> std::string {
-        const ImVec2 m = ImGui::GetIO().MousePos;
-        const float fr = std::floor((m.y - origin.y) / lh);
-        const std::size_t row = fr > 0 ? static_cast<std::size_t>(fr) : 0;
-        const WordRange wr = word_at(layout.block, char_at(layout, adv, m.x - origin.x, row));
-        return layout.block.substr(wr.begin, wr.end - wr.begin);
-    };
-    if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-        use = use_word(word_under_pointer(), settings.contest_mode);
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-        ctx_word = word_under_pointer();
-        ImGui::OpenPopup("##rxmenu");
-    }
-    if (hovered && !ImGui::IsPopupOpen("##rxmenu"))
-        ImGui::SetTooltip("%s", "Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
-    ImGui::PopFont();
-
-    if (ImGui::BeginPopup("##rxmenu")) {
-        const auto entries = context_entries(ctx_word, settings.contest_mode);
-        for (std::size_t k = 0; k < entries.size(); ++k) {
-            if (!plain_entry(static_cast<int>(k), entries[k].label)) continue;
-            switch (entries[k].action) {
-            case MenuEntry::Action::UseCall:
-            case MenuEntry::Action::UseSerial: use = use_word(upper_ascii(ctx_word), settings.contest_mode); break;
-            case MenuEntry::Action::CopyWord:
-                if (platform.clipboard) platform.clipboard->set_text(ctx_word), copied = true;
-                break;
-            case MenuEntry::Action::CopyAll:
-                if (platform.clipboard) platform.clipboard->set_text(displayed_text(lines)), copied = true;
-                break;
-            }
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::EndPopup();
-    }
-
+    TextActions act;
+    text_box(*this, act);
     if (at_bottom) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
     ImGui::PopStyleColor();
 
-    if (use) apply_word_use(*use, logbook.qso, status);
-    if (copied) status = "Copiato negli appunti";
+    if (act.use) apply_word_use(*act.use, logbook.qso, status);
+    if (act.copied) status = "Copiato negli appunti";
 }
 
 } // namespace zeb

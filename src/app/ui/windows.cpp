@@ -62,7 +62,7 @@ void GuideWindow::draw() {
     if (!open) return;
     if (begin_floating("❓ Guida rapida", &open, ImVec2(300, 110), 420)) {
         for (const char* text : GUIDE)
-            ImGui::TextWrapped("%s", text);
+            ui::text_wrapped(text);
     }
     ImGui::End();
 }

@@ -1,6 +1,7 @@
 #include "platform/window/glfw_window.h"
 
 #include "platform/window/frame_pacing.h"
+#include "platform/window/keys.h"
 #include "platform/window/gl_image.h"
 #include "platform/window/posix/x11.h"
 
@@ -108,6 +109,7 @@ void GlfwWindow::begin_frame() {
     glfwPollEvents();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    report_keys(ImGui::GetIO());
     if (background_) {
         // A documentation image must not show hover effects or tooltips of
         // wherever the pointer happens to rest over the window.
