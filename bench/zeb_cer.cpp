@@ -9,7 +9,7 @@
 //   zeb-cer [--chars N] [--keep DIR] [--cli PATH]
 //
 // --keep DIR keeps the recordings and the sent text (testo.txt) in DIR.
-#include "dsp/modulator.h"
+#include "support/cer_signal.h"
 #include "wav/wav.h"
 
 #include <fcntl.h>
@@ -31,64 +31,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words as a contest or rag-chew exchange has them: plain words, numbers,
-// call signs, a little punctuation; lines of about 60 characters.
-std::string make_text(std::size_t chars, unsigned seed) {
-    std::mt19937 gen(seed);
-    auto rng = [&gen] { return static_cast<unsigned>(gen()); };
-    auto pick = [&](const char* set) { return set[rng() % std::strlen(set)]; };
-    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    const char* digits = "0123456789";
-    std::string text, line;
-    while (text.size() + line.size() < chars) {
-        std::string w;
-        const unsigned kind = rng() % 20;
-        if (kind < 14) {
-            const unsigned n = 1 + rng() % 7;
-            for (unsigned i = 0; i < n; ++i) w += pick(letters);
-        } else if (kind < 17) {
-            const unsigned n = 1 + rng() % 4;
-            for (unsigned i = 0; i < n; ++i) w += pick(digits);
-        } else if (kind < 19) {
-            w += pick(letters), w += pick(letters), w += pick(digits);
-            for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) w += pick(letters);
-        } else {
-            w += pick(letters), w += pick(letters), w += pick(".,?/-");
-        }
-        if (!line.empty() && line.size() + 1 + w.size() > 60) {
-            text += line + "\n";
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += w;
-    }
-    return text + line + "\n";
-}
-
-// Clean AFSK samples of `text`: a second of Mark, two LTRS, the text, a second of idle.
-std::vector<double> modulate(const std::string& text) {
-    zeb::Modulator m;
-    std::vector<double> out;
-    m.diddle = false;
-    for (unsigned i = 0; i < zeb::SAMPLE_RATE; ++i) out.push_back(m.next());
-    m.diddle = true;
-    m.start();
-    m.queue_text(text);
-    while (!m.bits.empty() || m.level) out.push_back(m.next());
-    for (unsigned i = 0; i < zeb::SAMPLE_RATE; ++i) out.push_back(m.next());
-    return out;
-}
-
-// Tone amplitude `amp` plus white noise whose power in 2500 Hz (of the
-// 5512.5 Hz band) stands `snr_db` below the tone's power amp^2 / 2.
 bool write_noisy(const fs::path& path, const std::vector<double>& clean, double snr_db, unsigned seed) {
-    const double amp = 0.05;
-    const double in_band = 2500.0 / (zeb::SAMPLE_RATE / 2.0);
-    const double sigma = std::sqrt(amp * amp / 2.0 / std::pow(10.0, snr_db / 10.0) / in_band);
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> g(0.0, sigma);
-    std::vector<float> s(clean.size());
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(amp * clean[i] + g(rng));
+    const std::vector<float> s = zeb::test::cer_noisy(clean, snr_db, seed);
     auto w = zeb::WavWriter::create(path);
     if (!w) {
         std::fprintf(stderr, "zeb-cer: %s: %s\n", path.c_str(), w.error().c_str());
@@ -188,24 +132,24 @@ int main(int argc, char** argv) {
         dir = t;
     }
 
-    const std::string text = make_text(chars, 2024);
+    const std::string text = zeb::test::cer_text(chars, zeb::test::CER_TEXT_SEED);
     if (keep) {
         if (std::FILE* t = std::fopen((dir / "testo.txt").c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), t);
             std::fclose(t);
         }
     }
-    const auto clean = modulate(text);
+    const auto clean = zeb::test::cer_modulate(text);
     const bool mm = have_minimodem();
     std::printf("%zu characters, %.0f s of audio per file, files in %s\n", text.size(),
                 static_cast<double>(clean.size()) / zeb::SAMPLE_RATE, dir.c_str());
     std::printf("SNR (2500 Hz)   ZEB-TTY   ZEB-TTY squelch 0   minimodem\n");
     int status = 0;
-    const double snrs[] = {-10, -8, -6, -4};
+    const auto& snrs = zeb::test::CER_SNRS;
     for (std::size_t k = 0; k < std::size(snrs); ++k) {
         const double snr = snrs[k];
         const fs::path f = dir / ("cer" + std::to_string(static_cast<int>(snr)) + "dB.wav");
-        if (!write_noisy(f, clean, snr, 1000 + static_cast<unsigned>(k))) return 1;
+        if (!write_noisy(f, clean, snr, zeb::test::CER_NOISE_SEED + static_cast<unsigned>(k))) return 1;
         const auto ours = capture({cli, "decode", f.string()});
         const auto ours_sq0 = capture({cli, "decode", "--squelch", "0", f.string()});
         if (!ours || !ours_sq0) status = 1;

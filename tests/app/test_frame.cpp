@@ -48,7 +48,7 @@ TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
         FakePlatform fp;
         RttyApp app(fp.platform(), tool_launch(), Settings{});
         ASSERT_NE(fp.audio.last_input, nullptr);
-        app.sources.file_samples.assign(100000, 0.0f);
+        app.sources.file_samples = FileAudio(std::vector<float>(100000, 0.0f));
         app.sources.fast = c.fast;
         app.set_source(c.source);
         start_recording(app, dir.root() / "count.wav");

@@ -296,7 +296,7 @@ TEST(Source, FileChoice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiApp ui;
-        if (c.file_loaded) ui.app->sources.file_samples.assign(1000, 0.0f);
+        if (c.file_loaded) ui.app->sources.file_samples = FileAudio(std::vector<float>(1000, 0.0f));
         ui.app->set_source(c.start);
         ui.frame();
         ASSERT_TRUE(ui.click("📁 File"));

@@ -140,7 +140,7 @@ TEST(E2eMinimodem, AfcPullsTheMarkIn) {
         Settings s;
         s.demod.afc = c.afc;
         auto app = make_app(fp, s);
-        app->sources.file_samples = std::move(wav).value();
+        app->sources.file_samples = FileAudio(std::move(wav).value());
         app->set_source(Source::File);
         CollectSink sink;
         app->receiver.sink = &sink;

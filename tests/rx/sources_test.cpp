@@ -1,10 +1,13 @@
 // Receive sources, the demo generator and its noise, WAV playback and recording.
 #include "rx/rx_support.h"
+#include "wav/wav_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace zeb {
 // Puts a recorder near the size limit without writing gigabytes.
@@ -189,7 +192,7 @@ TEST(Sources, CatchUpIsCappedAtHalfASecond) {
         TempHome home;
         FakePlatform fp;
         auto app = make_app(fp);
-        app->sources.file_samples.assign(100000, 0.1f);
+        app->sources.file_samples = FileAudio(std::vector<float>(100000, 0.1f));
         app->sources.fast = c.fast;
         app->set_source(c.source);
         start_recording(*app, fp, home.root() / "r.wav");
@@ -261,7 +264,7 @@ TEST(Sources, FilePlaysToItsEndAndStops) {
     for (Case c : {Case{false, 603}, Case{true, 75}}) {
         FakePlatform fp;
         auto app = make_app(fp);
-        app->sources.file_samples.assign(110250, 0.0f);
+        app->sources.file_samples = FileAudio(std::vector<float>(110250, 0.0f));
         app->sources.fast = c.fast;
         app->set_source(Source::File);
         int frames = 0;
@@ -290,6 +293,81 @@ TEST(Sources, FileDecodesLikeTheSignalItHolds) {
     app->open_file();
     while (app->sources.file_pos < app->sources.file_samples.size()) app->receive_step(FRAME);
     EXPECT_NE(all_text(*app).find("CQ DE Q9TEST K\n"), std::string::npos) << all_text(*app);
+}
+
+// The file source reads the file as it plays: what reaches the receiver (and
+// so the recording) is the file's audio in order, through "Veloce ×8" and
+// "Da capo", as if the whole file had been read first.
+TEST(Sources, FilePlaysFromDiskExactlyWithFastAndDaCapo) {
+    TempHome home;
+    test::Bytes pcm;
+    std::uint64_t x = 99;
+    for (int i = 0; i < 2 * 44100 * 3; ++i) test::put_le(pcm, (x = xorshift(x)) >> 50, 2); // 3 s of stereo noise
+    const auto path = home.root() / "rumore.wav";
+    const test::Bytes bytes = test::riff({test::fmt(1, 2, 44100, 16), test::data(pcm)});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const auto whole = read_wav(path).value();
+    ASSERT_EQ(whole.size(), 33075u);
+
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    ASSERT_EQ(app->sources.file_samples.size(), whole.size());
+    start_recording(*app, fp, home.root() / "r.wav");
+    for (int i = 0; i < 10; ++i) app->receive_step(FRAME);
+    app->sources.fast = true;
+    for (int i = 0; i < 3; ++i) app->receive_step(FRAME);
+    const std::size_t first = app->sources.file_pos;
+    ASSERT_EQ(first, 10 * 183u + 3 * 1470u);
+    app->sources.file_pos = 0; // "Da capo"
+    for (int frames = 0; app->sources.file_pos < whole.size() && frames < 1000; ++frames) app->receive_step(FRAME);
+    app->toggle_record();
+
+    std::vector<float> played(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(first));
+    played.insert(played.end(), whole.begin(), whole.end());
+    const auto recorded = read_wav(home.root() / "r.wav").value();
+    ASSERT_EQ(recorded.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); ++i)
+        ASSERT_NEAR(recorded[i], played[i], 1.01 / 32768) << i; // the recording's 16 bits
+}
+
+// Read whole and converted, a gigabyte of 8-bit audio at 1 kHz would need
+// some 44 GB; read as it plays it opens at once and plays.
+TEST(Sources, HugeFileOpensAndPlays) {
+    TempHome home;
+    const auto path = home.root() / "lungo.wav";
+    const test::Bytes head = test::riff({test::fmt(1, 1, 1000, 8), {"data", {}, 0xFFFFFFF0u, false}});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head.data()), std::streamsize(head.size()));
+    std::filesystem::resize_file(path, 1'000'000'000); // a hole: no disk used
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->status.clear();
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    EXPECT_EQ(app->status, "");
+    ASSERT_EQ(app->sources.source, Source::File);
+    EXPECT_EQ(app->sources.file_samples.size(), (std::uint64_t{1'000'000'000} - 44) * 11025 / 1000);
+    app->sources.fast = true;
+    for (int i = 0; i < 5; ++i) app->receive_step(FRAME);
+    EXPECT_EQ(app->sources.file_pos, 5 * 1470u);
+}
+
+// A file cut short on disk while it plays ends where it now ends.
+TEST(Sources, FileCutShortWhilePlayingEndsThere) {
+    TempHome home;
+    const auto path = write_wav(home.root() / "corto.wav", std::vector<float>(20000, 0.25f));
+    FakePlatform fp;
+    auto app = make_app(fp);
+    app->status.clear();
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    app->receive_step(FRAME);
+    std::filesystem::resize_file(path, 44 + 2 * 5000);
+    for (int i = 0; i < 100; ++i) app->receive_step(FRAME);
+    EXPECT_EQ(app->sources.file_pos, 5000u);
+    EXPECT_EQ(app->sources.file_samples.size(), 5000u);
+    EXPECT_EQ(app->status, "");
 }
 
 TEST(Sources, SwitchEffects) {
@@ -387,7 +465,11 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
         {std::nullopt, ""},
         {bad, "Impossibile aprire il file: non è un file WAV"},
         {home.root() / "manca.wav", "Impossibile aprire il file: "},
+        // Neither waited on nor read until the memory runs out.
+        {home.root() / "pipe.wav", "Impossibile aprire il file: non è un file regolare"},
+        {std::filesystem::path("/dev/zero"), "Impossibile aprire il file: non è un file regolare"},
     };
+    ASSERT_EQ(::mkfifo((home.root() / "pipe.wav").c_str(), 0600), 0);
     for (const auto& c : cases) {
         FakePlatform fp;
         auto app = make_app(fp);

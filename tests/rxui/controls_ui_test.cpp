@@ -194,7 +194,7 @@ TEST_F(ControlsUi, SourceControlsInCascata) {
     h.frame();
     EXPECT_FALSE(test::find_item("⏮ Da capo")) << "no file loaded";
 
-    h.app->sources.file_samples.assign(1000, 0.0f);
+    h.app->sources.file_samples = FileAudio(std::vector<float>(1000, 0.0f));
     h.app->sources.file_name = "prova.wav";
     h.app->sources.file_pos = 600;
     h.frame();

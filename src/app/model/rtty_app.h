@@ -51,6 +51,7 @@ public:
     void receive_block(std::span<const float> block);
     void run_samples_demo(std::size_t n);
     void receive_step(double dt);
+    void play_file(std::size_t n); // the file source's share of a receive step
     void autosave_step();
     void demod_step();
     void open_input();

@@ -156,16 +156,31 @@ void RttyApp::receive_step(double dt) {
     case Source::Demo:
         run_samples_demo(samples_for(dt, 1.0));
         break;
-    case Source::File: {
-        const std::size_t len = src.file_samples.size();
-        src.file_pos = std::min(src.file_pos, len);
-        const std::size_t n = std::min(samples_for(dt, src.fast ? 8.0 : 1.0), len - src.file_pos);
-        const std::size_t from = src.file_pos;
-        src.file_pos += n;
-        // receive_block never touches file_samples, so the span stays valid.
-        feed(std::span<const float>(src.file_samples.data() + from, n));
+    case Source::File:
+        play_file(samples_for(dt, src.fast ? 8.0 : 1.0));
         break;
     }
+}
+
+// The file is read as it plays, a block at a time, so a recording of any
+// length plays in the same memory.
+void RttyApp::play_file(std::size_t n) {
+    Sources& src = sources;
+    const std::size_t len = src.file_samples.size();
+    src.file_pos = std::min(src.file_pos, len);
+    n = std::min(n, len - src.file_pos);
+    std::array<float, BLOCK> buf;
+    while (n > 0) {
+        auto got = src.file_samples.read(src.file_pos, std::span<float>(buf.data(), std::min(n, BLOCK)));
+        if (!got) {
+            status = "Impossibile leggere il file: " + got.error();
+            src.file_pos = len; // it plays no further; "Da capo" tries again
+            return;
+        }
+        if (got.value() == 0) return; // the file got shorter on disk
+        src.file_pos += got.value();
+        n -= got.value();
+        receive_block(std::span<const float>(buf.data(), got.value()));
     }
 }
 
@@ -190,13 +205,14 @@ void RttyApp::open_file() {
     if (!platform.dialogs) return;
     auto path = platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}});
     if (!path) return;
-    auto r = read_wav(*path);
+    // Only the header is read here; the audio follows as the file plays.
+    auto r = WavStream::open(*path);
     if (!r) {
         status = "Impossibile aprire il file: " + r.error();
         return;
     }
     sources.file_name = file_label(*path);
-    sources.file_samples = std::move(r).value();
+    sources.file_samples = FileAudio(std::move(r).value());
     sources.file_pos = 0;
     set_source(Source::File);
     rx_text.info("Riproduzione del file " + sources.file_name);

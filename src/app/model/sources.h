@@ -3,6 +3,7 @@
 // where it may also go (the recording).
 #include "audio/audio.h"
 #include "dsp/modulator.h"
+#include "wav/file_audio.h"
 #include "wav/wav.h"
 
 #include <cstddef>
@@ -37,7 +38,7 @@ struct Sources {
     std::uint64_t demo_index = 0;
     std::uint64_t noise_rng = 12345;
     std::string file_name;
-    std::vector<float> file_samples;
+    FileAudio file_samples; // read from the file as it plays
     std::size_t file_pos = 0;
     bool fast = false; // file played at eight times its speed
     std::optional<WavWriter> recorder;
