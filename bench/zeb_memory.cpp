@@ -8,13 +8,20 @@
 // the growth of the resident set is printed. Exit status 1 when it grew by
 // 10 MB or more.
 //
+// With --file, a WAV recording is played instead through the file source at
+// eight times its speed ("Veloce ×8") to its end, and the resident set is
+// printed from the moment it is opened.
+//
 //   zeb-memory [--hours H]
+//   zeb-memory --file REC.wav
 #include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -29,6 +36,36 @@ double rss_mb() {
     return 0;
 }
 
+// The recording through the file source at x8, frame by frame.
+int play_file(const char* path) {
+    zeb::test::FakePlatform fp;
+    zeb::LaunchOptions launch;
+    launch.no_files = true;
+    zeb::RttyApp app(fp.platform(), launch, zeb::Settings{});
+    const double before = rss_mb();
+    fp.dialogs.replies.push_back(std::filesystem::path(path));
+    app.open_file();
+    if (app.sources.source != zeb::Source::File) {
+        std::fprintf(stderr, "zeb-memory: %s\n", app.status.c_str());
+        return 1;
+    }
+    app.sources.fast = true;
+    const double start = rss_mb();
+    std::printf("%.2f h of audio; RSS %.1f MB before opening, %.1f MB opened\n",
+                static_cast<double>(app.sources.file_samples.size()) / zeb::SAMPLE_RATE / 3600, before, start);
+    double peak = start;
+    for (long i = 1; app.sources.file_pos < app.sources.file_samples.size(); ++i) {
+        fp.clock.advance(1.0 / 60.0);
+        app.frame_io();
+        if (i % 2000 == 0) peak = std::max(peak, rss_mb());
+        if (i % (60L * 60 * 10 / 8) == 0)
+            std::printf("%7.0fm %10.1f\n", static_cast<double>(app.sources.file_pos) / zeb::SAMPLE_RATE / 60, rss_mb());
+    }
+    std::printf("played to the end: RSS %.1f MB, highest %.1f MB (%llu characters decoded)\n", rss_mb(), peak,
+                static_cast<unsigned long long>(app.receiver.demod.char_count));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,8 +73,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc) {
             hours = std::strtod(argv[++i], nullptr);
+        } else if (std::strcmp(argv[i], "--file") == 0 && i + 1 < argc) {
+            return play_file(argv[i + 1]);
         } else {
-            std::fprintf(stderr, "uso: zeb-memory [--hours H]\n");
+            std::fprintf(stderr, "uso: zeb-memory [--hours H] | --file REC.wav\n");
             return 2;
         }
     }
