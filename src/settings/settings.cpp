@@ -37,9 +37,9 @@ template <class E, std::size_t N> const char* name_of(const Names<E, N>& names, 
 }
 
 template <class E, std::size_t N> auto enum_reader(const Names<E, N>& names) {
-    return [&names](const nlohmann::json& v, E& out) {
+    return [&names](const json_read::Value& v, E& out) {
         if (!v.is_string()) return false;
-        const auto& s = v.get_ref<const std::string&>();
+        const auto& s = v.as_string();
         for (const auto& [value, name] : names) {
             if (s == name) {
                 out = value;
@@ -131,15 +131,15 @@ std::string write_settings(const Settings& s, bool indented) {
     return w.take();
 }
 
-using nlohmann::json;
+using json = json_read::Value;
 
 bool read_demod(const json& v, DemodSettings& d) {
     namespace r = json_read;
     if (!v.is_object()) return false;
     // Every key is required here, unlike the outer object.
     auto need = [&v](const char* key, auto& out, auto read) {
-        const auto it = v.find(key);
-        return it != v.end() && read(*it, out);
+        const json* it = v.find(key);
+        return it != nullptr && read(*it, out);
     };
     return need("mark", d.mark, r::f64) && need("shift", d.shift, r::f64) &&
            need("baud", d.baud, r::f64) && need("reverse", d.reverse, r::boolean) &&
@@ -157,11 +157,11 @@ bool read_demod(const json& v, DemodSettings& d) {
 bool read_macros(const json& v, std::vector<Macro>& out) {
     if (!v.is_array()) return false;
     std::vector<Macro> macros;
-    for (const json& m : v) {
+    for (const json& m : v.items()) {
         if (!m.is_object()) return false;
-        const auto label = m.find("label");
-        const auto text = m.find("text");
-        if (label == m.end() || text == m.end()) return false;
+        const json* label = m.find("label");
+        const json* text = m.find("text");
+        if (label == nullptr || text == nullptr) return false;
         Macro macro;
         if (!json_read::text(*label, macro.label) || !json_read::text(*text, macro.text)) return false;
         macros.push_back(std::move(macro));
