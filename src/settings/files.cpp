@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <random>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -43,6 +44,21 @@ struct Unreadable {
 Unreadable& unreadable() {
     static Unreadable u;
     return u;
+}
+
+// Creates "<file>.tmp-XXXXXX" in `folder` as mkstemp would, but with mode
+// 0666 less the umask, as any new file; mkstemp's is 0600 whatever the umask.
+int create_temp(const fs::path& folder, const std::string& file, std::string& name) {
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(TEMP_SUFFIX_LENGTH, '0');
+        for (char& c : suffix) c = TEMP_CHARS[rng() % TEMP_CHARS.size()];
+        name = (folder / (file + std::string(TEMP_MARK) + suffix)).string();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 fs::path key_of(const fs::path& p) {
@@ -93,23 +109,20 @@ std::string replace_file(const fs::path& link_or_file, std::string_view text, co
         if (!ec) path = real;
     }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmpl = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::string name;
+    const int fd = create_temp(folder, path.filename().string(), name);
     if (fd < 0) return errno_text(errno);
 
-    // Keep the old file's permissions; mkstemp alone would make it private.
+    // Keep the old file's permissions; a new file has the umask's.
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
 
     int err = write_all(fd, text, ops);
     if (err == 0 && ops.fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ops.rename(name.data(), path.c_str()) != 0) err = errno;
+    if (err == 0 && ops.rename(name.c_str(), path.c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(name.data());
+        ::unlink(name.c_str());
         return errno_text(err);
     }
     // The rename itself reaches the disk with the folder's entry.
@@ -127,6 +140,20 @@ std::string write_file(const fs::path& path, std::string_view text) {
     int err = write_all(fd, text, system_file_ops());
     if (::close(fd) != 0 && err == 0) err = errno;
     return err == 0 ? std::string() : errno_text(err);
+}
+
+std::size_t remove_save_leftovers(const fs::path& folder, std::initializer_list<std::string_view> files) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code e;
+        if (!is_save_leftover(it->path().filename().string(), files) || !it->is_regular_file(e) ||
+            it->is_symlink(e)) {
+            continue;
+        }
+        removed += fs::remove(it->path(), e) ? 1 : 0;
+    }
+    return removed;
 }
 
 void note_unreadable(const fs::path& path) {

@@ -2,7 +2,9 @@
 // File access for the data folder: whole-file reads, atomic replacement, and
 // keeping a file that could not be read from being overwritten.
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,32 @@ const FileOps& system_file_ops();
 // Returns an empty text on success, else the system's error text.
 std::string replace_file(const std::filesystem::path& path, std::string_view text,
                          const FileOps& ops = system_file_ops());
+
+// replace_file's temporary file is `path` + TEMP_MARK + TEMP_SUFFIX_LENGTH
+// characters of TEMP_CHARS, next to `path`.
+inline constexpr std::string_view TEMP_MARK = ".tmp-";
+inline constexpr std::size_t TEMP_SUFFIX_LENGTH = 6;
+inline constexpr std::string_view TEMP_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Whether `name` is exactly such a temporary name for one of `files`.
+inline bool is_save_leftover(std::string_view name, std::initializer_list<std::string_view> files) {
+    for (const std::string_view file : files) {
+        if (name.size() != file.size() + TEMP_MARK.size() + TEMP_SUFFIX_LENGTH) continue;
+        if (name.substr(0, file.size()) != file || name.substr(file.size(), TEMP_MARK.size()) != TEMP_MARK) {
+            continue;
+        }
+        const std::string_view suffix = name.substr(file.size() + TEMP_MARK.size());
+        if (suffix.find_first_not_of(TEMP_CHARS) == std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// Removes from `folder` the temporary files that interrupted replace_file
+// calls left for `files` (regular files of exactly that name, nothing else,
+// not in sub-folders). Only while holding the folder's claim: another copy's
+// save in progress would lose its file. Returns how many were removed.
+std::size_t remove_save_leftovers(const std::filesystem::path& folder,
+                                  std::initializer_list<std::string_view> files);
 
 // Creates or truncates `path` and writes `text` (exports to a chosen file).
 std::string write_file(const std::filesystem::path& path, std::string_view text);

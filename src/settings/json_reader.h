@@ -26,14 +26,20 @@ public:
     using Array = std::vector<Value>;
     using Object = std::vector<Member>; // in the order of the text, no key twice
 
-    Value() = default; // null
-    explicit Value(bool b) : v_(b) {}
-    explicit Value(std::int64_t i) : v_(i) {}
-    explicit Value(std::uint64_t u) : v_(u) {}
-    explicit Value(double d) : v_(d) {}
-    explicit Value(std::string s) : v_(std::move(s)) {}
-    explicit Value(Array a) : v_(std::move(a)) {}
-    explicit Value(Object o) : v_(std::move(o)) {}
+    // All defined below, once Member is complete: the variant needs it.
+    Value(); // null
+    explicit Value(bool b);
+    explicit Value(std::int64_t i);
+    explicit Value(std::uint64_t u);
+    explicit Value(double d);
+    explicit Value(std::string s);
+    explicit Value(Array a);
+    explicit Value(Object o);
+    ~Value();
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
 
     bool is_null() const { return v_.index() == 0; }
     bool is_boolean() const { return std::holds_alternative<bool>(v_); }
@@ -68,6 +74,20 @@ struct Member {
     std::string key;
     Value value;
 };
+
+inline Value::Value() = default;
+inline Value::Value(bool b) : v_(b) {}
+inline Value::Value(std::int64_t i) : v_(i) {}
+inline Value::Value(std::uint64_t u) : v_(u) {}
+inline Value::Value(double d) : v_(d) {}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(Array a) : v_(std::move(a)) {}
+inline Value::Value(Object o) : v_(std::move(o)) {}
+inline Value::~Value() = default;
+inline Value::Value(const Value& other) = default;
+inline Value::Value(Value&& other) noexcept = default;
+inline Value& Value::operator=(const Value& other) = default;
+inline Value& Value::operator=(Value&& other) noexcept = default;
 
 // What the parser reports, in the order of the text. A string or key is
 // valid only during the call. Returning false stops the parse with failure.

@@ -172,7 +172,8 @@ bool read_macros(const json& v, std::vector<Macro>& out) {
 
 fs::path base_folder() {
     // APPDATA places the folder as on Windows; elsewhere the XDG data home.
-    if (const char* appdata = std::getenv("APPDATA")) return fs::path(appdata);
+    // An empty APPDATA counts as unset: it would mean the current folder.
+    if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) return fs::path(appdata);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
         return fs::path(xdg);
     }
