@@ -40,7 +40,7 @@ void RttyApp::demod_step() {
 }
 
 void RttyApp::autosave_step() {
-    if (!writes_files()) return;
+    if (!may_write()) return;
     const auto now = platform.clock->now();
     if (now - settings_check_time <= AUTOSAVE_EVERY) return;
     settings_check_time = now;

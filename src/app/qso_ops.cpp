@@ -102,7 +102,8 @@ void RttyApp::save_qso() {
 
     log.push_back(entry);
     // Screenshot mode keeps its QSOs in memory only.
-    const std::string error = writes_files() ? save_log(log) : std::string();
+    const std::string error =
+        !writes_files() ? std::string() : may_write() ? save_log(log) : std::string(OTHER_COPY_REASON);
 
     std::string text = contest ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
     if (error.empty()) {
@@ -129,7 +130,7 @@ void RttyApp::delete_log_entry(std::size_t index) {
     // Not in screenshot mode: its log never came from log.json, and writing
     // it would replace the operator's log with the screenshot's.
     if (!writes_files()) return;
-    const std::string error = save_log(log);
+    const std::string error = may_write() ? save_log(log) : std::string(OTHER_COPY_REASON);
     if (!error.empty()) {
         status = "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: " + error;
     }

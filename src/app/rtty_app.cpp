@@ -2,6 +2,8 @@
 // start-up (logo texture, theme) wait for setup_ui, once a context exists.
 #include "app/rtty_app.h"
 
+#include "settings/files.h"
+
 namespace zeb {
 
 namespace {
@@ -44,6 +46,12 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     lines.assign(1, Line{});
 
     if (writes_files()) log = load_log();
+    if (writes_files()) {
+        // Another copy's save in progress must keep its temporary file.
+        const auto dir = data_dir();
+        data_claim = zeb::platform::DirLock::claim(dir / "zeb-tty.lock");
+        if (data_claim.held()) remove_save_leftovers(dir, {"settings.json", "log.json"});
+    }
 
     settings_check_time = now;
 
@@ -59,6 +67,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     settings_tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
     info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
+    if (data_claim.busy()) info(OTHER_COPY_INFO);
 
     if (!launch.screenshot) {
         // The command-line tool has no sound card to open.
@@ -69,6 +78,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         run_samples_demo(99225); // 9 s, so waterfall and text are filled
         if (!settings.contest_mode) qso.call = calls.empty() ? std::string() : calls.back();
     }
+    if (data_claim.busy()) status = OTHER_COPY_INFO; // over the input's name: this matters more
 }
 
 RttyApp::~RttyApp() {

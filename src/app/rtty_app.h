@@ -7,6 +7,7 @@
 #include "audio/audio.h"
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"
+#include "platform/dir_lock.h"
 #include "settings/qso.h"
 #include "settings/settings.h"
 #include "spectrum/spectrum.h"
@@ -38,6 +39,11 @@ struct LaunchOptions {
 
 enum class Source { SoundCard, Demo, File };
 enum class SettingsTab { Station, Audio, Transmit, Contest, Macros };
+
+// A second copy of the program on the same data folder only reads it.
+inline constexpr const char* OTHER_COPY_INFO =
+    "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
+inline constexpr const char* OTHER_COPY_REASON = "un'altra copia di ZEB-TTY sta usando la cartella dei dati";
 
 inline constexpr int WF_WIDTH = 557;
 inline constexpr int WF_HEIGHT = 180;
@@ -102,6 +108,7 @@ public:
 
     // ---- members owning resources, in release order ----
     Platform platform;
+    zeb::platform::DirLock data_claim; // this copy's claim on the data folder
     Settings settings;
     std::string saved_json;
     Demodulator demod;
@@ -164,6 +171,8 @@ public:
     std::vector<char32_t> rx_chars;
 
     bool writes_files() const { return !launch.screenshot && !launch.no_files; }
+    // Whether settings.json and log.json may be written: not while another copy holds the folder.
+    bool may_write() const { return writes_files() && !data_claim.busy(); }
 };
 
 } // namespace zeb
