@@ -78,6 +78,11 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
+    // Room for the whole file at once: a big log is not copied as it grows.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        text.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <set>
 #include <system_error>
@@ -96,17 +97,25 @@ constexpr std::array<bool, 256> space_bytes = [] {
     return t;
 }();
 
-// The keys of one open object. Small objects (every record of ours) compare
-// in place; a big one also keeps a sorted set, so no object costs more than
-// n log n. The storage stays with its depth for the next object there.
+// The keys of one open object, as views: of the text itself, or of a copy
+// kept here for a key that had escapes. Small objects (every record of ours)
+// compare in place; a big one also keeps a sorted set, so no object costs
+// more than n log n. The storage stays with its depth for the next object.
 class KeySet {
 public:
+    KeySet() = default;
+    KeySet(const KeySet&) = delete; // the views would still see the original's copies
+    KeySet& operator=(const KeySet&) = delete;
+
     void clear() {
         count_ = 0;
         seen_ = 0;
         big_.clear();
+        decoded_.clear();
     }
-    bool insert(std::string_view k) {
+    // `in_text`: `k` views the parsed text, which outlives the parse.
+    bool insert(std::string_view k, bool in_text) {
+        if (!in_text) k = decoded_.emplace_back(k);
         if (count_ < SMALL) {
             // A cheap signature of each key: only a key whose bit is taken
             // already is compared with the others.
@@ -117,13 +126,12 @@ public:
                 }
             }
             seen_ |= bit;
-            if (count_ == small_.size()) small_.emplace_back();
-            small_[count_++].assign(k);
+            small_[count_++] = k;
             return true;
         }
-        if (count_ == SMALL) big_.insert(small_.begin(), small_.begin() + SMALL);
+        if (count_ == SMALL) big_.insert(small_.begin(), small_.end());
         ++count_;
-        return big_.emplace(k).second;
+        return big_.insert(k).second;
     }
 
 private:
@@ -133,10 +141,11 @@ private:
         return static_cast<unsigned>(k.size() * 7 + static_cast<unsigned char>(k.front()) * 3 +
                                      static_cast<unsigned char>(k.back()));
     }
-    std::vector<std::string> small_;
+    std::array<std::string_view, SMALL> small_{};
     std::size_t count_ = 0;
     std::uint64_t seen_ = 0;
-    std::set<std::string, std::less<>> big_;
+    std::set<std::string_view> big_;
+    std::deque<std::string> decoded_; // stable while growing
 };
 
 // One pass over the text without recursion: the open arrays and objects are
@@ -155,7 +164,7 @@ private:
     const char* p_;
     const char* end_;
     Events& ev_;
-    std::vector<Frame> frames_;
+    std::deque<Frame> frames_; // never moved: their key sets hold views of their own copies
     std::size_t depth_ = 0;
     std::string scratch_; // a string with escapes, decoded
 
@@ -235,7 +244,8 @@ bool Parser::member_key() {
     skip_space();
     std::string_view k;
     if (!at('"') || !string(k)) return false;
-    if (!frames_[depth_ - 1].keys.insert(k)) return false; // a key twice
+    const bool in_text = k.data() != scratch_.data();
+    if (!frames_[depth_ - 1].keys.insert(k, in_text)) return false; // a key twice
     if (!ev_.key(k)) return false;
     skip_space();
     if (!at(':')) return false;

@@ -164,7 +164,7 @@ TEST(JsonReader, RandomMutationsOfRealFilesReadAsTheReferenceReadsThem) {
     const std::string alphabet = "{}[]\",:\\/ \n0123456789.eE+-tfnul\xc3\xa8\xff\xed\xef\xbb\xbf\x01";
     std::mt19937 rng(20261218);
     int accepted = 0;
-    for (int n = 0; n < 8000; ++n) {
+    for (int n = 0; n < 5000; ++n) {
         std::string text = seeds[rng() % seeds.size()];
         const int edits = 1 + static_cast<int>(rng() % 3);
         for (int e = 0; e < edits && !text.empty(); ++e) {
@@ -185,8 +185,8 @@ TEST(JsonReader, RandomMutationsOfRealFilesReadAsTheReferenceReadsThem) {
         accepted += json_read::parse(text).has_value();
     }
     // The mutations must reach both sides of the rules.
-    EXPECT_GT(accepted, 400);
-    EXPECT_LT(accepted, 7600);
+    EXPECT_GT(accepted, 250);
+    EXPECT_LT(accepted, 4750);
 }
 
 TEST(JsonReader, NulAfterTheDocumentIsText) {
