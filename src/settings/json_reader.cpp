@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <set>
 #include <system_error>
 #include <utility>
