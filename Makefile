@@ -3,9 +3,12 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_TSAN ?= build-tsan
 JOBS       ?= $(shell nproc)
+# Our own builds (and CI) treat warnings as errors; plain CMake does not.
+WERROR     ?= -DZEB_WERROR=ON
 
-.PHONY: all setup build run test test-unit test-asan fuzz bench clean
+.PHONY: all setup build run test test-unit test-asan test-tsan fuzz bench clean
 
 all: build
 
@@ -13,7 +16,7 @@ setup:
 	@bash scripts/setup
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -24,17 +27,31 @@ fuzz: setup
 	cmake --build $(BUILD_FUZZ) -j$(JOBS)
 
 test-asan: setup
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_ASAN) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
 
+# ThreadSanitizer over the tests of the folders labelled "tsan" (sound card,
+# receive path). libpulse is not instrumented: tests/tsan.supp covers it, and
+# only it. Left out: the command-line tool's long decode (one thread, 30 times
+# slower under TSan). ASLR off where allowed, for kernels whose mappings
+# TSan cannot take.
+HAVE_TSAN = $(shell echo 'int main(){}' | $${CXX:-c++} -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null && echo yes)
+NO_ASLR   = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+test-tsan: setup
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_TSAN=ON -DZEB_BUILD_UI=OFF
+	cmake --build $(BUILD_TSAN) -j$(JOBS) --target tests_tsan
+	TSAN_OPTIONS="suppressions=$(abspath tests/tsan.supp)" $(NO_ASLR) \
+	  ctest --test-dir $(BUILD_TSAN) -L tsan -E '^E2eCli\.' --output-on-failure -j$(JOBS)
+
 # Sanitizer run of the unit tests first, then every test of the main build;
 # the output ends with CTest's summary of the main build.
-test: test-asan fuzz build
+test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
+	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/zeb-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ)

@@ -9,7 +9,7 @@
 // 10 MB or more.
 //
 //   zeb-memory [--hours H]
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
 #include <cstdio>
@@ -49,10 +49,10 @@ int main(int argc, char** argv) {
     app.set_source(zeb::Source::Demo);
 
     // Text as the demo writes it, up to just below the bound.
-    while (app.lines.size() < zeb::LINE_LIMIT - 20) {
-        zeb::push_text(app.lines, zeb::Kind::Info, "[09:15Z] ");
-        zeb::push_text(app.lines, zeb::Kind::Rx, "CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K");
-        zeb::new_line(app.lines);
+    while (app.rx_text.lines.size() < zeb::LINE_LIMIT - 20) {
+        zeb::push_text(app.rx_text.lines, zeb::Kind::Info, "[09:15Z] ");
+        zeb::push_text(app.rx_text.lines, zeb::Kind::Rx, "CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K");
+        zeb::new_line(app.rx_text.lines);
     }
 
     constexpr double FRAME = 1.0 / 60.0;
@@ -60,26 +60,26 @@ int main(int argc, char** argv) {
         fp.clock.advance(FRAME);
         app.frame_io();
     };
-    std::size_t longest = app.lines.size();
+    std::size_t longest = app.rx_text.lines.size();
     long warm_frames = 0;
-    while (app.lines.size() >= longest) {
-        longest = app.lines.size();
+    while (app.rx_text.lines.size() >= longest) {
+        longest = app.rx_text.lines.size();
         frame();
         ++warm_frames;
     }
     std::printf("text view bound reached after %.0f s of audio (%zu lines left)\n", static_cast<double>(warm_frames) * FRAME,
-                app.lines.size());
+                app.rx_text.lines.size());
 
     const double start = rss_mb();
     const long frames = static_cast<long>(hours * 3600.0 * 60.0);
     std::printf("%8s %10s %8s\n", "audio", "RSS MB", "lines");
-    std::printf("%7.0fm %10.1f %8zu\n", 0.0, start, app.lines.size());
+    std::printf("%7.0fm %10.1f %8zu\n", 0.0, start, app.rx_text.lines.size());
     for (long i = 1; i <= frames; ++i) {
         frame();
-        if (i % (60L * 60 * 10) == 0) std::printf("%7.0fm %10.1f %8zu\n", static_cast<double>(i) * FRAME / 60, rss_mb(), app.lines.size());
+        if (i % (60L * 60 * 10) == 0) std::printf("%7.0fm %10.1f %8zu\n", static_cast<double>(i) * FRAME / 60, rss_mb(), app.rx_text.lines.size());
     }
     const double growth = rss_mb() - start;
     std::printf("RSS growth over %.2f h of audio: %.2f MB (%llu characters decoded)\n", hours, growth,
-                static_cast<unsigned long long>(app.demod.char_count));
+                static_cast<unsigned long long>(app.receiver.demod.char_count));
     return growth < 10.0 ? 0 : 1;
 }

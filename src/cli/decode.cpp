@@ -1,7 +1,7 @@
 // zeb-tty-cli decode: a WAV recording to the text it carries.
 #include "cli/cli.h"
 
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -56,6 +56,16 @@ class StepClock final : public Clock {
     std::chrono::system_clock::time_point utc_ = std::chrono::system_clock::now();
 };
 
+// Every decoded character but bell and carriage return, as UTF-8.
+class TextSink final : public CharSink {
+  public:
+    std::string text;
+    void on_char(char32_t c) override {
+        if (c == 7 || c == 13) return;
+        append_utf8(text, c);
+    }
+};
+
 } // namespace
 
 // The recording is played as the program's file source, frame by frame,
@@ -81,25 +91,23 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     launch.no_files = true;
     RttyApp app(platform, launch, settings);
 
-    std::string text;
-    app.on_rx_char = [&text](char32_t c) {
-        if (c == 7 || c == 13) return; // bell and carriage return
-        append_utf8(text, c);
-    };
+    TextSink sink;
+    std::string& text = sink.text;
+    app.receiver.sink = &sink;
     // In the program the receiver runs long before a signal comes. A
     // recording may start right on a start bit, into a detector that has not
     // settled; half a second of silence first lets it settle as on air.
     const std::vector<float> silence(SAMPLE_RATE / 2, 0.0f);
     for (std::size_t i = 0; i < silence.size(); i += 2048) {
-        app.process_block(std::span<const float>(silence.data() + i,
+        app.receive_block(std::span<const float>(silence.data() + i,
                                                  std::min<std::size_t>(2048, silence.size() - i)));
     }
     text.clear();
 
-    app.file_samples = std::move(samples).value();
-    app.file_name = o.input.filename().string();
+    app.sources.file_samples = std::move(samples).value();
+    app.sources.file_name = o.input.filename().string();
     app.set_source(Source::File);
-    while (app.file_pos < app.file_samples.size()) {
+    while (app.sources.file_pos < app.sources.file_samples.size()) {
         clock.step();
         app.frame_io();
         if (text.size() >= 4096) {

@@ -1,5 +1,5 @@
 #include "wav/wav.h"
-#include "wav/wav_file.h"
+#include "platform/stdio_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -157,7 +157,7 @@ Result<std::vector<float>> parse_wav(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::vector<float>> read_wav(const std::filesystem::path& path) {
-    std::FILE* f = wav_detail::open_file(path, false);
+    std::FILE* f = platform::open_file(path, false);
     if (!f) return Error{std::strerror(errno)};
     // Read up to the end, whatever the file really holds: its size on disk is
     // only the first guess (one byte more, so that the end is seen at once).

@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Each failing operation sets its errno, like the system call it replaces.
-ssize_t write_fails(int, const void*, size_t) {
+std::ptrdiff_t write_fails(int, const void*, std::size_t) {
     errno = ENOSPC;
     return -1;
 }
-ssize_t write_half(int fd, const void* p, size_t n) { return ::write(fd, p, n > 1 ? n / 2 : n); }
+std::ptrdiff_t write_half(int fd, const void* p, std::size_t n) { return ::write(fd, p, n > 1 ? n / 2 : n); }
 int fsync_fails(int) {
     errno = EIO;
     return -1;

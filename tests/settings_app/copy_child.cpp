@@ -3,7 +3,7 @@
 // which prints its status line at start, then for each call sign read from
 // standard input saves a QSO with it, changes a setting, lets the autosave
 // run, and prints the status line again.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
 #include <iostream>
@@ -14,7 +14,7 @@ int main() {
     zeb::RttyApp app(fake.platform(), zeb::LaunchOptions{});
     std::cout << app.status << std::endl;
     for (std::string call; std::getline(std::cin, call);) {
-        app.qso.call = call;
+        app.logbook.qso.call = call;
         app.save_qso();
         app.settings.my_qth = "QTH " + call;
         fake.clock.advance(4.0);

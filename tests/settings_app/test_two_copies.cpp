@@ -89,7 +89,7 @@ TEST_F(TwoCopies, TheSecondCopyWritesNothingAndSaysSo) {
     OtherCopy b; // started while A runs: it reads the same, empty, log
     EXPECT_EQ(b.first_status, OTHER_COPY_INFO);
 
-    a.qso.call = "IK1AAA";
+    a.logbook.qso.call = "IK1AAA";
     a.save_qso();
     EXPECT_EQ(a.status, "QSO con IK1AAA salvato");
     EXPECT_EQ(b.save("IK2BBB"), std::string("QSO con IK2BBB salvato in memoria, ma log.json non è stato scritto: ") +
@@ -114,14 +114,14 @@ TEST_F(TwoCopies, TheFirstCopyKeepsWritingAndTheSecondOneShowsWhy) {
     EXPECT_TRUE(a.data_claim.busy());
     EXPECT_FALSE(a.may_write());
     EXPECT_EQ(a.status, OTHER_COPY_INFO);
-    ASSERT_GE(a.lines.size(), 2u);
+    ASSERT_GE(a.rx_text.lines.size(), 2u);
     bool shown = false;
-    for (const Line& l : a.lines) {
+    for (const Line& l : a.rx_text.lines) {
         for (const Segment& seg : l.segments) shown = shown || (seg.kind == Kind::Info && seg.text == OTHER_COPY_INFO);
     }
     EXPECT_TRUE(shown);
 
-    a.log = {test::logged("IK9ZZZ", 14080, "")};
+    a.logbook.log = {test::logged("IK9ZZZ", 14080, "")};
     a.delete_log_entry(0);
     EXPECT_EQ(a.status, std::string("QSO con IK9ZZZ eliminato dal registro, ma log.json non è stato scritto: ") +
                             OTHER_COPY_REASON);

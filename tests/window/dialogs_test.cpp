@@ -1,4 +1,4 @@
-#include "app/dialogs_zenity.h"
+#include "platform/posix/zenity_dialogs.h"
 
 #include <gtest/gtest.h>
 
