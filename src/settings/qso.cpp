@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -235,7 +237,12 @@ std::vector<QsoEntry> load_log() {
         if (!r.missing) note_unreadable(file);
         return {};
     }
-    auto log = log_from_json(*r.text);
+    std::optional<std::vector<QsoEntry>> log;
+    try {
+        log = log_from_json(*r.text);
+    } catch (const std::bad_alloc&) {
+        log.reset(); // too big to hold in memory: unreadable, not the end of the program
+    }
     if (!log) {
         note_unreadable(file);
         return {};

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -262,7 +264,12 @@ Settings load_settings() {
         if (!r.missing) note_unreadable(file);
         return Settings{};
     }
-    auto s = settings_from_json(*r.text);
+    std::optional<Settings> s;
+    try {
+        s = settings_from_json(*r.text);
+    } catch (const std::bad_alloc&) {
+        s.reset(); // too big to hold in memory: unreadable, not the end of the program
+    }
     if (!s) {
         note_unreadable(file);
         return Settings{};

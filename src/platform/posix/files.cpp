@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -50,6 +52,36 @@ int create_temp(const fs::path& folder, const std::string& file, std::string& na
 
 std::string errno_text(int e) { return std::system_category().message(e); }
 
+namespace {
+
+// Reads all of `fd` into `text`; 0 or the error. A file too big for memory
+// is an error like any other: the caller must not end for it.
+int read_all(int fd, std::string& text) {
+    try {
+        // Room for the whole file at once: a big log is not copied as it grows.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            text.reserve(static_cast<std::size_t>(st.st_size));
+        }
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) return 0;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    } catch (const std::length_error&) {
+        return ENOMEM;
+    }
+}
+
+} // namespace
+
 FileRead read_file(const fs::path& path) {
     FileRead r;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -59,24 +91,13 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
-    // Room for the whole file at once: a big log is not copied as it grows.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        text.reserve(static_cast<std::size_t>(st.st_size));
-    }
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.error = errno_text(errno);
-            ::close(fd);
-            return r;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const int err = read_all(fd, text);
     ::close(fd);
+    if (err != 0) {
+        text = std::string(); // the memory back before anything else is tried
+        r.error = errno_text(err);
+        return r;
+    }
     r.text = std::move(text);
     return r;
 }
