@@ -3,6 +3,7 @@
 // system calls behind the data folder.
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,10 +32,29 @@ std::string errno_text(int e);
 // Writes `text` to a temporary file in the same folder, syncs it and renames it
 // over `path`: the old content stays whole until the new one is on disk.
 // Through a symbolic link the file it points to is replaced; the old file's
-// permissions are kept. Returns an empty text on success, else the system's
+// permissions are kept, a new file has the umask's. Returns an empty text on success, else the system's
 // error text.
 std::string replace_file(const std::filesystem::path& path, std::string_view text,
                          const FileOps& ops = system_file_ops());
+
+// replace_file's temporary file is `path` + TEMP_MARK + TEMP_SUFFIX_LENGTH
+// characters of TEMP_CHARS, next to `path`.
+inline constexpr std::string_view TEMP_MARK = ".tmp-";
+inline constexpr std::size_t TEMP_SUFFIX_LENGTH = 6;
+inline constexpr std::string_view TEMP_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Whether `name` is exactly such a temporary name for one of `files`.
+inline bool is_save_leftover(std::string_view name, std::initializer_list<std::string_view> files) {
+    for (const std::string_view file : files) {
+        if (name.size() != file.size() + TEMP_MARK.size() + TEMP_SUFFIX_LENGTH) continue;
+        if (name.substr(0, file.size()) != file || name.substr(file.size(), TEMP_MARK.size()) != TEMP_MARK) {
+            continue;
+        }
+        const std::string_view suffix = name.substr(file.size() + TEMP_MARK.size());
+        if (suffix.find_first_not_of(TEMP_CHARS) == std::string_view::npos) return true;
+    }
+    return false;
+}
 
 // Creates or truncates `path` and writes `text` (exports to a chosen file).
 std::string write_file(const std::filesystem::path& path, std::string_view text);

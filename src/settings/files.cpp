@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <mutex>
 #include <set>
+#include <system_error>
 
 namespace zeb {
 
@@ -70,6 +71,20 @@ std::string replace_data_file(const fs::path& path, std::string_view text, const
         u.paths.erase(key_of(path));
     }
     return replace_file(path, text, ops);
+}
+
+std::size_t remove_save_leftovers(const fs::path& folder, std::initializer_list<std::string_view> files) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code e;
+        if (!is_save_leftover(it->path().filename().string(), files) || !it->is_regular_file(e) ||
+            it->is_symlink(e)) {
+            continue;
+        }
+        removed += fs::remove(it->path(), e) ? 1 : 0;
+    }
+    return removed;
 }
 
 } // namespace zeb

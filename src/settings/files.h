@@ -4,7 +4,9 @@
 #include "platform/files.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +25,12 @@ std::filesystem::path aside_path(const std::filesystem::path& path,
 // moved, nothing is written and the error is returned.
 std::string replace_data_file(const std::filesystem::path& path, std::string_view text,
                               const FileOps& ops = system_file_ops());
+
+// Removes from `folder` the temporary files that interrupted replace_file
+// calls left for `files` (regular files of exactly that name, nothing else,
+// not in sub-folders). Only while holding the folder's claim: another copy's
+// save in progress would lose its file. Returns how many were removed.
+std::size_t remove_save_leftovers(const std::filesystem::path& folder,
+                                  std::initializer_list<std::string_view> files);
 
 } // namespace zeb

@@ -42,7 +42,7 @@ void RttyApp::screenshot_step() {
 void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos); }
 
 void RttyApp::autosave_step() {
-    if (!writes_files()) return;
+    if (!may_write()) return;
     const auto now = platform.clock->now();
     if (now - settings_check_time <= AUTOSAVE_EVERY) return;
     settings_check_time = now;

@@ -7,13 +7,13 @@ namespace zeb {
 void RttyApp::save_qso() {
     const std::size_t before = logbook.log.size();
     const auto now = platform.clock ? platform.clock->utc_now() : std::chrono::system_clock::now();
-    status = logbook.save_qso(settings, now, writes_files());
+    status = logbook.save_qso(settings, now, log_write());
     // A new QSO starts without the numbers heard for the last one.
     if (logbook.log.size() != before) rx_text.numbers.clear();
 }
 
 void RttyApp::delete_log_entry(std::size_t index) {
-    if (std::string message = logbook.delete_entry(index, writes_files()); !message.empty()) status = std::move(message);
+    if (std::string message = logbook.delete_entry(index, log_write()); !message.empty()) status = std::move(message);
 }
 
 void RttyApp::export_adif() {

@@ -82,7 +82,21 @@ void Logbook::tidy_qso_fields() {
     }
 }
 
-std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::time_point now, bool files) {
+namespace {
+
+// Writes the log as `write` says; an empty text, or why log.json was not written.
+std::string write_log(const std::vector<QsoEntry>& log, LogWrite write) {
+    switch (write) {
+    case LogWrite::MemoryOnly: return {};
+    case LogWrite::File: return save_log(log);
+    case LogWrite::OtherCopy: return OTHER_COPY_REASON;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::time_point now, LogWrite write) {
     const std::string call = normal_call(qso.call);
     if (call.empty()) return "Scrivi il nominativo prima di salvare";
     const bool contest = settings.contest_mode;
@@ -103,7 +117,7 @@ std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::tim
 
     log.push_back(entry);
     // Screenshot mode keeps its QSOs in memory only.
-    const std::string error = files ? save_log(log) : std::string();
+    const std::string error = write_log(log, write);
 
     std::string text = contest ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
     if (error.empty()) {
@@ -122,14 +136,13 @@ std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::tim
     return text;
 }
 
-std::string Logbook::delete_entry(std::size_t index, bool files) {
+std::string Logbook::delete_entry(std::size_t index, LogWrite write) {
     if (index >= log.size()) return {};
     const std::string call = log[index].call;
     log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
-    // Not in screenshot mode: its log never came from log.json, and writing
-    // it would replace the operator's log with the screenshot's.
-    if (!files) return {};
-    const std::string error = save_log(log);
+    // Nothing written in screenshot mode: its log never came from log.json,
+    // and writing it would replace the operator's log with the screenshot's.
+    const std::string error = write_log(log, write);
     if (error.empty()) return {};
     return "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: " + error;
 }

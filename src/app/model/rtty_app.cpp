@@ -2,6 +2,8 @@
 // start-up (logo texture, theme) wait for setup_ui, once a context exists.
 #include "app/model/rtty_app.h"
 
+#include "settings/files.h"
+
 namespace zeb {
 
 namespace {
@@ -43,11 +45,18 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     settings_check_time = now;
 
     if (writes_files()) logbook.log = load_log();
+    if (writes_files()) {
+        // Another copy's save in progress must keep its temporary file.
+        const auto dir = data_dir();
+        data_claim = zeb::platform::DirLock::claim(dir / "zeb-tty.lock");
+        if (data_claim.held()) remove_save_leftovers(dir, {"settings.json", "log.json"});
+    }
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
     rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
+    if (data_claim.busy()) rx_text.info(OTHER_COPY_INFO);
 
     if (!launch.screenshot) {
         // The command-line tool has no sound card to open.
@@ -59,6 +68,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
+    if (data_claim.busy()) status = OTHER_COPY_INFO; // over the input's name: this matters more
 }
 
 RttyApp::~RttyApp() {

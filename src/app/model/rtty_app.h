@@ -8,6 +8,7 @@
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
 #include "app/model/windows.h"
+#include "platform/dir_lock.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 
@@ -31,6 +32,10 @@ struct LaunchOptions {
 
     static LaunchOptions parse(int argc, const char* const* argv);
 };
+
+// A second copy of the program on the same data folder only reads it.
+inline constexpr const char* OTHER_COPY_INFO =
+    "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
 
 class RttyApp {
 public:
@@ -82,6 +87,7 @@ public:
 
     // ---- members owning resources, in release order ----
     Platform platform;
+    zeb::platform::DirLock data_claim; // this copy's claim on the data folder
     Settings settings;
     std::string saved_json;
     Receiver receiver;
@@ -106,6 +112,12 @@ public:
     bool screenshot_requested = false;
 
     bool writes_files() const { return !launch.screenshot && !launch.no_files; }
+    // Whether settings.json and log.json may be written: not while another copy holds the folder.
+    bool may_write() const { return writes_files() && !data_claim.busy(); }
+    // What a change to the log does with log.json.
+    LogWrite log_write() const {
+        return !writes_files() ? LogWrite::MemoryOnly : may_write() ? LogWrite::File : LogWrite::OtherCopy;
+    }
 };
 
 } // namespace zeb

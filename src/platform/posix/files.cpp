@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <new>
+#include <random>
+#include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,9 +33,54 @@ int write_all(int fd, std::string_view text, const FileOps& ops) {
     return 0;
 }
 
+// Creates "<file>.tmp-XXXXXX" in `folder` as mkstemp would, but with mode
+// 0666 less the umask, as any new file; mkstemp's is 0600 whatever the umask.
+int create_temp(const fs::path& folder, const std::string& file, std::string& name) {
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(TEMP_SUFFIX_LENGTH, '0');
+        for (char& c : suffix) c = TEMP_CHARS[rng() % TEMP_CHARS.size()];
+        name = (folder / (file + std::string(TEMP_MARK) + suffix)).string();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 std::string errno_text(int e) { return std::system_category().message(e); }
+
+namespace {
+
+// Reads all of `fd` into `text`; 0 or the error. A file too big for memory
+// is an error like any other: the caller must not end for it.
+int read_all(int fd, std::string& text) {
+    try {
+        // Room for the whole file at once: a big log is not copied as it grows.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            text.reserve(static_cast<std::size_t>(st.st_size));
+        }
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) return 0;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    } catch (const std::length_error&) {
+        return ENOMEM;
+    }
+}
+
+} // namespace
 
 FileRead read_file(const fs::path& path) {
     FileRead r;
@@ -44,19 +91,13 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.error = errno_text(errno);
-            ::close(fd);
-            return r;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const int err = read_all(fd, text);
     ::close(fd);
+    if (err != 0) {
+        text = std::string(); // the memory back before anything else is tried
+        r.error = errno_text(err);
+        return r;
+    }
     r.text = std::move(text);
     return r;
 }
@@ -75,23 +116,20 @@ std::string replace_file(const fs::path& link_or_file, std::string_view text, co
         if (!ec) path = real;
     }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmpl = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    std::string name;
+    const int fd = create_temp(folder, path.filename().string(), name);
     if (fd < 0) return errno_text(errno);
 
-    // Keep the old file's permissions; mkstemp alone would make it private.
+    // Keep the old file's permissions; a new file has the umask's.
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
 
     int err = write_all(fd, text, ops);
     if (err == 0 && ops.fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ops.rename(name.data(), path.c_str()) != 0) err = errno;
+    if (err == 0 && ops.rename(name.c_str(), path.c_str()) != 0) err = errno;
     if (err != 0) {
-        ::unlink(name.data());
+        ::unlink(name.c_str());
         return errno_text(err);
     }
     // The rename itself reaches the disk with the folder's entry.

@@ -84,8 +84,8 @@ std::optional<std::string> run_dialog_program(const std::vector<std::string>& ar
         if (errno != EINTR) return std::nullopt;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    const auto nl = out.find('\n');
-    if (nl != std::string::npos) out.resize(nl);
+    // The whole answer is the path: a line feed inside it belongs to the name.
+    if (!out.empty() && out.back() == '\n') out.pop_back();
     if (out.empty()) return std::nullopt;
     return out;
 }

@@ -12,8 +12,9 @@ namespace zeb {
 // The argument vector (program name first) for one file dialog.
 std::vector<std::string> zenity_args(bool save, const FileFilter& filter, const std::string& proposed);
 
-// Runs `args` (looked up on PATH, no shell) and gives the first line of what
-// it printed when it exits with status 0; nothing on cancel or failure.
+// Runs `args` (looked up on PATH, no shell) and gives what it printed, less
+// its final line feed, when it exits with status 0; nothing on cancel or
+// failure.
 std::optional<std::string> run_dialog_program(const std::vector<std::string>& args);
 
 class ZenityDialogs final : public FileDialogs {
