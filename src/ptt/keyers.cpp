@@ -58,19 +58,21 @@ std::array<Element, 7> elements(std::uint8_t code, double stop_bits) {
 }
 
 // A cancel stops the character at its next edge, with the line at mark.
-void send_character(const SoftKeyerJob& job, Schedule& s, std::uint8_t code) {
+// True when the whole character went out.
+bool send_character(const SoftKeyerJob& job, Schedule& s, std::uint8_t code) {
     KeyerTiming& t = *job.timing;
     for (const Element& e : elements(code, job.stop_bits)) {
         wait_until(t, s.edge());
         if (job.link->cancel.load()) {
             drive(job, true);
-            return;
+            return false;
         }
         drive(job, e.mark);
         s.offset_bits += e.bits;
     }
     // The stop element is held in full before the next code is taken.
     wait_until(t, std::min(s.edge(), t.now() + 1s));
+    return true;
 }
 
 } // namespace
@@ -83,7 +85,7 @@ void run_soft_keyer(const SoftKeyerJob& job) {
     Schedule s{t.now(), 0, job.bit_seconds};
     const Duration slack = std::min(follow_on_slack, std::chrono::round<Duration>(
                                                          std::chrono::duration<double>(job.bit_seconds)));
-    bool sent_last = false; // the previous code went out whole
+    bool sent_whole = false;
     for (;;) {
         auto code = job.link->channel.try_receive();
         const bool waiting = code.has_value();
@@ -91,13 +93,15 @@ void run_soft_keyer(const SoftKeyerJob& job) {
             code = job.link->channel.receive();
         if (!code)
             break;
-        sent_last = sent_last && waiting && !job.link->cancel.load();
-        if (!job.link->cancel.load()) {
+        if (job.link->cancel.load()) {
+            sent_whole = false;
+        } else {
+            // Straight on from the last stop element, or afresh after a pause
+            // or a hold-up (never rushing edges to catch up).
             const TimePoint now = t.now();
-            if (!sent_last || s.edge() + slack < now)
+            if (!(sent_whole && waiting) || s.edge() + slack < now)
                 s.restart(now);
-            send_character(job, s, *code);
-            sent_last = !job.link->cancel.load();
+            sent_whole = send_character(job, s, *code);
         }
         job.link->backlog.fetch_sub(1);
     }

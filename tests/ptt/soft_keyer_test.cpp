@@ -80,6 +80,38 @@ TEST(SoftKeyer, FirstCodeAfterAPauseStartsAtOnce) {
     EXPECT_NEAR(seconds_between(sent_at, edges[13].at), 6 * bit_s, 1e-6);
 }
 
+// A keyer held up past the end of a stop element starts the next character
+// afresh instead of rushing its edges; a tiny delay keeps the schedule.
+TEST(SoftKeyer, HeldUpKeyerRestartsRatherThanRushing) {
+    struct Case {
+        KeyerTiming::duration late;
+        bool restarts;
+    };
+    const Case cases[] = {{500us, false}, {5ms, true}, {30ms, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "late " << c.late.count() << " ns");
+        PttRig rig;
+        Ptt ptt = rig.open();
+        ASSERT_FALSE(ptt.start_soft_fsk(baud, 1.5, FskLine::TxD, false));
+        const auto t0 = rig.timing->now();
+        ptt.send_code(31);
+        ptt.send_code(0);
+        const auto stop_end = t0 + std::chrono::round<KeyerTiming::duration>(std::chrono::duration<double>(7.5 * bit_s));
+        rig.timing->run_until(stop_end - 1ms); // in the busy wait before the end
+        ASSERT_TRUE(rig.log->wait_events(PortOp::Break, 8));
+        ASSERT_TRUE(rig.timing->wait_blocked());
+        rig.timing->advance_to(stop_end + c.late);
+        rig.timing->run(true);
+        ASSERT_TRUE(eventually([&] { return ptt.backlog() == 0; }));
+        const auto edges = fsk_edges(*rig.log);
+        ASSERT_EQ(edges.size(), 14u);
+        EXPECT_EQ(edges[7].at, stop_end + c.late) << "the start bit goes out when the keyer gets there";
+        const auto from = c.restarts ? stop_end + c.late : stop_end;
+        for (std::size_t j = 1; j < 7; ++j)
+            EXPECT_NEAR(seconds_between(from, edges[7 + j].at), static_cast<double>(j) * bit_s, 1e-6) << j;
+    }
+}
+
 TEST(SoftKeyer, PendingAndDrainedFollowTheEstimate) {
     PttRig rig; // frozen time: the keyer moves only as far as the test lets it
     Ptt ptt = rig.open();

@@ -33,13 +33,13 @@ public:
     void sleep_for(duration d) override {
         std::unique_lock lock(m_);
         const time_point until = t_ + d;
-        changed_.wait(lock, [&] { return t_ >= until || limit_ >= until; });
+        block_until(lock, [&] { return t_ >= until || limit_ >= until; });
         move_to(until);
     }
     void pause() override {
         std::unique_lock lock(m_);
         const time_point seen = t_;
-        changed_.wait(lock, [&] { return t_ != seen || limit_ >= seen + pause_step; });
+        block_until(lock, [&] { return t_ != seen || limit_ >= seen + pause_step; });
         if (t_ == seen)
             move_to(seen + pause_step);
     }
@@ -58,8 +58,21 @@ public:
         changed_.notify_all();
     }
     void run(bool on) { run_until(on ? time_point::max() : time_point::min()); }
+    // Waits until the keyer is held at the limit (a hang guard only).
+    bool wait_blocked() {
+        std::unique_lock lock(m_);
+        return changed_.wait_for(lock, 20s, [&] { return blocked_ > 0; });
+    }
 
 private:
+    template <class Ready> void block_until(std::unique_lock<std::mutex>& lock, Ready ready) {
+        while (!ready()) {
+            ++blocked_;
+            changed_.notify_all();
+            changed_.wait(lock);
+            --blocked_;
+        }
+    }
     void move_to(time_point at) {
         if (at > t_)
             t_ = at;
@@ -70,6 +83,7 @@ private:
     std::condition_variable changed_;
     time_point t_{std::chrono::seconds(1000)};
     time_point limit_ = time_point::min();
+    int blocked_ = 0;
 };
 
 enum class PortOp { Rts, Dtr, Break, Write, Purge, Framing };
