@@ -1,6 +1,6 @@
 // Software FSK keying accuracy: the keyer sends characters back to back to a
 // port that timestamps every edge with the monotonic clock; each edge is
-// compared with the ideal schedule from the first start bit.
+// compared with its ideal time on the keyer's schedule.
 //   zeb-keying [characters]   (default 1000, 165 ms each)
 #include "platform/thread_priority.h"
 #include "ptt/ptt.h"
@@ -73,19 +73,26 @@ int main(int argc, char** argv) {
     auto edges = log->events(test::PortOp::Break);
     edges.erase(edges.begin()); // the line put at mark when the keyer starts
     edges.resize(chars * 7);
-    const auto origin = edges.front().at;
+    // The keyer's own rule: a character follows on the previous stop element,
+    // unless the keyer got there more than 1 ms late; then it starts afresh and
+    // its start bit is counted as late by that much.
+    auto origin = edges.front().at;
     std::vector<double> err_ms;
-    double late_sum = 0;
+    std::size_t restarts = 0;
     for (std::size_t i = 0; i < edges.size(); ++i) {
-        const double ideal = (7.5 * static_cast<double>(i / 7) + static_cast<double>(i % 7)) * bit;
-        const double got = std::chrono::duration<double>(edges[i].at - origin).count();
-        err_ms.push_back(std::abs(got - ideal) * 1e3);
-        late_sum += (got - ideal) * 1e3;
+        const double offset = static_cast<double>(i % 7) * bit;
+        double err = std::chrono::duration<double>(edges[i].at - origin).count() - offset;
+        if (i % 7 == 0 && i > 0) {
+            const auto due = origin + std::chrono::round<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(7.5 * bit));
+            err = std::chrono::duration<double>(edges[i].at - due).count();
+            origin = err > 1e-3 ? (++restarts, edges[i].at) : due;
+        }
+        err_ms.push_back(std::abs(err) * 1e3);
     }
-    std::printf("characters %zu, edges %zu, keyer priority %s, load average %s\n", chars, edges.size(),
-                priority_name(priority), load_average().c_str());
-    std::printf("edge error ms: p50 %s  p99 %s  max %s  mean signed %s\n", text(quantile(err_ms, 0.5), 4).c_str(),
-                text(quantile(err_ms, 0.99), 4).c_str(), text(*std::max_element(err_ms.begin(), err_ms.end()), 4).c_str(),
-                text(late_sum / static_cast<double>(err_ms.size()), 4).c_str());
+    std::printf("characters %zu, edges %zu, keyer priority %s, load average %s, schedule restarts %zu\n", chars,
+                edges.size(), priority_name(priority), load_average().c_str(), restarts);
+    std::printf("edge error ms: p50 %s  p99 %s  max %s\n", text(quantile(err_ms, 0.5), 4).c_str(),
+                text(quantile(err_ms, 0.99), 4).c_str(), text(*std::max_element(err_ms.begin(), err_ms.end()), 4).c_str());
     return 0;
 }
