@@ -62,6 +62,8 @@ public:
     }
 
 private:
+    // One line at a time, with no read-modify-write: the PTT (GUI thread) and
+    // the FSK line (keyer thread) never undo each other's change.
     void modem_line(int bit, bool on) { ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit); }
 
     int fd_;
