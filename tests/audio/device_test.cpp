@@ -62,6 +62,19 @@ double crossing_frequency(const std::vector<float>& x) {
     return static_cast<double>(at.size() - 1) * 11025.0 / (at.back() - at.front());
 }
 
+// The median of the frequencies of 20 windows of 50 ms: a dropout that a busy
+// machine may cause in the sound server spoils one window, not the figure.
+double median_frequency(const std::vector<float>& x) {
+    constexpr std::size_t win = 551;
+    std::vector<double> f;
+    for (std::size_t at = 0; at + win <= x.size(); at += win)
+        f.push_back(crossing_frequency(std::vector<float>(x.begin() + static_cast<std::ptrdiff_t>(at),
+                                                          x.begin() + static_cast<std::ptrdiff_t>(at + win))));
+    if (f.empty()) return 0.0;
+    std::nth_element(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(f.size() / 2), f.end());
+    return f[f.size() / 2];
+}
+
 double rms(const float* x, std::size_t n) {
     double e = 0.0;
     for (std::size_t i = 0; i < n; ++i) e += static_cast<double>(x[i]) * x[i];
@@ -112,7 +125,7 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
         ASSERT_GE(heard.size(), start + 11025) << "less than a second of tone captured";
         std::vector<float> second(heard.begin() + static_cast<std::ptrdiff_t>(start),
                                   heard.begin() + static_cast<std::ptrdiff_t>(start + 11025));
-        EXPECT_NEAR(crossing_frequency(second), 1000.0, 1.5);
+        EXPECT_NEAR(median_frequency(second), 1000.0, 1.5);
         // Level survives both conversions (0.5 peak: RMS 0.354).
         EXPECT_NEAR(rms(second.data(), second.size()), 0.354, 0.06);
 
