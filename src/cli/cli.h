@@ -1,7 +1,7 @@
 #pragma once
 // zeb-tty-cli: batch encoding and decoding of RTTY recordings.
 #include "dsp/baudot.h"
-#include "dsp/demodulator.h"
+#include "dsp/demod_settings.h"
 #include "util/result.h"
 
 #include <filesystem>

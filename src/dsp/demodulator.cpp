@@ -235,9 +235,9 @@ void Demodulator::apply(const DemodSettings& s) {
 
     mode_ = static_cast<std::uint8_t>((s.bpf ? MODE_BPF : 0) | (s.limiter ? MODE_LIMITER : 0) |
                                       (s.atc ? MODE_ATC : 0));
-    settings = s;
-    settings.mark = m;
-    settings.shift = sh;
+    settings_ = s;
+    mark_ = m;
+    shift_ = sh;
 }
 
 // The band-pass input is the detector-rate signal; all of its history for the
@@ -345,7 +345,7 @@ void Demodulator::framer_step(double d, std::vector<char32_t>& out) {
     // samples_per_bit was forced below 2 from outside.
     if (bit_index > 6 || (bit_index == 6 && pos.phase >= 0.5)) {
         const double v = vote_count > 0 ? vote_sum / vote_count : d;
-        if (v > 0 || settings.ignore_frame_error) {
+        if (v > 0 || settings_.ignore_frame_error) {
             if (squelch_open()) {
                 const char32_t c =
                     decode_code(static_cast<std::uint8_t>(bits & 31), figures, codeset, uos);

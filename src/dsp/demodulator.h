@@ -107,12 +107,16 @@ public:
     void process(double sample, std::vector<char32_t>& out);
     // Inline: the receive pipeline asks at every sample.
     double squelch_level() const { return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0); }
-    bool squelch_open() const { return squelch_level() >= settings.squelch; }
+    bool squelch_open() const { return squelch_level() >= settings_.squelch; }
+    // The settings as last given to apply: what the owner compares its own
+    // with. The tones in force are clamped into the band, apart from them.
+    const DemodSettings& settings() const { return settings_; }
+    double clamped_mark() const { return mark_; }
+    double clamped_shift() const { return shift_; }
 
     Fir lowpass;
     Fir bandpass;
     RunningMean mark_avg, space_avg;
-    DemodSettings settings;
     Resonator mark_res, space_res;
     double agc_level = 0.01;
     double atc_mark_level = 0.5, atc_space_level = -0.5, atc_threshold = 0;
@@ -165,6 +169,8 @@ private:
     double lowpass_partial_ = 0;
     double bandpass_partial_ = 0;
     // Set by apply.
+    DemodSettings settings_;
+    double mark_ = 0, shift_ = 0; // mark and shift clamped into the band
     // The resonators as (Mark, Space) pairs; mark_res and space_res are kept
     // equal to them.
     Pair res_a1_, res_a2_, res_b0_, res_y1_, res_y2_;

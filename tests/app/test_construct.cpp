@@ -44,8 +44,8 @@ TEST(Construct, NormalStartLoadsTheFilesAndOpensTheInput) {
 
     // The demodulator is built from the loaded settings, code set and
     // unshift-on-space included.
-    EXPECT_EQ(app.receiver.demod.settings.mark, 1500);
-    EXPECT_TRUE(app.receiver.applied == app.settings.demod);
+    EXPECT_EQ(app.receiver.demod.settings().mark, 1500);
+    EXPECT_TRUE(app.receiver.demod.settings() == app.settings.demod);
     EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
     EXPECT_FALSE(app.receiver.demod.uos);
 

@@ -86,9 +86,9 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     app.settings.codeset = CodeSet::Ita2;
     app.settings.uos = false;
     app.frame_io();
-    EXPECT_EQ(app.receiver.demod.settings.mark, 1800);
-    EXPECT_EQ(app.receiver.demod.settings.shift, 425);
-    EXPECT_TRUE(app.receiver.applied == app.settings.demod);
+    EXPECT_EQ(app.receiver.demod.settings().mark, 1800);
+    EXPECT_EQ(app.receiver.demod.settings().shift, 425);
+    EXPECT_TRUE(app.receiver.demod.settings() == app.settings.demod);
     EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
     EXPECT_FALSE(app.receiver.demod.uos);
 

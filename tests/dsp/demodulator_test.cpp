@@ -122,8 +122,9 @@ TEST(DemodApply, ClampsTonesAndTunesTheResonators) {
         s.shift = c.shift;
         s.reverse = c.reverse;
         Demodulator d(s);
-        EXPECT_EQ(d.settings.mark, c.want_mark) << c.mark;
-        EXPECT_EQ(d.settings.shift, c.want_shift) << c.mark;
+        EXPECT_EQ(d.clamped_mark(), c.want_mark) << c.mark;
+        EXPECT_EQ(d.clamped_shift(), c.want_shift) << c.mark;
+        EXPECT_TRUE(d.settings() == s) << c.mark << ": the settings themselves are kept as given";
         const double upper = c.want_mark + c.want_shift;
         EXPECT_NEAR(tuned_hz(d.mark_res, s.iir_bw), c.reverse ? upper : c.want_mark, 1e-6);
         EXPECT_NEAR(tuned_hz(d.space_res, s.iir_bw), c.reverse ? c.want_mark : upper, 1e-6);
@@ -188,7 +189,7 @@ TEST(DemodApply, BandpassLengthAndHistory) {
         s.bpf_taps = c.taps;
         Demodulator d(s);
         EXPECT_EQ(d.bandpass.taps.size(), c.used) << c.taps;
-        EXPECT_EQ(d.settings.bpf_taps, c.taps) << "the setting itself is kept";
+        EXPECT_EQ(d.settings().bpf_taps, c.taps) << "the setting itself is kept";
     }
     DemodSettings s;
     s.bpf = true;

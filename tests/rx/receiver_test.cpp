@@ -60,31 +60,48 @@ TEST_F(ReceiverAlone, EachReceptionStartsOnceAfterTwoQuietSeconds) {
     EXPECT_EQ(sink.events.front(), U'^');
 }
 
+// What the band-pass filter holds of its input; every apply clears it.
+double bandpass_energy(const Demodulator& d) {
+    double e = 0;
+    for (double x : d.bandpass.history) e += x * x;
+    return e;
+}
+
 TEST(Receiver, FollowAppliesOnlyWhatChanged) {
     DemodSettings wanted;
+    wanted.bpf = true;
     Receiver rx(wanted, CodeSet::Us, true);
-    // Out of the band: applied as asked, in force clamped; asking the same
-    // again does not apply it again.
+    const std::vector<float> signal = tones(2125, 2295, 0.1);
+    std::vector<char32_t> out;
+    const auto listen = [&] {
+        for (float x : signal) rx.demod.process(static_cast<double>(x), out);
+        return bandpass_energy(rx.demod);
+    };
+
+    // Out of the band: taken as asked, in force clamped; asking the same
+    // again applies nothing, so the band-pass keeps its history.
     wanted.mark = 50;
     rx.follow(wanted, CodeSet::Ita2, false);
-    EXPECT_TRUE(rx.applied == wanted);
-    EXPECT_EQ(rx.demod.settings.mark, 100);
+    EXPECT_TRUE(rx.demod.settings() == wanted);
+    EXPECT_EQ(rx.demod.clamped_mark(), 100);
     EXPECT_EQ(rx.demod.codeset, CodeSet::Ita2);
     EXPECT_FALSE(rx.demod.uos);
-    rx.demod.settings.squelch = 1; // stands for "applied": a new apply would restore it
+    const double energy = listen();
+    ASSERT_GT(energy, 0);
     rx.follow(wanted, CodeSet::Ita2, false);
-    EXPECT_EQ(rx.demod.settings.squelch, 1);
+    EXPECT_EQ(bandpass_energy(rx.demod), energy);
 
     wanted.squelch = 300;
     rx.follow(wanted, CodeSet::Us, true);
-    EXPECT_EQ(rx.demod.settings.squelch, 300);
+    EXPECT_EQ(rx.demod.settings().squelch, 300);
+    EXPECT_EQ(bandpass_energy(rx.demod), 0);
 
     // A NaN never equals the applied copy: applied again every time.
     wanted.baud = std::nan("");
     rx.follow(wanted, CodeSet::Us, true);
-    rx.demod.settings.squelch = 1;
+    ASSERT_GT(listen(), 0);
     rx.follow(wanted, CodeSet::Us, true);
-    EXPECT_EQ(rx.demod.settings.squelch, 300);
+    EXPECT_EQ(bandpass_energy(rx.demod), 0);
 }
 
 TEST(Receiver, AfcRetunesTheGivenSettingsOnlyWhenAllowed) {
@@ -98,7 +115,7 @@ TEST(Receiver, AfcRetunesTheGivenSettingsOnlyWhenAllowed) {
         else
             EXPECT_EQ(tuning.mark, 2125);
         // The demodulator keeps its tones until told.
-        EXPECT_EQ(rx.demod.settings.mark, 2125);
+        EXPECT_EQ(rx.demod.settings().mark, 2125);
     }
 }
 

@@ -139,7 +139,8 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
         float y;
     } cases[] = {{1200, top}, {600, (top + bottom) / 2}, {0, bottom}};
     for (const Case& c : cases) {
-        h.app->receiver.demod.settings.squelch = c.squelch; // the applied threshold
+        d().squelch = c.squelch;
+        h.app->demod_step(); // the line shows the threshold in force
         h.frame();
         const auto v = test::vertices_of(IM_COL32(255, 120, 60, 255));
         ASSERT_FALSE(v.empty()) << c.squelch;
@@ -148,7 +149,8 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
     }
 
     // Level at its cap: the bar fills its whole height, in the open colour.
-    h.app->receiver.demod.settings.squelch = 600;
+    d().squelch = 600;
+    h.app->demod_step();
     h.app->receiver.demod.quality = 1.0;
     ASSERT_EQ(h.app->receiver.demod.squelch_level(), 1200);
     h.frame();

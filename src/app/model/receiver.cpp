@@ -55,25 +55,25 @@ constexpr std::uint64_t QUIET_LIMIT = 22050; // 2 s of closed squelch ends a rec
 
 } // namespace
 
-Receiver::Receiver(const DemodSettings& s, CodeSet codeset, bool uos) : demod(s), applied(s) {
+Receiver::Receiver(const DemodSettings& s, CodeSet codeset, bool uos) : demod(s) {
     demod.codeset = codeset;
     demod.uos = uos;
     wf_image.fill(8, 10, 30, 255);
 }
 
 void Receiver::follow(const DemodSettings& wanted, CodeSet codeset, bool uos) {
-    // A NaN never equals itself, so such a setting is applied every time.
-    if (wanted != applied) {
-        demod.apply(wanted);
-        applied = wanted;
-    }
+    // Against the settings as given, not the clamped tones in force: a Mark
+    // out of the band is applied once, not every frame (each apply clears
+    // the band-pass history). A NaN never equals itself, so such a setting is
+    // applied every time.
+    if (wanted != demod.settings()) demod.apply(wanted);
     demod.codeset = codeset;
     demod.uos = uos;
 }
 
 void Receiver::squelch_step() {
     // Against the threshold the demodulator last applied.
-    if (demod.squelch_level() >= demod.settings.squelch) {
+    if (demod.squelch_open()) {
         if (!receiving && sink) sink->on_reception_start();
         receiving = true;
         quiet_samples = 0;

@@ -38,16 +38,13 @@ struct Receiver {
     Receiver(const DemodSettings& s, CodeSet codeset, bool uos);
 
     // The operator's choices, applied to the demodulator when they differ
-    // from `applied`; the code set and unshift-on-space every time.
+    // from the ones it last took; the code set and unshift-on-space every time.
     void follow(const DemodSettings& wanted, CodeSet codeset, bool uos);
     // One block of received samples. The AFC retunes `tuning.mark`, the
     // operator's Mark; the demodulator follows on the next follow().
     void process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
 
     Demodulator demod;
-    // The settings last given to the demodulator, as given: demod.settings
-    // holds them as in force, with the tones clamped into the band.
-    DemodSettings applied;
     Spectrum spectrum;
     WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
     PairRing<SCOPE_LEN> scope;

@@ -110,7 +110,7 @@ void level_bars(ImDrawList* dl, ImVec2 p, float w, float h, float bars_left, con
     dl->AddRectFilled(ImVec2(sq_x0, top), ImVec2(sq_x1, bot), rgb(30, 30, 30), 3.0f);
     const float fill = sq_fraction(demod.squelch_level());
     if (fill > 0.0f) dl->AddRectFilled(ImVec2(sq_x0, bot - bh * fill), ImVec2(sq_x1, bot), col(sq_colour(open)), 3.0f);
-    const float ty = bot - bh * sq_fraction(demod.settings.squelch);
+    const float ty = bot - bh * sq_fraction(demod.settings().squelch);
     dl->AddLine(ImVec2(sq_x0 - 2.0f, ty), ImVec2(sq_x1 + 2.0f, ty), rgb(255, 120, 60), 1.5f);
     small_label(dl, ImVec2((sq_x0 + sq_x1) / 2.0f, p.y + 8.0f), "SQ", true);
 
