@@ -3,6 +3,7 @@
 // The "x_realtime" counter is seconds of audio decoded per second of CPU.
 #include "app/model/rtty_app.h"
 #include "support/fakes.h"
+#include "support/temp_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +41,9 @@ const std::vector<float>& traffic() {
 }
 
 void run(benchmark::State& state, std::size_t block) {
+    zeb::test::ScopedDataDir data; // away from the operator's files
     FakePlatform fp;
-    zeb::LaunchOptions launch;
-    launch.no_files = true;
-    auto app = std::make_unique<zeb::RttyApp>(fp.platform(), launch, zeb::Settings{});
+    auto app = std::make_unique<zeb::RttyApp>(fp.platform(), zeb::LaunchOptions{}, zeb::Settings{});
     const auto& s = traffic();
     for (auto _ : state) {
         for (std::size_t i = 0; i < s.size(); i += block) {

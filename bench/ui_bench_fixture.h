@@ -19,9 +19,7 @@ struct UiBench {
     std::unique_ptr<RttyApp> app;
 
     explicit UiBench(const Settings& settings = Settings{}) {
-        LaunchOptions launch;
-        launch.no_files = true;
-        app = std::make_unique<RttyApp>(hp.platform(), launch, settings);
+        app = std::make_unique<RttyApp>(hp.platform(), LaunchOptions{}, settings);
         app->setup_ui();
         // Anti-aliased as in the window (the harness turns it off for tests).
         ImGui::GetStyle().AntiAliasedLines = true;

@@ -16,6 +16,7 @@
 //   zeb-memory --file REC.wav
 #include "app/model/rtty_app.h"
 #include "support/fakes.h"
+#include "support/temp_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,10 +39,9 @@ double rss_mb() {
 
 // The recording through the file source at x8, frame by frame.
 int play_file(const char* path) {
+    zeb::test::ScopedDataDir data; // away from the operator's files
     zeb::test::FakePlatform fp;
-    zeb::LaunchOptions launch;
-    launch.no_files = true;
-    zeb::RttyApp app(fp.platform(), launch, zeb::Settings{});
+    zeb::RttyApp app(fp.platform(), zeb::LaunchOptions{}, zeb::Settings{});
     const double before = rss_mb();
     fp.dialogs.replies.push_back(std::filesystem::path(path));
     app.open_file();
@@ -81,10 +81,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    zeb::test::ScopedDataDir data; // away from the operator's files
     zeb::test::FakePlatform fp;
-    zeb::LaunchOptions launch;
-    launch.no_files = true;
-    zeb::RttyApp app(fp.platform(), launch, zeb::Settings{});
+    zeb::RttyApp app(fp.platform(), zeb::LaunchOptions{}, zeb::Settings{});
     app.set_source(zeb::Source::Demo);
 
     // Text as the demo writes it, up to just below the bound.

@@ -128,23 +128,19 @@ TEST(Construct, LaunchOptions) {
     }
 }
 
-TEST(Construct, CommandLineToolNeitherReadsTheOperatorsFiles) {
+TEST(Construct, PresetSettingsReplaceOnlyTheSettingsFile) {
     ScopedDataDir dir;
     write_user_files(dir);
     FakePlatform fp;
     LaunchOptions launch;
-    launch.no_files = true;
     launch.contest = true;
-
-    RttyApp plain(fp.platform(), launch);
-    EXPECT_EQ(plain.settings.my_call, Settings{}.my_call);
-    EXPECT_TRUE(plain.logbook.log.empty());
 
     Settings preset;
     preset.my_call = "IZ9PRE";
-    RttyApp preset_app(fp.platform(), launch, preset);
-    EXPECT_EQ(preset_app.settings.my_call, "IZ9PRE");
-    EXPECT_TRUE(preset_app.settings.contest_mode); // --contest still applies
+    RttyApp app(fp.platform(), launch, preset);
+    EXPECT_EQ(app.settings.my_call, "IZ9PRE");
+    EXPECT_TRUE(app.settings.contest_mode); // --contest still applies
+    EXPECT_EQ(app.logbook.log.size(), 3u);
 }
 
 TEST(Construct, UnavailableInputIsReportedAndStartUpGoesOn) {
@@ -164,9 +160,7 @@ TEST(Destruct, RunningRecordingIsFinishedSoTheFilePlays) {
     std::size_t written = 0;
     {
         FakePlatform fp;
-        LaunchOptions launch;
-        launch.no_files = true;
-        RttyApp app(fp.platform(), launch, Settings{});
+        RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
         auto w = WavWriter::create(path);
         ASSERT_TRUE(w.ok()) << w.error();
         app.sources.recorder.emplace(std::move(w).value());

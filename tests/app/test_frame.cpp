@@ -12,12 +12,6 @@
 namespace zeb::test {
 namespace {
 
-LaunchOptions tool_launch() {
-    LaunchOptions l;
-    l.no_files = true;
-    return l;
-}
-
 // Every received sample passes through the recorder first, so its count is
 // the number of samples the frame decoded.
 void start_recording(RttyApp& app, const std::filesystem::path& path) {
@@ -46,7 +40,7 @@ TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
         SCOPED_TRACE(c.name);
         ScopedDataDir dir;
         FakePlatform fp;
-        RttyApp app(fp.platform(), tool_launch(), Settings{});
+        RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
         ASSERT_NE(fp.audio.last_input, nullptr);
         app.sources.file_samples = FileAudio(std::vector<float>(100000, 0.0f));
         app.sources.fast = c.fast;
@@ -64,7 +58,7 @@ TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
 TEST(FrameTime, FramesWithoutElapsedTimeGenerateNothing) {
     ScopedDataDir dir;
     FakePlatform fp;
-    RttyApp app(fp.platform(), tool_launch(), Settings{});
+    RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
     app.set_source(Source::Demo);
     start_recording(app, dir.root() / "count.wav");
     for (int i = 0; i < 5; ++i)
@@ -79,8 +73,9 @@ TEST(FrameTime, FramesWithoutElapsedTimeGenerateNothing) {
 }
 
 TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
+    ScopedDataDir dir;
     FakePlatform fp;
-    RttyApp app(fp.platform(), tool_launch(), Settings{});
+    RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
     app.settings.demod.mark = 1800;
     app.settings.demod.shift = 425;
     app.settings.codeset = CodeSet::Ita2;
@@ -146,27 +141,18 @@ TEST(Autosave, WritesOnceJustOverThreeSecondsAfterAChange) {
     EXPECT_EQ(settings_on_disk(dir).my_name, "MARIO");
 }
 
-TEST(Autosave, NeverWritesWithoutFileAccess) {
-    struct Case {
-        const char* name;
-        LaunchOptions launch;
-    };
+TEST(Autosave, NeverWritesInScreenshotMode) {
     ScopedDataDir outer;
-    const Case cases[] = {{"screenshot mode", screenshot_launch(outer.root() / "shot.png")},
-                          {"command-line tool", tool_launch()}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScopedDataDir dir;
-        FakePlatform fp;
-        RttyApp app(fp.platform(), c.launch);
-        app.settings.my_call = "IK0XYZ";
-        for (int i = 0; i < 3; ++i) {
-            fp.clock.advance(4.0);
-            app.frame_io();
-        }
-        EXPECT_FALSE(settings_file_exists(dir));
-        EXPECT_FALSE(std::filesystem::exists(dir.log_file()));
+    ScopedDataDir dir;
+    FakePlatform fp;
+    RttyApp app(fp.platform(), screenshot_launch(outer.root() / "shot.png"));
+    app.settings.my_call = "IK0XYZ";
+    for (int i = 0; i < 3; ++i) {
+        fp.clock.advance(4.0);
+        app.frame_io();
     }
+    EXPECT_FALSE(settings_file_exists(dir));
+    EXPECT_FALSE(std::filesystem::exists(dir.log_file()));
 }
 
 TEST(Autosave, ContestFromTheCommandLineIsWrittenOnlyWithAnotherChange) {
@@ -214,8 +200,9 @@ TEST(InfoLines, MessageIsALineOfItsOwnWithinTheLineBound) {
         {"3000 lines, the last holding text", lines_of(3000, false), 2502, 500},
         {"2999 lines, the last holding text", lines_of(2999, false), 2501, 500},
     };
+    ScopedDataDir dir;
     FakePlatform fp;
-    RttyApp app(fp.platform(), tool_launch(), Settings{});
+    RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app.rx_text.lines = c.before;

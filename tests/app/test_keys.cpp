@@ -9,10 +9,9 @@ namespace {
 // The transmit text after running these macros directly, on an application
 // in the same state as a freshly started one.
 std::string after_macros(const std::vector<std::size_t>& order) {
+    ScopedDataDir dir;
     FakePlatform fp;
-    LaunchOptions launch;
-    launch.no_files = true;
-    RttyApp ref(fp.platform(), launch, Settings{});
+    RttyApp ref(fp.platform(), LaunchOptions{}, Settings{});
     for (std::size_t i : order)
         ref.run_macro(i);
     return ref.tx.tx_text;

@@ -266,11 +266,8 @@ TEST(Source, ReselectingDemoRestartsTheGeneratorButNotTheTexts) {
     ASSERT_TRUE(ui.click("🎧 Scheda audio"));
     ASSERT_TRUE(ui.click("▶ Demo"));
 
-    RttyApp fresh(ui.hp.platform(), [] {
-        LaunchOptions l;
-        l.no_files = true;
-        return l;
-    }());
+    ScopedDataDir fresh_dir; // a first start of its own
+    RttyApp fresh(ui.hp.platform(), LaunchOptions{});
     fresh.sources.reset_demo();
     EXPECT_EQ(ui.app->sources.demo_index, texts);
     EXPECT_EQ(ui.app->sources.demo_mod.bits.size(), fresh.sources.demo_mod.bits.size());

@@ -4,6 +4,7 @@
 #include "audio/portaudio.h"
 #include "support/fakes.h"
 #include "support/pulse_server.h"
+#include "support/temp_data.h"
 
 #include <gtest/gtest.h>
 
@@ -184,15 +185,14 @@ TEST(AudioDevices, MissingDeviceIsNamedInTheError) {
 }
 
 TEST(AudioDevices, OpenInputOnTheRealHost) {
+    test::ScopedDataDir data; // first: APPDATA keeps naming it under the server's HOME
     test::PulseServer pulse;
     ASSERT_TRUE(pulse.ok()) << pulse.error();
     auto host = make_portaudio_host();
     test::FakeClock clock;
     Settings s;
     s.input_device = "Scheda assente";
-    LaunchOptions launch;
-    launch.no_files = true;
-    RttyApp app(Platform{&clock, nullptr, nullptr, host.get(), nullptr}, launch, s);
+    RttyApp app(Platform{&clock, nullptr, nullptr, host.get(), nullptr}, LaunchOptions{}, s);
 
     EXPECT_EQ(app.sources.audio_error, "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
     EXPECT_EQ(app.sources.input, nullptr);

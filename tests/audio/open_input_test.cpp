@@ -1,6 +1,7 @@
 // RttyApp::open_input: which device is asked for, and what the operator is told.
 #include "app/model/rtty_app.h"
 #include "support/fakes.h"
+#include "support/temp_data.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,14 @@ namespace zeb {
 namespace {
 
 std::unique_ptr<RttyApp> make_app(Platform p, Settings s = Settings{}) {
-    LaunchOptions launch;
-    launch.no_files = true;
-    return std::make_unique<RttyApp>(p, launch, std::move(s));
+    return std::make_unique<RttyApp>(p, LaunchOptions{}, std::move(s));
 }
+
+// Every test with a data folder of its own, away from the operator's.
+class OpenInput : public ::testing::Test {
+protected:
+    test::ScopedDataDir data;
+};
 
 // Streams that count themselves, so a test can see whether the old input
 // was still alive when the next one was opened.
@@ -62,7 +67,7 @@ public:
     std::vector<std::string> output_devices() override { return {}; }
 };
 
-TEST(OpenInput, ReportsTheOutcome) {
+TEST_F(OpenInput, ReportsTheOutcome) {
     struct Case {
         std::optional<std::string> error;
         std::string device;
@@ -101,7 +106,7 @@ TEST(OpenInput, ReportsTheOutcome) {
     }
 }
 
-TEST(OpenInput, ReleasesTheOldInputBeforeOpeningAgain) {
+TEST_F(OpenInput, ReleasesTheOldInputBeforeOpeningAgain) {
     test::FakeClock clock;
     CountingHost host;
     Platform p{&clock, nullptr, nullptr, &host, nullptr};
@@ -115,7 +120,7 @@ TEST(OpenInput, ReleasesTheOldInputBeforeOpeningAgain) {
     EXPECT_EQ(host.census.alive, 0);
 }
 
-TEST(OpenInput, AsksForTheConfiguredDevice) {
+TEST_F(OpenInput, AsksForTheConfiguredDevice) {
     for (const std::optional<std::string>& name :
          {std::optional<std::string>{}, std::optional<std::string>{"Scheda USB"},
           std::optional<std::string>{"Line In (Realtek)"}}) {
@@ -132,7 +137,7 @@ TEST(OpenInput, AsksForTheConfiguredDevice) {
     }
 }
 
-TEST(OpenInput, SuccessAfterFailureClearsTheError) {
+TEST_F(OpenInput, SuccessAfterFailureClearsTheError) {
     test::FakePlatform fp;
     fp.audio.input_error = "nessun ingresso audio";
     auto app = make_app(fp.platform());
@@ -155,7 +160,7 @@ TEST(OpenInput, SuccessAfterFailureClearsTheError) {
     EXPECT_EQ(fp.audio.input_opens, 3);
 }
 
-TEST(OpenInput, WithoutAudioHostReportsNoInput) {
+TEST_F(OpenInput, WithoutAudioHostReportsNoInput) {
     test::FakeClock clock;
     auto app = make_app(Platform{&clock, nullptr, nullptr, nullptr, nullptr});
     app->status = "prima";

@@ -166,7 +166,7 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     auto host = make_portaudio_host();
     SystemClock clock;
     Platform platform{&clock, nullptr, nullptr, host.get(), nullptr};
-    auto app = std::make_unique<RttyApp>(platform, no_files(), Settings{});
+    auto app = std::make_unique<RttyApp>(platform, LaunchOptions{}, Settings{});
     ASSERT_TRUE(app->sources.input != nullptr) << app->sources.audio_error.value_or("");
     ASSERT_EQ(app->sources.source, Source::SoundCard);
     CollectSink sink;

@@ -33,20 +33,15 @@ inline Settings rx_settings(bool timestamps = false, bool afc = false) {
     return s;
 }
 
-inline LaunchOptions no_files() {
-    LaunchOptions l;
-    l.no_files = true;
-    return l;
-}
-
 inline LaunchOptions screenshot_to(const std::filesystem::path& p) {
     LaunchOptions l;
     l.screenshot = p;
     return l;
 }
 
+// The caller points the data folder elsewhere first (TempHome).
 inline std::unique_ptr<RttyApp> make_app(FakePlatform& fp, Settings s = rx_settings(),
-                                         LaunchOptions launch = no_files()) {
+                                         LaunchOptions launch = {}) {
     return std::make_unique<RttyApp>(fp.platform(), launch, s);
 }
 

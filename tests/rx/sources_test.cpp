@@ -46,6 +46,7 @@ std::filesystem::path write_wav(const std::filesystem::path& path, const std::ve
 // ---------------------------------------------------------------- noise
 
 TEST(Noise, XorshiftBoxMullerFromTheSharedState) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     ASSERT_EQ(app->sources.noise_rng, 12345u);
@@ -61,6 +62,7 @@ TEST(Noise, XorshiftBoxMullerFromTheSharedState) {
 }
 
 TEST(Noise, IsStandardNormal) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     const int n = 200000;
@@ -78,6 +80,7 @@ TEST(Noise, IsStandardNormal) {
 }
 
 TEST(Noise, ZeroStateStillGivesFiniteValues) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     app->sources.noise_rng = 0; // u1 is raised to 1e-12 instead of taking log(0)
@@ -87,6 +90,7 @@ TEST(Noise, ZeroStateStillGivesFiniteValues) {
 // ---------------------------------------------------------------- demo
 
 TEST(Demo, StartsWithRyThenTheCall) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     app->set_source(Source::Demo);
@@ -102,6 +106,7 @@ TEST(Demo, StartsWithRyThenTheCall) {
 }
 
 TEST(Demo, ContestTableFollowsContestMode) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     app->settings.contest_mode = true;
@@ -113,6 +118,7 @@ TEST(Demo, ContestTableFollowsContestMode) {
 }
 
 TEST(Demo, TextsContinueAcrossSwitchesWhileTheGeneratorRestarts) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     app->settings.demo_noise = 0;
@@ -140,6 +146,7 @@ TEST(Demo, NoiseLevelSetsTheSpread) {
         double sigma;
     };
     for (Case c : {Case{0.0f, 0.0}, Case{0.25f, 0.0875}, Case{1.5f, 0.525}}) {
+        TempHome home;
         FakePlatform fp;
         auto app = make_app(fp);
         app->settings.demo_noise = c.noise;
@@ -262,6 +269,7 @@ TEST(Sources, FilePlaysToItsEndAndStops) {
     };
     // 10 s: 110250 / 183 and 110250 / 1470 frames.
     for (Case c : {Case{false, 603}, Case{true, 75}}) {
+        TempHome home;
         FakePlatform fp;
         auto app = make_app(fp);
         app->sources.file_samples = FileAudio(std::vector<float>(110250, 0.0f));
@@ -371,6 +379,7 @@ TEST(Sources, FileCutShortWhilePlayingEndsThere) {
 }
 
 TEST(Sources, SwitchEffects) {
+    TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
     if (!app->sources.input) app->open_input();

@@ -1,6 +1,6 @@
 #pragma once
-// An RttyApp on fake devices, with the data folder pointed at a fresh
-// temporary directory and no files of its own written.
+// An RttyApp on fake devices. The caller points the data folder at a fresh
+// temporary directory first (TempHome).
 #include "app/model/rtty_app.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
@@ -12,9 +12,7 @@ namespace zeb::test {
 using TempHome = ScopedDataDir;
 
 inline std::unique_ptr<RttyApp> make_app(Platform p, Settings s = Settings{}) {
-    LaunchOptions launch;
-    launch.no_files = true;
-    return std::make_unique<RttyApp>(p, launch, std::move(s));
+    return std::make_unique<RttyApp>(p, LaunchOptions{}, std::move(s));
 }
 
 } // namespace zeb::test

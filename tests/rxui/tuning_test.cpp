@@ -119,6 +119,7 @@ TEST_F(Tuning, SearchFindsTonePairsInAudio) {
     std::mt19937 rng(7);
     std::normal_distribution<float> noise(0.0f, 0.01f);
     for (const Case& c : cases) {
+        app.reset(); // the data folder's lock goes with it
         app = make_app(fakes.platform());
         std::uint64_t n = 0;
         for (int row = 0; row < 30; ++row)
@@ -142,6 +143,7 @@ TEST_F(Tuning, NoSignalLeavesTheTuningAlone) {
         bool noisy;
     } cases[] = {{"silence", false}, {"white noise", true}};
     for (const Case& c : cases) {
+        app.reset(); // the data folder's lock goes with it
         app = make_app(fakes.platform());
         app->settings.demod.mark = 1777;
         app->settings.demod.shift = 425;

@@ -27,6 +27,7 @@ struct PanelHarness {
     void reset_app(bool window_host = true) {
         with_window = window_host;
         Platform p = window_host ? host.platform() : host.fakes.platform();
+        app.reset(); // the data folder's lock goes with it
         app = make_app(p);
         frames(3); // auto-sized columns and popups settle in the first frames
     }

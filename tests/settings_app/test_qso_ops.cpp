@@ -266,26 +266,22 @@ TEST_F(QsoOps, DeleteRewritesTheLog) {
     EXPECT_EQ(test::slurp(log_file()), "[]");
 }
 
-TEST_F(QsoOps, ScreenshotAndCommandLineRunsNeverWriteTheLog) {
+TEST_F(QsoOps, ScreenshotRunsNeverWriteTheLog) {
     const std::string real = log_to_json({logged("A1AA", 14080, ""), logged("B1BB", 7040, "")});
     test::spit(log_file(), real);
     test::TempDir shots;
     LaunchOptions screenshot;
     screenshot.screenshot = shots.path / "shot.png";
-    LaunchOptions cli;
-    cli.no_files = true;
-    for (const LaunchOptions& launch : {screenshot, cli}) {
-        RttyApp& a = make(launch);
-        EXPECT_TRUE(a.logbook.log.empty());
-        a.settings.contest_mode = false;
-        for (const char* call : {"QQ2ABC", "QQ3DEF"}) {
-            a.logbook.qso.call = call;
-            a.save_qso();
-        }
-        EXPECT_EQ(a.status, "QSO con QQ3DEF salvato");
-        ASSERT_EQ(a.logbook.log.size(), 2u);
-        a.delete_log_entry(0);
-        EXPECT_EQ(a.logbook.log.size(), 1u);
-        EXPECT_EQ(test::slurp(log_file()), real);
+    RttyApp& a = make(screenshot);
+    EXPECT_TRUE(a.logbook.log.empty());
+    a.settings.contest_mode = false;
+    for (const char* call : {"QQ2ABC", "QQ3DEF"}) {
+        a.logbook.qso.call = call;
+        a.save_qso();
     }
+    EXPECT_EQ(a.status, "QSO con QQ3DEF salvato");
+    ASSERT_EQ(a.logbook.log.size(), 2u);
+    a.delete_log_entry(0);
+    EXPECT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(test::slurp(log_file()), real);
 }

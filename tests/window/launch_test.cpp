@@ -41,7 +41,6 @@ TEST(LaunchOptions, CommandLineTable) {
         }
         EXPECT_EQ(o.contest, c.contest);
         EXPECT_EQ(o.show_macros, c.show_macros);
-        EXPECT_FALSE(o.no_files);
     }
 }
 

@@ -14,7 +14,7 @@ Settings initial_settings(const LaunchOptions& launch, std::optional<Settings>& 
         // documentation images always show the defaults
     } else if (preset) {
         s = std::move(*preset);
-    } else if (!launch.no_files) {
+    } else {
         s = load_settings();
     }
     if (launch.contest) s.contest_mode = true;

@@ -26,9 +26,6 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> screenshot;
     bool contest = false;
     bool show_macros = false;
-    // Not a command-line option: set by the command-line tool, which must not
-    // read or write the operator's files.
-    bool no_files = false;
 
     static LaunchOptions parse(int argc, const char* const* argv);
 };
@@ -39,7 +36,7 @@ inline constexpr const char* OTHER_COPY_INFO =
 
 class RttyApp {
 public:
-    // `preset` replaces load_settings (command-line tool); otherwise as at start-up.
+    // `preset` replaces load_settings; otherwise as at start-up.
     RttyApp(Platform platform, LaunchOptions launch, std::optional<Settings> preset = {});
     ~RttyApp();
     RttyApp(const RttyApp&) = delete;
@@ -111,7 +108,8 @@ public:
     std::uint32_t frame_count = 0;
     bool screenshot_requested = false;
 
-    bool writes_files() const { return !launch.screenshot && !launch.no_files; }
+    // Screenshot mode shows the defaults and leaves the operator's files alone.
+    bool writes_files() const { return !launch.screenshot; }
     // Whether settings.json and log.json may be written: not while another copy holds the folder.
     bool may_write() const { return writes_files() && !data_claim.busy(); }
     // What a change to the log does with log.json.
