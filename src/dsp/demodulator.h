@@ -136,7 +136,11 @@ public:
 private:
     void finish_lowpass(double odd_sample);            // the odd input sample
     void lowpass_older();                              // part of the next low-pass sum
-    void detect(double x, std::vector<char32_t>& out); // one sample at FS, after the filters
+    // The steps at the detector rate, after the filters.
+    demod_detail::Pair resonate(double x);     // AGC, limiter, resonators
+    double discriminate(demod_detail::Pair y); // running means, D
+    double correct_threshold(double d);        // ATC
+    void frame(double d, double prev, std::vector<char32_t>& out); // framer between events
     void bandpass_next();                              // the band-pass sum for the next output
     void resum_means();
     void framer_step(double d, std::vector<char32_t>& out); // InChar at a bit-clock event
@@ -207,7 +211,16 @@ inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
         bandpass.store(x);
         x = bandpass_partial_ + bandpass.rtaps.back() * x;
     }
-    detect(x, out);
+    // Everything at the detector rate after the filters.
+    const double d = correct_threshold(discriminate(resonate(x)));
+    disc = d;
+    // quality += (min(|D|, 1) - quality) / 826.875, formed as
+    // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one
+    // operation shorter after D.
+    quality = quality * (1 - 1 / 826.875) + std::min(std::abs(d), 1.0) * (1 / 826.875);
+    const double prev = prev_disc;
+    prev_disc = d;
+    frame(d, prev, out);
 }
 
 // The odd sample completes a pair: store it and finish the low-pass sum for
@@ -247,11 +260,7 @@ inline void Demodulator::lowpass_older() {
     lp_acc_ = {s0 + s1, s2, s3};
 }
 
-// Everything at the detector rate after the filters.
-inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
-    using demod_detail::clip;
-    const std::uint8_t mode = mode_;
-
+inline demod_detail::Pair Demodulator::resonate(double x) {
     // AGC. Rising steps at 0.05, falling steps at 0.0005. For a rise the
     // larger candidate is the 0.05 step, for a fall the 0.0005 step, so max
     // picks the right one without a branch. level + (|x| - level) * k is
@@ -266,25 +275,27 @@ inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
     // product is made while the level is still coming, and the limiter's
     // bounds are scaled by b0 (always > 0) to match.
     Pair u = (res_b0_ * Pair{x, x}) / level;
-    if (mode & MODE_LIMITER) u = clip(u, lim_lo_, lim_hi_);
+    if (mode_ & MODE_LIMITER) u = demod_detail::clip(u, lim_lo_, lim_hi_);
 
     // Resonators, both at once.
     const Pair y1 = res_y1_, y2 = res_y2_;
     const Pair y = u + (res_a1_ * y1 + res_a2_ * y2);
     res_y1_ = y;
     res_y2_ = y1;
-    const double ym = y.a, ys = y.b;
-    mark_res.y1 = ym;
+    mark_res.y1 = y.a;
     mark_res.y2 = y1.a;
-    space_res.y1 = ys;
+    space_res.y1 = y.b;
     space_res.y2 = y1.b;
-    mark_out = static_cast<float>(ym);
-    space_out = static_cast<float>(ys);
+    mark_out = static_cast<float>(y.a);
+    space_out = static_cast<float>(y.b);
+    return y;
+}
 
+inline double Demodulator::discriminate(demod_detail::Pair y) {
     // Running means. Both rings always have the same length and index. The
     // value leaving a ring comes off its sum before the new one goes on: the
     // same sum but for rounding, with one addition less on the chain.
-    const double vm = std::abs(ym), vs = std::abs(ys);
+    const double vm = std::abs(y.a), vs = std::abs(y.b);
     const std::size_t i = mark_avg.index;
     double* const rm = mark_avg.ring.data();
     double* const rs = space_avg.ring.data();
@@ -308,11 +319,13 @@ inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
         ss = space_avg.sum;
         den = sm + ss + mean_eps_;
     }
-    double d = (sm - ss) / den;
+    const double d = (sm - ss) / den;
+    lowpass_older(); // independent work while the division runs
+    return d;
+}
 
-    lowpass_older();
-
-    if (mode & MODE_ATC) {
+inline double Demodulator::correct_threshold(double d) {
+    if (mode_ & MODE_ATC) {
         // The moving level's step ml + g (D - ml), halved, is formed as
         // ml (1/2 - g/2) + (g/2) D: the first part is known before D. The
         // threshold (ml + sl) / 2 is ml/2 + sl/2, and D - threshold is
@@ -320,32 +333,27 @@ inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
         // on one subtraction after the moving level. Only the level that
         // moved needs its clamp: the other was clamped when it last moved
         // (and starts inside its range).
+        using demod_detail::clip;
         const double ml = atc_mark_level, sl = atc_space_level;
         if (d > atc_threshold) {
             const double m2 = clip(ml * atc_keep_half_ + atc_gain_half_ * d, 0.025, 0.5);
             const double sh = sl * 0.5;
             atc_threshold = m2 + sh;
             atc_mark_level = m2 * 2;
-            d = (d - sh) - m2;
-        } else {
-            const double s2 = clip(sl * atc_keep_half_ + atc_gain_half_ * d, -0.5, -0.025);
-            const double mh = ml * 0.5;
-            atc_threshold = mh + s2;
-            atc_space_level = s2 * 2;
-            d = (d - mh) - s2;
+            return (d - sh) - m2;
         }
-    } else {
-        atc_threshold = 0;
+        const double s2 = clip(sl * atc_keep_half_ + atc_gain_half_ * d, -0.5, -0.025);
+        const double mh = ml * 0.5;
+        atc_threshold = mh + s2;
+        atc_space_level = s2 * 2;
+        return (d - mh) - s2;
     }
-    disc = d;
-    // quality += (min(|D|, 1) - quality) / 826.875, formed as
-    // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one
-    // operation shorter after D.
-    quality = quality * (1 - 1 / 826.875) + std::min(std::abs(d), 1.0) * (1 / 826.875);
-    const double prev = prev_disc;
-    prev_disc = d;
+    atc_threshold = 0;
+    return d;
+}
 
-    // Framer. Mark is d > 0.
+// The framer, d the discriminator output and prev the one before. Mark is d > 0.
+inline void Demodulator::frame(double d, double prev, std::vector<char32_t>& out) {
     if (rx_state == RxState::InChar) {
         const double bc = bit_clock + 1;
         bit_clock = bc;
