@@ -1,0 +1,353 @@
+#include "dsp/sensitive_demodulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zeb {
+
+double log_bessel_i0(double z) {
+    // Abramowitz and Stegun 9.8.1 and 9.8.2.
+    if (z < 3.75) {
+        const double t = (z / 3.75) * (z / 3.75);
+        return std::log1p(
+            t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813))))));
+    }
+    const double u = 3.75 / z;
+    const double p =
+        0.39894228 +
+        u * (0.01328592 +
+             u * (0.00225319 +
+                  u * (-0.00157565 +
+                       u * (0.00916281 + u * (-0.02057706 + u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
+    return z - 0.5 * std::log(z) + std::log(p);
+}
+
+namespace {
+
+constexpr double TINY = 1e-30;
+
+// Log-likelihood of "tone on" against "tone off" for a bit energy e, given
+// the tone's noise floor and its on level (both in energy).
+double tone_term(double e, double noise, double on) {
+    // Beyond 40 dB per bit nothing is gained, and digital silence would
+    // otherwise leave a floor of almost zero.
+    noise = std::max(noise, on * 1e-4);
+    const double rho = std::max(on / noise - 1.0, 0.05); // tone-to-noise ratio of one bit
+    return log_bessel_i0(2.0 * std::sqrt(e / noise * rho)) - rho;
+}
+
+} // namespace
+
+SensitiveDemodulator::SensitiveDemodulator(const DemodSettings& s) {
+    apply(s);
+}
+
+void SensitiveDemodulator::apply(const DemodSettings& s) {
+    const double m = std::clamp(s.mark, 100.0, 2650.0);
+    const double sh = std::clamp(s.shift, 10.0, 2700.0 - m);
+    const double f_mark = s.reverse ? m + sh : m;
+    const double f_space = s.reverse ? m : m + sh;
+    const double rate = static_cast<double>(SAMPLE_RATE);
+    wm_re_ = std::cos(2 * std::numbers::pi * f_mark / rate);
+    wm_im_ = -std::sin(2 * std::numbers::pi * f_mark / rate);
+    ws_re_ = std::cos(2 * std::numbers::pi * f_space / rate);
+    ws_im_ = -std::sin(2 * std::numbers::pi * f_space / rate);
+
+    const double baud = s.baud >= 1 ? std::min(s.baud, rate / 4) : settings.baud;
+    const bool retime = !(baud == settings.baud) || k_ < 0;
+    settings = s;
+    settings.mark = m;
+    settings.shift = sh;
+    settings.baud = baud >= 1 ? baud : 45.45;
+    if (retime) reset_timing();
+}
+
+// A new bit rate: new block length, bit window and frame offsets. The tone
+// levels and counters carry over.
+void SensitiveDemodulator::reset_timing() {
+    const double spb = static_cast<double>(SAMPLE_RATE) / settings.baud;
+    decim_ = static_cast<unsigned>(std::max(1.0, std::floor(spb / 24.0 + 0.5)));
+    blocks_per_bit_ = spb / decim_;
+    bit_len_ = std::clamp<std::size_t>(static_cast<std::size_t>(blocks_per_bit_ + 0.5), 1, MAX_BIT_BLOCKS);
+    for (std::size_t b = 0; b < off_.size(); ++b)
+        off_[b] = static_cast<std::int64_t>(std::floor(static_cast<double>(b) * blocks_per_bit_ + 0.5));
+    auto blocks = [this](double bits) { return static_cast<std::int64_t>(std::floor(bits * blocks_per_bit_ + 0.5)); };
+    gap_min_ = blocks(6.75); // one stop bit, less a quarter for a fast sender
+    gap_max_ = blocks(10.0);
+    lag_ = blocks(1.5); // less than half the shortest gap: no next frame competes yet
+    bit_ring_.fill(0);
+    bit_pos_ = 0;
+    im_re_ = im_im_ = is_re_ = is_im_ = 0;
+    am_re_ = am_im_ = as_re_ = as_im_ = 0;
+    phase_ = 0;
+    gm_.fill(0);
+    gs_.fill(0);
+    em_.fill(0);
+    es_.fill(0);
+    path_.fill(0);
+    cm_.fill(0);
+    cm_run_ = 0;
+    best_.fill(0);
+    prev_.fill(-1);
+    best_at_.fill(-1);
+    k_ = -1;
+    last_ = -1;
+    wait_mark_ = false;
+    period_ = 7.5 * blocks_per_bit_;
+    rhythm_ = 0;
+    make_gap_prior();
+    frames_ = 0;
+    // 0.3 s time constant: twice the standard detector's, for a steadier
+    // level on noise alone.
+    quality_k_ = 1.0 / (0.3 * static_cast<double>(SAMPLE_RATE) / decim_);
+}
+
+// The level on the standard detector's scale: measured, for the same
+// signals (45.45 baud, 170 Hz, white noise), the contrast here against the
+// standard's mean level, from noise alone (1.39 nats, level 97) through
+// -14, -12, -10, -8, -6, -4, -2 and 0 dB to +5 dB in 2500 Hz.
+double SensitiveDemodulator::squelch_level() const {
+    static constexpr double contrast[] = {1.2, 1.391, 1.565, 1.727, 1.949, 2.210, 2.484, 2.744, 2.983, 3.193, 3.560};
+    static constexpr double level[] = {0, 97, 263, 362, 504, 674, 847, 1004, 1121, 1178, 1200};
+    const double q = quality;
+    if (!(q > contrast[0])) return 0;
+    for (std::size_t i = 1; i < std::size(contrast); ++i)
+        if (q < contrast[i])
+            return level[i - 1] + (q - contrast[i - 1]) / (contrast[i] - contrast[i - 1]) * (level[i] - level[i - 1]);
+    return 1200;
+}
+
+void SensitiveDemodulator::block(std::vector<char32_t>& out) {
+    phase_ = 0;
+    // Phasors back to unit length (the steps drift them by rounding).
+    const double gm = 1.5 - 0.5 * (pm_re_ * pm_re_ + pm_im_ * pm_im_);
+    pm_re_ *= gm;
+    pm_im_ *= gm;
+    const double gsn = 1.5 - 0.5 * (ps_re_ * ps_re_ + ps_im_ * ps_im_);
+    ps_re_ *= gsn;
+    ps_im_ *= gsn;
+
+    // Slide the bit integrals by one block.
+    double* r = bit_ring_.data() + 4 * bit_pos_;
+    im_re_ += am_re_ - r[0];
+    im_im_ += am_im_ - r[1];
+    is_re_ += as_re_ - r[2];
+    is_im_ += as_im_ - r[3];
+    r[0] = am_re_, r[1] = am_im_, r[2] = as_re_, r[3] = as_im_;
+    am_re_ = am_im_ = as_re_ = as_im_ = 0;
+    if (++bit_pos_ == bit_len_) {
+        bit_pos_ = 0;
+        // Rounding in the running sums is cleared once per bit.
+        im_re_ = im_im_ = is_re_ = is_im_ = 0;
+        for (std::size_t i = 0; i < bit_len_; ++i) {
+            im_re_ += bit_ring_[4 * i];
+            im_im_ += bit_ring_[4 * i + 1];
+            is_re_ += bit_ring_[4 * i + 2];
+            is_im_ += bit_ring_[4 * i + 3];
+        }
+    }
+    const double scale = 2.0 / static_cast<double>(bit_len_ * decim_);
+    scope_m_re_ = im_re_ * scale, scope_m_im_ = im_im_ * scale;
+    scope_s_re_ = is_re_ * scale, scope_s_im_ = is_im_ * scale;
+
+    const double em = im_re_ * im_re_ + im_im_ * im_im_;
+    const double es = is_re_ * is_re_ + is_im_ * is_im_;
+    const double am = std::sqrt(em), as = std::sqrt(es);
+    disc = (am - as) / (am + as + TINY);
+    // Contrast of the two bit energies in nats: |ln(em / es)| averages
+    // 2 ln 2 on noise alone and grows with the signal-to-noise ratio.
+    quality += (std::abs(std::log((em + TINY) / (es + TINY))) - quality) * quality_k_;
+
+    ++k_;
+    const std::size_t i = at(k_);
+    em_[i] = em;
+    es_[i] = es;
+    track_levels(em, es);
+    gm_[i] = tone_term(em, noise_m_, on_m_);
+    gs_[i] = tone_term(es, noise_s_, on_s_);
+
+    cm_run_ += gm_[i] / static_cast<double>(bit_len_);
+    cm_[i] = cm_run_;
+    const std::int64_t t = k_ - off_[6]; // the newest start whose frame is complete
+    if (t < static_cast<std::int64_t>(bit_len_)) return;
+    extend(t);
+    if (t - lag_ >= static_cast<std::int64_t>(bit_len_)) decide(t - lag_, out);
+}
+
+// Until frames are being taken, the levels come from every block: the louder
+// tone counts as on, the quieter as off.
+void SensitiveDemodulator::track_levels(double em, double es) {
+    const double a = 1.0 / (4.0 * blocks_per_bit_);
+    if (k_ == 0) boot_off_m_ = boot_off_s_ = boot_on_m_ = boot_on_s_ = std::min(em, es) + TINY;
+    if (em > es) {
+        boot_on_m_ += (em - boot_on_m_) * a;
+        boot_off_s_ += (es - boot_off_s_) * a;
+    } else {
+        boot_on_s_ += (es - boot_on_s_) * a;
+        boot_off_m_ += (em - boot_off_m_) * a;
+    }
+    if (frames_ < 8) {
+        // One tone may not have been heard yet (a long idle Mark): both get
+        // the levels of the one that has, assuming equal tones until frames
+        // say otherwise.
+        noise_m_ = noise_s_ = std::max({boot_off_m_, boot_off_s_, TINY});
+        on_m_ = on_s_ = std::max({boot_on_m_, boot_on_s_, noise_m_});
+    }
+}
+
+// Log-likelihood of a frame whose start bit's window ends at block t,
+// against noise alone: start Space, each data bit the likelier of the two,
+// stop Mark.
+double SensitiveDemodulator::frame_term(std::int64_t t) const {
+    double f = gs_[at(t)] + gm_[at(t + off_[6])];
+    for (std::size_t b = 1; b <= 5; ++b) {
+        const std::size_t j = at(t + off_[b]);
+        f += std::max(gm_[j], gs_[j]);
+    }
+    return f;
+}
+
+// The best sequence of frames that ends with a frame starting at t: from a
+// start a weighed gap before, or from the best of all starts long before.
+// The time between the stop of one frame and the start of the next is idle
+// Mark, credited per block with the Mark term of the bit window there
+// (cm_ holds its running sum), so that every sequence accounts for all the
+// time it spans.
+void SensitiveDemodulator::extend(std::int64_t t) {
+    const std::int64_t first = static_cast<std::int64_t>(bit_len_);
+    const double base = cm_[at(t - first)]; // idle credit up to where t's start bit begins
+    const std::int64_t far = t - gap_max_ - 1;
+    const bool have_far = far >= first && k_ - far < static_cast<std::int64_t>(HIST);
+    double best = (have_far ? std::max(best_[at(far)], 0.0) : 0.0) + base + far_prior_;
+    std::int64_t from = have_far && best_[at(far)] > 0.0 ? best_at_[at(far)] : -1;
+    for (std::int64_t g = gap_min_; g <= gap_max_; ++g) {
+        const std::int64_t u = t - g;
+        if (u < first) break;
+        const double v = path_[at(u)] + gap_prior_[static_cast<std::size_t>(g - gap_min_)] + base -
+                         cm_[at(u + off_[6])];
+        if (v > best) {
+            best = v;
+            from = u;
+        }
+    }
+    const std::size_t i = at(t);
+    path_[i] = best + frame_term(t);
+    prev_[i] = from;
+    // A sequence that ends with this frame, idle since: its score less the
+    // idle credit so far, the same for every start.
+    const double key = path_[i] - cm_[at(t + off_[6])];
+    const double before = t == first ? 0.0 : best_[at(t - 1)];
+    const std::int64_t before_at = t == first ? -1 : best_at_[at(t - 1)];
+    const bool newer = key > before;
+    best_[i] = newer ? key : before;
+    best_at_[i] = newer ? t : before_at;
+}
+
+// The frame of the best sequence that starts at or before the horizon is
+// taken, unless it was taken already or overlaps the last one taken. Like
+// the standard framer, it must look more like a frame than like idle Mark
+// (silence does not), and after a frame error a Mark bit must come first.
+void SensitiveDemodulator::decide(std::int64_t horizon, std::vector<char32_t>& out) {
+    std::int64_t s = best_at_[at(horizon + lag_)];
+    while (s > horizon) s = prev_[at(s)];
+    if (s < 0 || s <= horizon - lag_ || (last_ >= 0 && s < last_ + gap_min_)) return;
+    double against_idle = gs_[at(s)] - gm_[at(s)];
+    for (std::size_t b = 1; b <= 5; ++b) {
+        const std::size_t j = at(s + off_[b]);
+        against_idle += std::max(0.0, gs_[j] - gm_[j]);
+    }
+    if (!(against_idle > 0)) return;
+    if (wait_mark_) {
+        bool mark = false;
+        for (std::int64_t j = last_ + off_[6] + 1; j <= s - static_cast<std::int64_t>(bit_len_) && !mark; ++j)
+            mark = gm_[at(j)] > gs_[at(j)];
+        if (!mark) return;
+    }
+    commit(s, out);
+}
+
+void SensitiveDemodulator::make_gap_prior() {
+    // Gaussian around the learned period (0.08 bit of jitter) over a uniform
+    // floor for any gap, mixed by how well the stream keeps its rhythm.
+    const double c = std::min(rhythm_, 0.95);
+    const double w = 0.08 * blocks_per_bit_;
+    const double span = static_cast<double>(gap_max_ - gap_min_ + 1);
+    gap_prior_.resize(static_cast<std::size_t>(gap_max_ - gap_min_ + 1));
+    for (std::int64_t g = gap_min_; g <= gap_max_; ++g) {
+        const double dev = static_cast<double>(g) - period_;
+        const double n = std::exp(-dev * dev / (2 * w * w)) / (std::sqrt(2 * std::numbers::pi) * w);
+        gap_prior_[static_cast<std::size_t>(g - gap_min_)] = std::log(c * span * n + (1 - c));
+    }
+    far_prior_ = std::log(1 - c);
+}
+
+void SensitiveDemodulator::learn_rhythm(std::int64_t d) {
+    if (last_ >= 0 && d - last_ <= gap_max_) {
+        const double gap = static_cast<double>(d - last_);
+        const bool kept = std::abs(gap - period_) < 0.6 * blocks_per_bit_;
+        if (kept) period_ += (gap - period_) / 8;
+        rhythm_ += ((kept ? 1.0 : 0.0) - rhythm_) / 16;
+        make_gap_prior();
+    }
+    last_ = d;
+}
+
+void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
+    std::uint8_t code = 0;
+    bool mark_bit[7];
+    for (std::size_t b = 0; b < 7; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        mark_bit[b] = gm_[j] > gs_[j];
+    }
+    for (std::size_t b = 1; b <= 5; ++b)
+        if (mark_bit[b]) code = static_cast<std::uint8_t>(code | (1u << (b - 1)));
+    const bool stop_ok = mark_bit[6];
+    // A Space stop that is as clear as the data bits are: no character.
+    double clear = 0;
+    for (std::size_t b = 1; b <= 5; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        clear += std::abs(gm_[j] - gs_[j]) / 5;
+    }
+    const std::size_t js = at(d + off_[6]);
+    const bool stop_bad = gs_[js] - gm_[js] > clear;
+
+    // The levels, from the bits as decided: start Space, stop Mark.
+    mark_bit[0] = false;
+    mark_bit[6] = true;
+    // Tone-on levels follow fading within a few bits; the noise floor is
+    // steadier. Measured on white noise and on selective fading.
+    // A tone eight times above its level is a station that came up out of
+    // the noise (noise alone that far above a tone's level is vanishingly
+    // rare): taken at once.
+    const double a_on = 1.0 / 8.0, a_off = 1.0 / 32.0;
+    for (std::size_t b = 0; b < 7; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        if (mark_bit[b]) {
+            on_m_ = em_[j] > 8 * on_m_ ? em_[j] : on_m_ + (em_[j] - on_m_) * a_on;
+            noise_s_ += (es_[j] - noise_s_) * a_off;
+        } else {
+            on_s_ = es_[j] > 8 * on_s_ ? es_[j] : on_s_ + (es_[j] - on_s_) * a_on;
+            noise_m_ += (em_[j] - noise_m_) * a_off;
+        }
+    }
+    noise_m_ = std::max(noise_m_, TINY);
+    noise_s_ = std::max(noise_s_, TINY);
+    ++frames_;
+
+    learn_rhythm(d);
+
+    wait_mark_ = !stop_ok;
+    if (!stop_ok) {
+        ++frame_errors;
+        if (!settings.ignore_frame_error && stop_bad) return;
+    }
+    if (!squelch_open()) return;
+    const char32_t ch = decode_code(code, figures, codeset, uos);
+    if (ch != 0) {
+        out.push_back(ch);
+        ++char_count;
+    }
+}
+
+} // namespace zeb
