@@ -9,6 +9,7 @@
 #include "dsp/modulator.h"
 #include "settings/qso.h"
 #include "settings/settings.h"
+#include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
 #include "wav/wav.h"
 
@@ -106,6 +107,7 @@ public:
     std::string saved_json;
     Demodulator demod;
     Spectrum spectrum;
+    AfcState afc_state; // the pair the last spectrum rows agreed on
     TextureId wf_texture = 0;
     TextureId logo = 0;
     WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};

@@ -7,9 +7,10 @@
 
 namespace zeb {
 
-// Noise alone makes best_pair scores of about 8, rarely up to 20; a keyed
-// pair at -6 dB in 2500 Hz scores well above 40.
-inline constexpr float AFC_SIGNAL_SCORE = 30.0f;
+// Over 10 minutes of white noise best_pair scores a median of 4 and at most
+// 12 to 17; a keyed pair at -6 dB in 2500 Hz scores a median of 30 (22 in
+// one row of ten), at -8 dB 20. The signal finder's "no signal" line is 20.
+inline constexpr float AFC_SIGNAL_SCORE = 20.0f;
 // The pair must stay put (within AFC_AGREE_HZ) over this many rows in a row:
 // noise peaks wander from row to row, a station does not.
 inline constexpr unsigned AFC_ROWS = 3;
