@@ -293,6 +293,33 @@ void SensitiveDemodulator::learn_rhythm(std::int64_t d) {
     last_ = d;
 }
 
+// The code of a frame: the likeliest bits, unless in figures a code that
+// ends the figures (LTRS, or a space) is nearly as likely. Figures come in
+// short runs, so after a few digits those two are each about a quarter of
+// what follows, against 1/32 for any code: a prior of ln 8 nats. A lost
+// LTRS would print the following words as figures.
+std::uint8_t SensitiveDemodulator::likeliest_code(std::int64_t d, std::uint8_t ml) const {
+    if (!figures) return ml;
+    auto score = [this, d](unsigned c) {
+        double f = 0;
+        for (std::size_t b = 1; b <= 5; ++b) {
+            const std::size_t j = at(d + off_[b]);
+            f += ((c >> (b - 1)) & 1u) ? gm_[j] : gs_[j];
+        }
+        return f;
+    };
+    const double prior = std::log(8.0);
+    double best = score(ml);
+    std::uint8_t code = ml;
+    for (std::uint8_t c : {LTRS, std::uint8_t{4}}) {
+        if (c != ml && score(c) + prior > best) {
+            best = score(c) + prior;
+            code = c;
+        }
+    }
+    return code;
+}
+
 void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     std::uint8_t code = 0;
     bool mark_bit[7];
@@ -302,6 +329,9 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     }
     for (std::size_t b = 1; b <= 5; ++b)
         if (mark_bit[b]) code = static_cast<std::uint8_t>(code | (1u << (b - 1)));
+    code = likeliest_code(d, code);
+    for (std::size_t b = 1; b <= 5; ++b)
+        mark_bit[b] = ((code >> (b - 1)) & 1u) != 0;
     const bool stop_ok = mark_bit[6];
     // A Space stop that is as clear as the data bits are: no character.
     double clear = 0;

@@ -50,6 +50,7 @@ private:
     double frame_term(std::int64_t t) const;
     void extend(std::int64_t t);
     void decide(std::int64_t horizon, std::vector<char32_t>& out);
+    std::uint8_t likeliest_code(std::int64_t d, std::uint8_t ml) const;
     void commit(std::int64_t d, std::vector<char32_t>& out);
     void learn_rhythm(std::int64_t d);
     void make_gap_prior();
