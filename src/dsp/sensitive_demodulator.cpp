@@ -20,7 +20,7 @@ double log_bessel_i0(double z) {
              u * (0.00225319 +
                   u * (-0.00157565 +
                        u * (0.00916281 + u * (-0.02057706 + u * (0.02635537 + u * (-0.01647633 + u * 0.00392377)))))));
-    return z - 0.5 * std::log(z) + std::log(p);
+    return z + 0.5 * std::log(p * p / z); // z - ln(z)/2 + ln p, one logarithm
 }
 
 namespace {
@@ -48,26 +48,56 @@ void SensitiveDemodulator::apply(const DemodSettings& s) {
     const double sh = std::clamp(s.shift, 10.0, 2700.0 - m);
     const double f_mark = s.reverse ? m + sh : m;
     const double f_space = s.reverse ? m : m + sh;
-    const double rate = static_cast<double>(SAMPLE_RATE);
-    wm_re_ = std::cos(2 * std::numbers::pi * f_mark / rate);
-    wm_im_ = -std::sin(2 * std::numbers::pi * f_mark / rate);
-    ws_re_ = std::cos(2 * std::numbers::pi * f_space / rate);
-    ws_im_ = -std::sin(2 * std::numbers::pi * f_space / rate);
-
-    const double baud = s.baud >= 1 ? std::min(s.baud, rate / 4) : settings.baud;
+    const double baud = s.baud >= 1 ? std::min(s.baud, SAMPLE_RATE / 4.0) : settings.baud;
     const bool retime = !(baud == settings.baud) || k_ < 0;
     settings = s;
     settings.mark = m;
     settings.shift = sh;
     settings.baud = baud >= 1 ? baud : 45.45;
     if (retime) reset_timing();
+    make_mixers(f_mark, f_space);
+}
+
+// Phasor steps e^(-j w n) for one block, straight from cos and sin so that
+// they carry no accumulated rounding.
+void SensitiveDemodulator::make_mixers(double f_mark, double f_space) {
+    const double rate = static_cast<double>(SAMPLE_RATE);
+    const double om = 2 * std::numbers::pi * f_mark / rate, os = 2 * std::numbers::pi * f_space / rate;
+    for (unsigned n = 0; n < decim_; ++n) {
+        mc_[n] = std::cos(om * n), ms_[n] = -std::sin(om * n);
+        sc_[n] = std::cos(os * n), ss_[n] = -std::sin(os * n);
+    }
+    wm_re_ = std::cos(om * decim_), wm_im_ = -std::sin(om * decim_);
+    ws_re_ = std::cos(os * decim_), ws_im_ = -std::sin(os * decim_);
+}
+
+void SensitiveDemodulator::mix_block() {
+    double mr = 0, mi = 0, sr = 0, si = 0;
+    for (unsigned n = 0; n < decim_; ++n) {
+        mr += x_[n] * mc_[n];
+        mi += x_[n] * ms_[n];
+        sr += x_[n] * sc_[n];
+        si += x_[n] * ss_[n];
+    }
+    am_re_ = pm_re_ * mr - pm_im_ * mi;
+    am_im_ = pm_re_ * mi + pm_im_ * mr;
+    as_re_ = ps_re_ * sr - ps_im_ * si;
+    as_im_ = ps_re_ * si + ps_im_ * sr;
+    // p0 of the next block, back to unit length (the steps drift it by rounding).
+    const double pr = pm_re_ * wm_re_ - pm_im_ * wm_im_, pi = pm_re_ * wm_im_ + pm_im_ * wm_re_;
+    const double gm = 1.5 - 0.5 * (pr * pr + pi * pi);
+    pm_re_ = pr * gm, pm_im_ = pi * gm;
+    const double qr = ps_re_ * ws_re_ - ps_im_ * ws_im_, qi = ps_re_ * ws_im_ + ps_im_ * ws_re_;
+    const double gs = 1.5 - 0.5 * (qr * qr + qi * qi);
+    ps_re_ = qr * gs, ps_im_ = qi * gs;
 }
 
 // A new bit rate: new block length, bit window and frame offsets. The tone
 // levels and counters carry over.
 void SensitiveDemodulator::reset_timing() {
     const double spb = static_cast<double>(SAMPLE_RATE) / settings.baud;
-    decim_ = static_cast<unsigned>(std::max(1.0, std::floor(spb / 24.0 + 0.5)));
+    // About 16 blocks per bit: timing to 1/16 bit costs nothing measurable.
+    decim_ = static_cast<unsigned>(std::clamp(std::floor(spb / 16.0 + 0.5), 1.0, static_cast<double>(MAX_DECIM)));
     blocks_per_bit_ = spb / decim_;
     bit_len_ = std::clamp<std::size_t>(static_cast<std::size_t>(blocks_per_bit_ + 0.5), 1, MAX_BIT_BLOCKS);
     for (std::size_t b = 0; b < off_.size(); ++b)
@@ -89,6 +119,7 @@ void SensitiveDemodulator::reset_timing() {
     cm_.fill(0);
     cm_run_ = 0;
     best_.fill(0);
+    key2_.fill(-1e300); // no start there
     prev_.fill(-1);
     best_at_.fill(-1);
     k_ = -1;
@@ -120,13 +151,7 @@ double SensitiveDemodulator::squelch_level() const {
 
 void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     phase_ = 0;
-    // Phasors back to unit length (the steps drift them by rounding).
-    const double gm = 1.5 - 0.5 * (pm_re_ * pm_re_ + pm_im_ * pm_im_);
-    pm_re_ *= gm;
-    pm_im_ *= gm;
-    const double gsn = 1.5 - 0.5 * (ps_re_ * ps_re_ + ps_im_ * ps_im_);
-    ps_re_ *= gsn;
-    ps_im_ *= gsn;
+    mix_block();
 
     // Slide the bit integrals by one block.
     double* r = bit_ring_.data() + 4 * bit_pos_;
@@ -147,9 +172,12 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
             is_im_ += bit_ring_[4 * i + 3];
         }
     }
+    // Re(I conj(p_n)) with p_n = p0 w^n is Re((I conj(p0)) conj(w^n)).
     const double scale = 2.0 / static_cast<double>(bit_len_ * decim_);
-    scope_m_re_ = im_re_ * scale, scope_m_im_ = im_im_ * scale;
-    scope_s_re_ = is_re_ * scale, scope_s_im_ = is_im_ * scale;
+    scope_m_re_ = (im_re_ * pm_re_ + im_im_ * pm_im_) * scale;
+    scope_m_im_ = (im_im_ * pm_re_ - im_re_ * pm_im_) * scale;
+    scope_s_re_ = (is_re_ * ps_re_ + is_im_ * ps_im_) * scale;
+    scope_s_im_ = (is_im_ * ps_re_ - is_re_ * ps_im_) * scale;
 
     const double em = im_re_ * im_re_ + im_im_ * im_im_;
     const double es = is_re_ * is_re_ + is_im_ * is_im_;
@@ -221,15 +249,30 @@ void SensitiveDemodulator::extend(std::int64_t t) {
     const bool have_far = far >= first && k_ - far < static_cast<std::int64_t>(HIST);
     double best = (have_far ? std::max(best_[at(far)], 0.0) : 0.0) + base + far_prior_;
     std::int64_t from = have_far && best_[at(far)] > 0.0 ? best_at_[at(far)] : -1;
-    for (std::int64_t g = gap_min_; g <= gap_max_; ++g) {
-        const std::int64_t u = t - g;
-        if (u < first) break;
-        const double v = path_[at(u)] + gap_prior_[static_cast<std::size_t>(g - gap_min_)] + base -
-                         cm_[at(u + off_[6])];
-        if (v > best) {
-            best = v;
-            from = u;
-        }
+    // The weighed gaps: the keys of their starts lie side by side in key2_.
+    const std::int64_t u0 = t - gap_max_;
+    const double* keys = key2_.data() + at(u0);
+    const double* prior = gap_prior_rev_.data();
+    const std::size_t span = gap_prior_rev_.size();
+    // The best value in four independent lanes (max only, no branches),
+    // then the first place that holds it.
+    double l0 = -1e300, l1 = -1e300, l2 = -1e300, l3 = -1e300;
+    std::size_t j = 0;
+    for (; j + 4 <= span; j += 4) {
+        l0 = std::max(l0, keys[j] + prior[j]);
+        l1 = std::max(l1, keys[j + 1] + prior[j + 1]);
+        l2 = std::max(l2, keys[j + 2] + prior[j + 2]);
+        l3 = std::max(l3, keys[j + 3] + prior[j + 3]);
+    }
+    for (; j < span; ++j)
+        l0 = std::max(l0, keys[j] + prior[j]);
+    const double near = std::max(std::max(l0, l1), std::max(l2, l3));
+    std::size_t near_at = 0;
+    while (near_at + 1 < span && !(keys[near_at] + prior[near_at] == near))
+        ++near_at;
+    if (near + base > best) {
+        best = near + base;
+        from = u0 + static_cast<std::int64_t>(near_at);
     }
     const std::size_t i = at(t);
     path_[i] = best + frame_term(t);
@@ -237,6 +280,7 @@ void SensitiveDemodulator::extend(std::int64_t t) {
     // A sequence that ends with this frame, idle since: its score less the
     // idle credit so far, the same for every start.
     const double key = path_[i] - cm_[at(t + off_[6])];
+    key2_[i] = key2_[i + HIST] = key;
     const double before = t == first ? 0.0 : best_[at(t - 1)];
     const std::int64_t before_at = t == first ? -1 : best_at_[at(t - 1)];
     const bool newer = key > before;
@@ -280,6 +324,7 @@ void SensitiveDemodulator::make_gap_prior() {
         gap_prior_[static_cast<std::size_t>(g - gap_min_)] = std::log(c * span * n + (1 - c));
     }
     far_prior_ = std::log(1 - c);
+    gap_prior_rev_.assign(gap_prior_.rbegin(), gap_prior_.rend());
 }
 
 void SensitiveDemodulator::learn_rhythm(std::int64_t d) {

@@ -57,11 +57,18 @@ private:
     void reset_timing();
     std::size_t at(std::int64_t k) const { return static_cast<std::size_t>(k) & (HIST - 1); }
 
-    // Mixers: one phasor per tone, stepped each sample, and the sums of the
-    // mixed samples over the current block.
-    double pm_re_ = 1, pm_im_ = 0, ps_re_ = 1, ps_im_ = 0;
-    double wm_re_ = 1, wm_im_ = 0, ws_re_ = 1, ws_im_ = 0;
-    double am_re_ = 0, am_im_ = 0, as_re_ = 0, as_im_ = 0;
+    // Mixers. A block's samples wait in x_; at its end each tone's sum is
+    // the block's dot product with the tone's phasor steps w^n, times the
+    // phasor p0 at the block's first sample, which then moves on by w^D.
+    static constexpr std::size_t MAX_DECIM = 512;
+    void make_mixers(double f_mark, double f_space);
+    void mix_block();
+    std::array<double, MAX_DECIM> x_{};
+    std::array<double, MAX_DECIM> mc_{}, ms_{}, sc_{}, ss_{}; // w^n of Mark and Space (cos, sin)
+    double pm_re_ = 1, pm_im_ = 0, ps_re_ = 1, ps_im_ = 0;     // p0 of each tone
+    double wm_re_ = 1, wm_im_ = 0, ws_re_ = 1, ws_im_ = 0;     // w^D of each tone
+    double am_re_ = 0, am_im_ = 0, as_re_ = 0, as_im_ = 0;     // the block's sums
+    // The bit integrals times conj(p0), for the scope: Re(J conj(w^n)).
     double scope_m_re_ = 0, scope_m_im_ = 0, scope_s_re_ = 0, scope_s_im_ = 0;
     unsigned decim_ = 10; // samples per block
     unsigned phase_ = 0;  // samples into the current block
@@ -86,6 +93,10 @@ private:
     std::array<std::int64_t, HIST> prev_{}, best_at_{};
     std::int64_t gap_min_ = 0, gap_max_ = 0; // start-to-start gaps that the rhythm weighs
     std::vector<double> gap_prior_;          // log prior of each of those gaps
+    std::vector<double> gap_prior_rev_;      // the same, longest gap first
+    // Each start's score less the idle credit up to its stop, kept twice in
+    // a row so that any window of starts is contiguous.
+    std::array<double, 2 * HIST> key2_{};
     double far_prior_ = 0;                   // log prior of a longer gap
     std::int64_t lag_ = 0;                   // blocks a start waits before it is decided
     std::int64_t last_ = -1;                 // start of the last frame taken, -1 for none
@@ -100,24 +111,19 @@ private:
     double quality_k_ = 0.005;
 };
 
-// The per-sample path: two mixers and the scope. Everything else happens
-// once per block.
+// The per-sample path: the sample is stored for its block, and the scope
+// gets the bit-integrated tones at this sample's phase. Everything else
+// happens once per block.
 inline void SensitiveDemodulator::process(double x, std::vector<char32_t>& out) {
     // A NaN or infinity would poison the sums for good.
     if ((std::bit_cast<std::uint64_t>(x) << 1) >= 0xFFE0000000000000ull) [[unlikely]]
         x = 0;
-    const double pmr = pm_re_, pmi = pm_im_, psr = ps_re_, psi = ps_im_;
-    am_re_ += x * pmr;
-    am_im_ += x * pmi;
-    as_re_ += x * psr;
-    as_im_ += x * psi;
-    mark_out = static_cast<float>(scope_m_re_ * pmr + scope_m_im_ * pmi);
-    space_out = static_cast<float>(scope_s_re_ * psr + scope_s_im_ * psi);
-    pm_re_ = pmr * wm_re_ - pmi * wm_im_;
-    pm_im_ = pmr * wm_im_ + pmi * wm_re_;
-    ps_re_ = psr * ws_re_ - psi * ws_im_;
-    ps_im_ = psr * ws_im_ + psi * ws_re_;
-    if (++phase_ == decim_) [[unlikely]]
+    const unsigned n = phase_;
+    x_[n] = x;
+    mark_out = static_cast<float>(scope_m_re_ * mc_[n] + scope_m_im_ * ms_[n]);
+    space_out = static_cast<float>(scope_s_re_ * sc_[n] + scope_s_im_ * ss_[n]);
+    phase_ = n + 1;
+    if (n + 1 == decim_) [[unlikely]]
         block(out);
 }
 
