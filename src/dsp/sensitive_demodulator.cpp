@@ -392,17 +392,24 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     mark_bit[6] = true;
     // Tone-on levels follow fading within a few bits; the noise floor is
     // steadier. Measured on white noise and on selective fading.
-    // A tone eight times above its level is a station that came up out of
-    // the noise (noise alone that far above a tone's level is vanishingly
-    // rare): taken at once.
-    const double a_on = 1.0 / 8.0, a_off = 1.0 / 32.0;
+    // A tone's on level follows fading as fast as its bits are clean: at a
+    // high tone-to-noise ratio one bit says much, at a low one little. A
+    // tone eight times above its level is a station that came up out of the
+    // noise (noise alone that far above is vanishingly rare): taken at once.
+    // The noise floor is steadier. Measured on white noise and on selective
+    // fading.
+    auto rate = [](double on, double noise) {
+        const double r = on / noise - 1;
+        return std::clamp(r / (r + 80), 1.0 / 8, 0.75);
+    };
+    const double a_on_m = rate(on_m_, noise_m_), a_on_s = rate(on_s_, noise_s_), a_off = 1.0 / 32.0;
     for (std::size_t b = 0; b < 7; ++b) {
         const std::size_t j = at(d + off_[b]);
         if (mark_bit[b]) {
-            on_m_ = em_[j] > 8 * on_m_ ? em_[j] : on_m_ + (em_[j] - on_m_) * a_on;
+            on_m_ = em_[j] > 8 * on_m_ ? em_[j] : on_m_ + (em_[j] - on_m_) * a_on_m;
             noise_s_ += (es_[j] - noise_s_) * a_off;
         } else {
-            on_s_ = es_[j] > 8 * on_s_ ? es_[j] : on_s_ + (es_[j] - on_s_) * a_on;
+            on_s_ = es_[j] > 8 * on_s_ ? es_[j] : on_s_ + (es_[j] - on_s_) * a_on_s;
             noise_m_ += (em_[j] - noise_m_) * a_off;
         }
     }
