@@ -192,8 +192,16 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     em_[i] = em;
     es_[i] = es;
     track_levels(em, es);
-    gm_[i] = tone_term(em, noise_m_, on_m_);
-    gs_[i] = tone_term(es, noise_s_, on_s_);
+    // Each tone is weighed by its own levels only when they are clearly
+    // apart (a selective fade); within a factor of a few the two tones'
+    // estimates are mostly noise, and their mean serves both better.
+    // Measured: on white noise and on selective fading alike, blending
+    // below about 10 dB of difference beats either extreme.
+    const double lr = std::log((std::max(on_m_ - noise_m_, 0.0) + TINY) / (std::max(on_s_ - noise_s_, 0.0) + TINY)) / 2.5;
+    const double mix = 1 / (1 + lr * lr * lr * lr);
+    const double nc = 0.5 * (noise_m_ + noise_s_), oc = 0.5 * (on_m_ + on_s_);
+    gm_[i] = tone_term(em, noise_m_ + mix * (nc - noise_m_), on_m_ + mix * (oc - on_m_));
+    gs_[i] = tone_term(es, noise_s_ + mix * (nc - noise_s_), on_s_ + mix * (oc - on_s_));
 
     cm_run_ += gm_[i] / static_cast<double>(bit_len_);
     cm_[i] = cm_run_;
@@ -215,6 +223,9 @@ void SensitiveDemodulator::track_levels(double em, double es) {
         boot_on_s_ += (es - boot_on_s_) * a;
         boot_off_m_ += (em - boot_off_m_) * a;
     }
+    // Idle for more than two characters (a long Mark, a pause, or a station
+    // just come up out of the noise): the levels come from the blocks again.
+    if (last_ >= 0 && static_cast<double>(k_ - last_) > 2 * period_ + static_cast<double>(off_[6])) frames_ = 0;
     if (frames_ < 8) {
         // One tone may not have been heard yet (a long idle Mark): both get
         // the levels of the one that has, assuming equal tones until frames
@@ -424,7 +435,12 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
         ++frame_errors;
         if (!settings.ignore_frame_error && stop_bad) return;
     }
-    if (!squelch_open()) return;
+    // With a squelch set, the start bit must be a quarter as clear as the
+    // data bits are: a frame that straddles the noise before a station and
+    // its first Mark has its start in the noise, and is not the station's.
+    const std::size_t j0 = at(d);
+    const bool start_clear = settings.squelch <= 0 || gs_[j0] - gm_[j0] >= 0.25 * clear;
+    if (!squelch_open() || !start_clear) return;
     const char32_t ch = decode_code(code, figures, codeset, uos);
     if (ch != 0) {
         out.push_back(ch);
