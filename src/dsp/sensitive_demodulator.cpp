@@ -149,18 +149,14 @@ double SensitiveDemodulator::squelch_level() const {
     return 1200;
 }
 
-void SensitiveDemodulator::block(std::vector<char32_t>& out) {
-    phase_ = 0;
-    mix_block();
-
-    // Slide the bit integrals by one block.
+// Slides the bit integrals by one block.
+void SensitiveDemodulator::slide_integrals() {
     double* r = bit_ring_.data() + 4 * bit_pos_;
     im_re_ += am_re_ - r[0];
     im_im_ += am_im_ - r[1];
     is_re_ += as_re_ - r[2];
     is_im_ += as_im_ - r[3];
     r[0] = am_re_, r[1] = am_im_, r[2] = as_re_, r[3] = as_im_;
-    am_re_ = am_im_ = as_re_ = as_im_ = 0;
     if (++bit_pos_ == bit_len_) {
         bit_pos_ = 0;
         // Rounding in the running sums is cleared once per bit.
@@ -178,6 +174,26 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     scope_m_im_ = (im_im_ * pm_re_ - im_re_ * pm_im_) * scale;
     scope_s_re_ = (is_re_ * ps_re_ + is_im_ * ps_im_) * scale;
     scope_s_im_ = (is_im_ * ps_re_ - is_re_ * ps_im_) * scale;
+}
+
+// The two tones' likelihood terms of block i. Each tone is weighed by its
+// own levels only when they are clearly apart (a selective fade); within a
+// factor of a few the two tones' estimates are mostly noise, and their mean
+// serves both better. Measured: on white noise and on selective fading
+// alike, blending below about 10 dB of difference beats either extreme.
+void SensitiveDemodulator::tone_terms(std::size_t i, double em, double es) {
+    const double lr =
+        std::log((std::max(on_m_ - noise_m_, 0.0) + TINY) / (std::max(on_s_ - noise_s_, 0.0) + TINY)) / 2.5;
+    const double mix = 1 / (1 + lr * lr * lr * lr);
+    const double nc = 0.5 * (noise_m_ + noise_s_), oc = 0.5 * (on_m_ + on_s_);
+    gm_[i] = tone_term(em, noise_m_ + mix * (nc - noise_m_), on_m_ + mix * (oc - on_m_));
+    gs_[i] = tone_term(es, noise_s_ + mix * (nc - noise_s_), on_s_ + mix * (oc - on_s_));
+}
+
+void SensitiveDemodulator::block(std::vector<char32_t>& out) {
+    phase_ = 0;
+    mix_block();
+    slide_integrals();
 
     const double em = im_re_ * im_re_ + im_im_ * im_im_;
     const double es = is_re_ * is_re_ + is_im_ * is_im_;
@@ -192,19 +208,10 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     em_[i] = em;
     es_[i] = es;
     track_levels(em, es);
-    // Each tone is weighed by its own levels only when they are clearly
-    // apart (a selective fade); within a factor of a few the two tones'
-    // estimates are mostly noise, and their mean serves both better.
-    // Measured: on white noise and on selective fading alike, blending
-    // below about 10 dB of difference beats either extreme.
-    const double lr = std::log((std::max(on_m_ - noise_m_, 0.0) + TINY) / (std::max(on_s_ - noise_s_, 0.0) + TINY)) / 2.5;
-    const double mix = 1 / (1 + lr * lr * lr * lr);
-    const double nc = 0.5 * (noise_m_ + noise_s_), oc = 0.5 * (on_m_ + on_s_);
-    gm_[i] = tone_term(em, noise_m_ + mix * (nc - noise_m_), on_m_ + mix * (oc - on_m_));
-    gs_[i] = tone_term(es, noise_s_ + mix * (nc - noise_s_), on_s_ + mix * (oc - on_s_));
-
+    tone_terms(i, em, es);
     cm_run_ += gm_[i] / static_cast<double>(bit_len_);
     cm_[i] = cm_run_;
+
     const std::int64_t t = k_ - off_[6]; // the newest start whose frame is complete
     if (t < static_cast<std::int64_t>(bit_len_)) return;
     extend(t);
@@ -376,39 +383,13 @@ std::uint8_t SensitiveDemodulator::likeliest_code(std::int64_t d, std::uint8_t m
     return code;
 }
 
-void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
-    std::uint8_t code = 0;
-    bool mark_bit[7];
-    for (std::size_t b = 0; b < 7; ++b) {
-        const std::size_t j = at(d + off_[b]);
-        mark_bit[b] = gm_[j] > gs_[j];
-    }
-    for (std::size_t b = 1; b <= 5; ++b)
-        if (mark_bit[b]) code = static_cast<std::uint8_t>(code | (1u << (b - 1)));
-    code = likeliest_code(d, code);
-    for (std::size_t b = 1; b <= 5; ++b)
-        mark_bit[b] = ((code >> (b - 1)) & 1u) != 0;
-    const bool stop_ok = mark_bit[6];
-    // A Space stop that is as clear as the data bits are: no character.
-    double clear = 0;
-    for (std::size_t b = 1; b <= 5; ++b) {
-        const std::size_t j = at(d + off_[b]);
-        clear += std::abs(gm_[j] - gs_[j]) / 5;
-    }
-    const std::size_t js = at(d + off_[6]);
-    const bool stop_bad = gs_[js] - gm_[js] > clear;
-
-    // The levels, from the bits as decided: start Space, stop Mark.
-    mark_bit[0] = false;
-    mark_bit[6] = true;
-    // Tone-on levels follow fading within a few bits; the noise floor is
-    // steadier. Measured on white noise and on selective fading.
-    // A tone's on level follows fading as fast as its bits are clean: at a
-    // high tone-to-noise ratio one bit says much, at a low one little. A
-    // tone eight times above its level is a station that came up out of the
-    // noise (noise alone that far above is vanishingly rare): taken at once.
-    // The noise floor is steadier. Measured on white noise and on selective
-    // fading.
+// The tone levels from a frame's bits as decided. A tone's on level follows
+// fading as fast as its bits are clean: at a high tone-to-noise ratio one bit
+// says much, at a low one little. A tone eight times above its level is a
+// station that came up out of the noise (noise alone that far above is
+// vanishingly rare): taken at once. The noise floor is steadier. Measured on
+// white noise and on selective fading.
+void SensitiveDemodulator::learn_levels(std::int64_t d, const bool (&mark_bit)[7]) {
     auto rate = [](double on, double noise) {
         const double r = on / noise - 1;
         return std::clamp(r / (r + 80), 1.0 / 8, 0.75);
@@ -427,7 +408,36 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     noise_m_ = std::max(noise_m_, TINY);
     noise_s_ = std::max(noise_s_, TINY);
     ++frames_;
+}
 
+// A frame of the best sequence: its code, its levels, its rhythm, its
+// character. A stop that looks Space is a frame error; the character is
+// dropped only when that Space is as clear as the data bits are (a marginal
+// stop bit in noise still carries a good character).
+void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
+    std::uint8_t code = 0;
+    bool mark_bit[7];
+    for (std::size_t b = 0; b < 7; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        mark_bit[b] = gm_[j] > gs_[j];
+    }
+    for (std::size_t b = 1; b <= 5; ++b)
+        if (mark_bit[b]) code = static_cast<std::uint8_t>(code | (1u << (b - 1)));
+    code = likeliest_code(d, code);
+    for (std::size_t b = 1; b <= 5; ++b)
+        mark_bit[b] = ((code >> (b - 1)) & 1u) != 0;
+    const bool stop_ok = mark_bit[6];
+    double clear = 0; // mean clarity of the data bits
+    for (std::size_t b = 1; b <= 5; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        clear += std::abs(gm_[j] - gs_[j]) / 5;
+    }
+    const std::size_t js = at(d + off_[6]);
+    const bool stop_bad = gs_[js] - gm_[js] > clear;
+
+    mark_bit[0] = false; // as decided: start Space, stop Mark
+    mark_bit[6] = true;
+    learn_levels(d, mark_bit);
     learn_rhythm(d);
 
     wait_mark_ = !stop_ok;

@@ -1,10 +1,15 @@
 #pragma once
 // Weak-signal FSK detector. Each tone is mixed to zero and integrated over
 // one bit (the matched filter for a tone of unknown phase); the two bit
-// energies, normalised by each tone's own noise floor, give per-tone on/off
-// likelihoods; a character is the likeliest frame (start and stop included)
-// among the start times of a window, weighted by the character rhythm the
-// stream has shown so far. Same outward surface as Demodulator.
+// energies, normalised by the tones' noise floor, give on/off likelihoods;
+// the characters are the likeliest sequence of frames (start and stop
+// included) over every start time, weighted by the character rhythm the
+// stream has shown so far, each decided 1.5 bit after its first stop bit.
+// Same outward surface as Demodulator; the settings it does not use (the
+// resonator, envelope, band-pass, ATC, limiter and majority ones) are kept
+// for the standard detector. ignore_frame_error: a frame whose stop looks
+// Space is counted as a frame error, its character dropped only when that
+// Space is as clear as the data bits (or never, with ignore_frame_error).
 #include "dsp/baudot.h"
 #include "dsp/demodulator.h" // DemodSettings
 
@@ -38,7 +43,7 @@ public:
     double quality = 0;                // smoothed contrast of the bit energies, nats
     std::uint64_t char_count = 0, frame_errors = 0;
 
-    // Bit timing as learned: samples (at 11025 Hz) from one start to the next.
+    // Character timing as learned: samples (at 11025 Hz) from one start to the next.
     double char_period() const { return period_ * static_cast<double>(decim_); }
 
 private:
@@ -46,11 +51,14 @@ private:
     static constexpr std::size_t MAX_BIT_BLOCKS = 64;
 
     void block(std::vector<char32_t>& out);
+    void slide_integrals();
+    void tone_terms(std::size_t i, double em, double es);
     void track_levels(double em, double es);
     double frame_term(std::int64_t t) const;
     void extend(std::int64_t t);
     void decide(std::int64_t horizon, std::vector<char32_t>& out);
     std::uint8_t likeliest_code(std::int64_t d, std::uint8_t ml) const;
+    void learn_levels(std::int64_t d, const bool (&mark_bit)[7]);
     void commit(std::int64_t d, std::vector<char32_t>& out);
     void learn_rhythm(std::int64_t d);
     void make_gap_prior();
