@@ -11,6 +11,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zeb {
@@ -258,6 +259,46 @@ TEST(SensitiveApply, ClampsAsTheStandardAndKeepsTheCounters) {
     s.baud = 0; // below 1: the rate stays
     d.apply(s);
     EXPECT_EQ(d.settings.baud, 75.0);
+}
+
+} // namespace
+} // namespace zeb
+
+namespace zeb {
+namespace {
+
+// Rates the program lists above 75 baud, and hand-edited extremes: the
+// rings and blocks must hold, and the faster common rates still copy.
+TEST(SensitiveRates, FasterRatesCopyAndExtremesStayInBounds) {
+    // A shift below about the bit rate leaves the tones unresolved within a
+    // bit: 300 baud goes with 850 Hz.
+    const std::pair<double, double> rates[] = {{100, 170}, {100, 850}, {150, 850}, {300, 850}};
+    for (const auto& [baud, shift] : rates) {
+        Modulator mod;
+        mod.baud = baud;
+        mod.mark = 1275;
+        mod.shift = shift;
+        mod.diddle = false;
+        std::vector<double> sig; // half a second of Mark as the station keys up
+        for (unsigned i = 0; i < SAMPLE_RATE / 2; ++i)
+            sig.push_back(0.3 * mod.next());
+        const auto text = transmit(mod, "RYRY CQ TEST 123\n", 0.3);
+        sig.insert(sig.end(), text.begin() + SAMPLE_RATE / 2, text.end());
+        DemodSettings s = settings_for(baud, false);
+        s.mark = 1275;
+        s.shift = shift;
+        SensitiveDemodulator d(s);
+        EXPECT_EQ(receive(d, sig), U"RYRY CQ TEST 123\r\n") << baud << " " << shift;
+    }
+    for (double baud : {1.0, 1200.0, 2756.25, 1e6}) {
+        SensitiveDemodulator d(settings_for(baud, false));
+        std::vector<double> noise(3 * SAMPLE_RATE, 0.0);
+        add_noise(noise, 0.1, 0, 9);
+        receive(d, noise);
+        EXPECT_TRUE(std::isfinite(d.disc)) << baud;
+        EXPECT_GE(d.squelch_level(), 0.0);
+        EXPECT_LE(d.squelch_level(), 1200.0);
+    }
 }
 
 } // namespace
