@@ -3,9 +3,13 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_TSAN ?= build-tsan
+BUILD_ARM64 ?= build-arm64
 JOBS       ?= $(shell nproc)
+# Our own builds (and CI) treat warnings as errors; plain CMake does not.
+WERROR     ?= -DZEB_WERROR=ON
 
-.PHONY: all setup build run test test-unit test-asan fuzz bench clean
+.PHONY: all setup build run test test-unit test-asan test-tsan test-arm64 fuzz bench clean
 
 all: build
 
@@ -13,7 +17,7 @@ setup:
 	@bash scripts/setup
 
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
@@ -21,20 +25,47 @@ run: build
 
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ=ON -DZEB_BUILD_UI=OFF
-	cmake --build $(BUILD_FUZZ) -j$(JOBS)
+	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 
 test-asan: setup
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
-	cmake --build $(BUILD_ASAN) -j$(JOBS)
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
+	cmake --build $(BUILD_ASAN) -j$(JOBS) --target tests_unit
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
+
+# ThreadSanitizer over the tests of the folders labelled "tsan" (sound card,
+# receive path). libpulse is not instrumented: tests/tsan.supp covers it, and
+# only it. Left out: the command-line tool's long decode (one thread, 30 times
+# slower under TSan). -O1 -g1 compiles faster than RelWithDebInfo, still
+# with lines in the reports. ASLR off where allowed, for kernels whose
+# mappings TSan cannot take.
+HAVE_TSAN = $(shell echo 'int main(){}' | $${CXX:-c++} -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null && echo yes)
+NO_ASLR   = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+test-tsan: setup
+	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" $(WERROR) -DZEB_TSAN=ON -DZEB_BUILD_UI=OFF
+	cmake --build $(BUILD_TSAN) -j$(JOBS) --target tests_tsan
+	TSAN_OPTIONS="suppressions=$(abspath tests/tsan.supp)" $(NO_ASLR) \
+	  ctest --test-dir $(BUILD_TSAN) -L tsan -E '^E2eCli\.' --output-on-failure -j$(JOBS)
+
+# The core libraries and their unit tests cross-built for 64-bit ARM
+# (Raspberry Pi) and run under qemu-user; without debug information, which
+# takes a third of its build time.
+test-arm64: setup
+	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-aarch64-linux-gnu.cmake)
+	cmake --build $(BUILD_ARM64) -j$(JOBS)
+	ctest --test-dir $(BUILD_ARM64) -L unit --output-on-failure -j$(JOBS)
 
 # Sanitizer run of the unit tests first, then every test of the main build;
 # the output ends with CTest's summary of the main build.
-test: test-asan fuzz build
+test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
+	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
+	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
+	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/zeb-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_ARM64)

@@ -1,7 +1,7 @@
 // The whole receive path: process_block with the default settings (AFC on,
 // squelch, timestamps), the text view's lines and the waterfall rows.
 // The "x_realtime" counter is seconds of audio decoded per second of CPU.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "dsp/sensitive_demodulator.h"
 #include "support/fakes.h"
 
@@ -54,19 +54,19 @@ void run(benchmark::State& state, std::size_t block, bool extra = false) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < s.size(); i += block) {
             const std::span<const float> b(s.data() + i, std::min(block, s.size() - i));
-            app->process_block(b);
+            app->receive_block(b);
             if (extra) {
                 for (float x : b) sensitive.process(static_cast<double>(x), chars);
                 chars.clear();
             }
         }
-        benchmark::DoNotOptimize(app->lines.back());
-        benchmark::DoNotOptimize(app->wf_image.data());
+        benchmark::DoNotOptimize(app->rx_text.lines.back());
+        benchmark::DoNotOptimize(app->receiver.wf_image.data());
     }
     const double n = static_cast<double>(state.iterations()) * static_cast<double>(s.size());
     state.SetItemsProcessed(static_cast<std::int64_t>(n));
     state.counters["x_realtime"] = benchmark::Counter(n / zeb::SAMPLE_RATE, benchmark::Counter::kIsRate);
-    state.counters["lines"] = static_cast<double>(app->lines.size());
+    state.counters["lines"] = static_cast<double>(app->rx_text.lines.size());
 }
 
 // Blocks of 2048 samples, as a file or a backlog arrives.

@@ -5,6 +5,7 @@
 // The benchmark program builds only bench/bench_*.cpp; the harness comes in
 // here (and only here: other benchmark files include its header).
 #include "support/headless.cpp"
+#include "support/items.cpp"
 
 namespace {
 
@@ -13,7 +14,7 @@ using namespace zeb::test;
 
 void BM_UiFrame(benchmark::State& state) {
     UiBench b;
-    b.app->show_settings = b.app->show_log = b.app->show_guide = true;
+    b.app->settings_window.open = b.app->log_window.open = b.app->guide_window.open = true;
     b.app->set_source(Source::Demo);
     // Fill the waterfall and the text view first.
     b.run(state, 600);

@@ -14,7 +14,7 @@ void fill_text(RttyApp& app) {
     static const char* const words[] = {"CQ",     "TEST", "DE",  "IK2ABC", "599-001", "5NN",  "TU",  "UR",
                                         "012-013", "QRZ?", "DL1XYZ/P", "PSE", "K",  "RST", "EE5EE", "NR",
                                         "QPP",    "73",   "GL",  "F5ZZZ",  "BK",    "ES",   "HW?", "SK"};
-    app.lines.assign(1, Line{});
+    app.rx_text.lines.assign(1, Line{});
     std::size_t k = 0;
     for (int line = 0; line < 450; ++line) {
         std::string text;
@@ -22,8 +22,8 @@ void fill_text(RttyApp& app) {
             text += words[k++ % std::size(words)];
             text += ' ';
         }
-        push_text(app.lines, line % 7 == 3 ? Kind::Tx : Kind::Rx, text);
-        new_line(app.lines);
+        push_text(app.rx_text.lines, line % 7 == 3 ? Kind::Tx : Kind::Rx, text);
+        new_line(app.rx_text.lines);
     }
 }
 
@@ -32,7 +32,7 @@ void run(benchmark::State& state, const char* search) {
     s.contest_mode = true;
     UiBench b(s);
     fill_text(*b.app);
-    b.app->search = search;
+    b.app->rx_text.search = search;
     b.run(state, 10);
 }
 

@@ -2,7 +2,7 @@
 // What the whole-frame benchmarks share: RttyApp with its UI set up in the
 // headless ImGui context, on fakes and a temporary data folder, stepped one
 // frame of 1/60 s at a time.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/headless.h"
 
 #include <benchmark/benchmark.h>
@@ -15,7 +15,7 @@ namespace zeb::test {
 struct UiBench {
     ScopedDataDir dir;
     HeadlessPlatform hp;
-    Headless h;
+    Headless h{ImVec2(1360, 860), false}; // records nothing: frames as the program draws them
     std::unique_ptr<RttyApp> app;
 
     explicit UiBench(const Settings& settings = Settings{}) {
@@ -23,6 +23,9 @@ struct UiBench {
         launch.no_files = true;
         app = std::make_unique<RttyApp>(hp.platform(), launch, settings);
         app->setup_ui();
+        // Anti-aliased as in the window (the harness turns it off for tests).
+        ImGui::GetStyle().AntiAliasedLines = true;
+        ImGui::GetStyle().AntiAliasedFill = true;
     }
 
     void frame() {
@@ -34,7 +37,7 @@ struct UiBench {
     void run(benchmark::State& state, int warm_up) {
         for (int i = 0; i < warm_up; ++i) frame();
         for (auto _ : state) frame();
-        state.counters["lines"] = static_cast<double>(app->lines.size());
+        state.counters["lines"] = static_cast<double>(app->rx_text.lines.size());
     }
 
   private:

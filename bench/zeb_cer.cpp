@@ -17,6 +17,7 @@
 #include "dsp/sensitive_demodulator.h"
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
+#include "support/cer_signal.h"
 #include "wav/wav.h"
 
 #include <fcntl.h>
@@ -40,54 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Words as a contest or rag-chew exchange has them: plain words, numbers,
-// call signs, a little punctuation; lines of about 60 characters.
-std::string make_text(std::size_t chars, unsigned seed) {
-    std::mt19937 gen(seed);
-    auto rng = [&gen] { return static_cast<unsigned>(gen()); };
-    auto pick = [&](const char* set) { return set[rng() % std::strlen(set)]; };
-    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    const char* digits = "0123456789";
-    std::string text, line;
-    while (text.size() + line.size() < chars) {
-        std::string w;
-        const unsigned kind = rng() % 20;
-        if (kind < 14) {
-            const unsigned n = 1 + rng() % 7;
-            for (unsigned i = 0; i < n; ++i) w += pick(letters);
-        } else if (kind < 17) {
-            const unsigned n = 1 + rng() % 4;
-            for (unsigned i = 0; i < n; ++i) w += pick(digits);
-        } else if (kind < 19) {
-            w += pick(letters), w += pick(letters), w += pick(digits);
-            for (unsigned i = 0, n = 1 + rng() % 3; i < n; ++i) w += pick(letters);
-        } else {
-            w += pick(letters), w += pick(letters), w += pick(".,?/-");
-        }
-        if (!line.empty() && line.size() + 1 + w.size() > 60) {
-            text += line + "\n";
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += w;
-    }
-    return text + line + "\n";
-}
-
-// Clean AFSK samples of `text`: a second of Mark, two LTRS, the text, a second of idle.
-std::vector<double> modulate(const std::string& text) {
-    zeb::Modulator m;
-    std::vector<double> out;
-    m.diddle = false;
-    for (unsigned i = 0; i < zeb::SAMPLE_RATE; ++i) out.push_back(m.next());
-    m.diddle = true;
-    m.start();
-    m.queue_text(text);
-    while (!m.bits.empty() || m.level) out.push_back(m.next());
-    for (unsigned i = 0; i < zeb::SAMPLE_RATE; ++i) out.push_back(m.next());
-    return out;
-}
 
 // Tone amplitude `amp` plus white noise whose power in 2500 Hz (of the
 // 5512.5 Hz band) stands `snr_db` below the tone's power amp^2 / 2.
@@ -234,18 +187,6 @@ std::vector<double> transmit(const std::vector<std::uint8_t>& codes, const Chann
     return out;
 }
 
-// Tone amplitude 0.05 plus white noise at `snr_db` in 2500 Hz (see write_noisy).
-std::vector<float> noisy(const std::vector<double>& clean, double snr_db, unsigned seed) {
-    const double amp = 0.05;
-    const double in_band = 2500.0 / (zeb::SAMPLE_RATE / 2.0);
-    const double sigma = std::sqrt(amp * amp / 2.0 / std::pow(10.0, snr_db / 10.0) / in_band);
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> g(0.0, sigma);
-    std::vector<float> s(clean.size());
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(amp * clean[i] + g(rng));
-    return s;
-}
-
 // The receive path in process: half a second of silence, then the samples
 // through the detector, the spectrum and (when asked) the AFC, as the
 // program's pipeline runs them.
@@ -332,7 +273,7 @@ void run_fading(const std::string& text) {
     ch.seed = 7;
     const auto clean = transmit(codes_of(text), ch);
     for (int snr = 0; snr <= 30; snr += 5) {
-        const Pair p = both(noisy(clean, snr, 3000 + static_cast<unsigned>(snr)), 0, false);
+        const Pair p = both(zeb::test::cer_noisy(clean, snr, 3000 + static_cast<unsigned>(snr)), 0, false);
         std::printf("%6d dB      %s    %s\n", snr, percent(p.standard, text).c_str(), percent(p.sensitive, text).c_str());
         std::fflush(stdout);
     }
@@ -346,7 +287,7 @@ void run_drift(const std::string& text) {
                 10.0 * static_cast<double>(clean.size()) / zeb::SAMPLE_RATE / 60.0);
     std::printf("SNR (2500 Hz)  standard  sensitive\n");
     for (int snr = -8; snr <= 4; snr += 4) {
-        const Pair p = both(noisy(clean, snr, 4000 + static_cast<unsigned>(snr + 8)), 0, true);
+        const Pair p = both(zeb::test::cer_noisy(clean, snr, 4000 + static_cast<unsigned>(snr + 8)), 0, true);
         std::printf("%6d dB      %s    %s\n", snr, percent(p.standard, text).c_str(), percent(p.sensitive, text).c_str());
         std::fflush(stdout);
     }
@@ -359,7 +300,7 @@ void run_noise() {
                 minutes);
     std::printf("seed   standard  sensitive\n");
     for (unsigned seed : {11u, 12u, 13u}) {
-        const Pair p = both(noisy(silence, 0, seed), zeb::DemodSettings{}.squelch, true);
+        const Pair p = both(zeb::test::cer_noisy(silence, 0, seed), zeb::DemodSettings{}.squelch, true);
         std::printf("%4u   %8.1f   %8.1f\n", seed, static_cast<double>(p.standard.size()) / minutes,
                     static_cast<double>(p.sensitive.size()) / minutes);
         std::fflush(stdout);
@@ -390,7 +331,7 @@ int main(int argc, char** argv) {
         if (!mkdtemp(t.data())) return 1;
         dir = t;
     }
-    const std::string text = make_text(o.chars, 2024);
+    const std::string text = zeb::test::cer_text(o.chars, 2024);
     if (o.keep) {
         if (std::FILE* t = std::fopen((dir / "testo.txt").c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), t);
@@ -399,10 +340,10 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     if (o.only.empty() || o.only == "white")
-        if (!run_white(o, dir, text, modulate(text))) status = 1;
+        if (!run_white(o, dir, text, zeb::test::cer_modulate(text))) status = 1;
     // The fading and drift runs use a quarter of the text: drift over the
     // whole of it would leave the band.
-    const std::string part = make_text(std::max<std::size_t>(o.chars / 4, 200), 2025);
+    const std::string part = zeb::test::cer_text(std::max<std::size_t>(o.chars / 4, 200), 2025);
     if (o.only.empty() || o.only == "fading") run_fading(part);
     if (o.only.empty() || o.only == "drift") run_drift(part);
     if (o.only.empty() || o.only == "noise") run_noise();

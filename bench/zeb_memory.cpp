@@ -8,13 +8,20 @@
 // the growth of the resident set is printed. Exit status 1 when it grew by
 // 10 MB or more.
 //
+// With --file, a WAV recording is played instead through the file source at
+// eight times its speed ("Veloce ×8") to its end, and the resident set is
+// printed from the moment it is opened.
+//
 //   zeb-memory [--hours H]
-#include "app/rtty_app.h"
+//   zeb-memory --file REC.wav
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -29,6 +36,36 @@ double rss_mb() {
     return 0;
 }
 
+// The recording through the file source at x8, frame by frame.
+int play_file(const char* path) {
+    zeb::test::FakePlatform fp;
+    zeb::LaunchOptions launch;
+    launch.no_files = true;
+    zeb::RttyApp app(fp.platform(), launch, zeb::Settings{});
+    const double before = rss_mb();
+    fp.dialogs.replies.push_back(std::filesystem::path(path));
+    app.open_file();
+    if (app.sources.source != zeb::Source::File) {
+        std::fprintf(stderr, "zeb-memory: %s\n", app.status.c_str());
+        return 1;
+    }
+    app.sources.fast = true;
+    const double start = rss_mb();
+    std::printf("%.2f h of audio; RSS %.1f MB before opening, %.1f MB opened\n",
+                static_cast<double>(app.sources.file_samples.size()) / zeb::SAMPLE_RATE / 3600, before, start);
+    double peak = start;
+    for (long i = 1; app.sources.file_pos < app.sources.file_samples.size(); ++i) {
+        fp.clock.advance(1.0 / 60.0);
+        app.frame_io();
+        if (i % 2000 == 0) peak = std::max(peak, rss_mb());
+        if (i % (60L * 60 * 10 / 8) == 0)
+            std::printf("%7.0fm %10.1f\n", static_cast<double>(app.sources.file_pos) / zeb::SAMPLE_RATE / 60, rss_mb());
+    }
+    std::printf("played to the end: RSS %.1f MB, highest %.1f MB (%llu characters decoded)\n", rss_mb(), peak,
+                static_cast<unsigned long long>(app.receiver.demod.char_count));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -36,8 +73,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--hours") == 0 && i + 1 < argc) {
             hours = std::strtod(argv[++i], nullptr);
+        } else if (std::strcmp(argv[i], "--file") == 0 && i + 1 < argc) {
+            return play_file(argv[i + 1]);
         } else {
-            std::fprintf(stderr, "uso: zeb-memory [--hours H]\n");
+            std::fprintf(stderr, "uso: zeb-memory [--hours H] | --file REC.wav\n");
             return 2;
         }
     }
@@ -49,10 +88,10 @@ int main(int argc, char** argv) {
     app.set_source(zeb::Source::Demo);
 
     // Text as the demo writes it, up to just below the bound.
-    while (app.lines.size() < zeb::LINE_LIMIT - 20) {
-        zeb::push_text(app.lines, zeb::Kind::Info, "[09:15Z] ");
-        zeb::push_text(app.lines, zeb::Kind::Rx, "CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K");
-        zeb::new_line(app.lines);
+    while (app.rx_text.lines.size() < zeb::LINE_LIMIT - 20) {
+        zeb::push_text(app.rx_text.lines, zeb::Kind::Info, "[09:15Z] ");
+        zeb::push_text(app.rx_text.lines, zeb::Kind::Rx, "CQ CQ CQ DE Q0DEMO Q0DEMO Q0DEMO PSE K");
+        zeb::new_line(app.rx_text.lines);
     }
 
     constexpr double FRAME = 1.0 / 60.0;
@@ -60,26 +99,26 @@ int main(int argc, char** argv) {
         fp.clock.advance(FRAME);
         app.frame_io();
     };
-    std::size_t longest = app.lines.size();
+    std::size_t longest = app.rx_text.lines.size();
     long warm_frames = 0;
-    while (app.lines.size() >= longest) {
-        longest = app.lines.size();
+    while (app.rx_text.lines.size() >= longest) {
+        longest = app.rx_text.lines.size();
         frame();
         ++warm_frames;
     }
     std::printf("text view bound reached after %.0f s of audio (%zu lines left)\n", static_cast<double>(warm_frames) * FRAME,
-                app.lines.size());
+                app.rx_text.lines.size());
 
     const double start = rss_mb();
     const long frames = static_cast<long>(hours * 3600.0 * 60.0);
     std::printf("%8s %10s %8s\n", "audio", "RSS MB", "lines");
-    std::printf("%7.0fm %10.1f %8zu\n", 0.0, start, app.lines.size());
+    std::printf("%7.0fm %10.1f %8zu\n", 0.0, start, app.rx_text.lines.size());
     for (long i = 1; i <= frames; ++i) {
         frame();
-        if (i % (60L * 60 * 10) == 0) std::printf("%7.0fm %10.1f %8zu\n", static_cast<double>(i) * FRAME / 60, rss_mb(), app.lines.size());
+        if (i % (60L * 60 * 10) == 0) std::printf("%7.0fm %10.1f %8zu\n", static_cast<double>(i) * FRAME / 60, rss_mb(), app.rx_text.lines.size());
     }
     const double growth = rss_mb() - start;
     std::printf("RSS growth over %.2f h of audio: %.2f MB (%llu characters decoded)\n", hours, growth,
-                static_cast<unsigned long long>(app.demod.char_count));
+                static_cast<unsigned long long>(app.receiver.demod.char_count));
     return growth < 10.0 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-# Embeds assets/logo.png into zeb_app_core as a byte array (read by logo.cpp).
+# Embeds assets/logo.png into zeb_app as a byte array (read by logo.cpp).
 set(ZEB_LOGO_PNG ${PROJECT_SOURCE_DIR}/assets/logo.png)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZEB_LOGO_PNG})
 file(READ ${ZEB_LOGO_PNG} zeb_logo_hex HEX)
@@ -14,4 +14,4 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/logo_data.cpp.new
   "} // namespace zeb::embedded\n")
 # Rewritten only when the image changed, so nothing rebuilds needlessly.
 configure_file(${CMAKE_CURRENT_BINARY_DIR}/logo_data.cpp.new ${CMAKE_CURRENT_BINARY_DIR}/logo_data.cpp COPYONLY)
-target_sources(zeb_app_core PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/logo_data.cpp)
+target_sources(zeb_app PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/logo_data.cpp)

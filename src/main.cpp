@@ -1,9 +1,10 @@
 // ZEB-TTY: the window program.
-#include "app/dialogs_zenity.h"
-#include "app/rtty_app.h"
-#include "app/ui_common.h"
-#include "app/window_glfw.h"
+#include "app/model/logo.h"
+#include "app/model/rtty_app.h"
 #include "audio/audio.h"
+#include "platform/platform.h"
+#include "platform/window/fonts.h"
+#include "platform/window/glfw_window.h"
 
 #include <cstdio>
 #include <memory>
@@ -31,14 +32,14 @@ int main(int argc, char** argv) {
     const bool screenshot = launch.screenshot.has_value();
 
     std::string error;
-    auto window = zeb::GlfwWindow::open(zeb::WindowOptions{screenshot}, error);
+    auto window = zeb::GlfwWindow::open(zeb::WindowOptions{screenshot, zeb::logo_rgba()}, error);
     if (!window) {
         std::fprintf(stderr, "ZEB-TTY: %s\n", error.c_str());
         return 1;
     }
 
     zeb::SystemClock clock;
-    zeb::ZenityDialogs dialogs;
+    const std::unique_ptr<zeb::FileDialogs> dialogs = zeb::make_system_dialogs();
     zeb::GlfwClipboard clipboard(window->handle());
     std::unique_ptr<zeb::AudioHost> audio =
         screenshot ? std::unique_ptr<zeb::AudioHost>(std::make_unique<NoAudioHost>()) : zeb::make_portaudio_host();
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
 
     zeb::ui::load_fonts();
     // Declared last: destroyed first, while the window and GL context live.
-    zeb::RttyApp app(zeb::Platform{&clock, &dialogs, &clipboard, audio.get(), &host}, launch);
+    zeb::RttyApp app(zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host}, launch);
     app.setup_ui();
     window->show();
     while (!window->should_close()) {

@@ -1,11 +1,12 @@
 // zeb-tty-cli decode: a WAV recording to the text it carries.
 #include "cli/cli.h"
 
-#include "app/rtty_app.h"
-#include "wav/wav.h"
+#include "app/model/receiver.h"
+#include "util/utf8.h"
+#include "wav/wav_stream.h"
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <ostream>
 #include <span>
 #include <string>
@@ -38,76 +39,67 @@ Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
 
 namespace {
 
-// The program's frame clock, stepped by hand: one frame of 1/60 s per step,
-// so a recording plays through the receiver as it would on screen, only
-// without waiting.
-class StepClock final : public Clock {
-  public:
-    std::chrono::steady_clock::time_point now() override { return steady_; }
-    std::chrono::system_clock::time_point utc_now() override { return utc_; }
-    void step() {
-        steady_ += FRAME;
-        utc_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(FRAME);
-    }
+// Samples the program's file source plays per frame at 60 frames per
+// second: floor(11025 / 60). Fed in these steps, with the settings followed
+// before each as the frame loop does, AFC and squelch act as on screen.
+constexpr std::size_t FRAME_SAMPLES = SAMPLE_RATE / 60;
 
-  private:
-    static constexpr std::chrono::nanoseconds FRAME{16'666'667};
-    std::chrono::steady_clock::time_point steady_{};
-    std::chrono::system_clock::time_point utc_ = std::chrono::system_clock::now();
+// Every decoded character but bell and carriage return, as UTF-8.
+class TextSink final : public CharSink {
+  public:
+    std::string text;
+    void on_char(char32_t c) override {
+        if (c == 7 || c == 13) return;
+        append_utf8(text, c);
+    }
 };
 
 } // namespace
 
-// The recording is played as the program's file source, frame by frame,
-// through RttyApp's own receive step and pipeline (squelch, AFC, framer).
-// Characters are printed as the pipeline produces them, not from the text
-// view, so recordings of any length come out whole.
+// The recording goes through a Receiver of its own (demodulator, squelch,
+// AFC) one frame at a time, read from the file as it goes: memory stays the
+// same however long the recording is. Characters are printed as the
+// receiver produces them.
 int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
-    auto samples = read_wav(o.input);
-    if (!samples) {
+    auto stream = WavStream::open(o.input);
+    if (!stream) {
         err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": "
-            << samples.error() << "\n";
+            << stream.error() << "\n";
         return EXIT_FAILED;
     }
 
-    Settings settings;
-    settings.demod = o.demod;
-    settings.codeset = o.codeset;
-    settings.uos = o.uos;
-    StepClock clock;
-    Platform platform;
-    platform.clock = &clock; // no dialogs, sound card or window
-    LaunchOptions launch;
-    launch.no_files = true;
-    RttyApp app(platform, launch, settings);
-
-    std::string text;
-    app.on_rx_char = [&text](char32_t c) {
-        if (c == 7 || c == 13) return; // bell and carriage return
-        append_utf8(text, c);
-    };
+    DemodSettings tuning = o.demod; // the operator's Mark, which the AFC moves
+    Receiver rx(tuning, o.codeset, o.uos);
+    TextSink sink;
+    rx.sink = &sink;
+    const BlockOptions options{.afc_allowed = true, .waterfall_gain = 0.0f};
     // In the program the receiver runs long before a signal comes. A
     // recording may start right on a start bit, into a detector that has not
     // settled; half a second of silence first lets it settle as on air.
     const std::vector<float> silence(SAMPLE_RATE / 2, 0.0f);
     for (std::size_t i = 0; i < silence.size(); i += 2048) {
-        app.process_block(std::span<const float>(silence.data() + i,
-                                                 std::min<std::size_t>(2048, silence.size() - i)));
+        rx.process_block(std::span<const float>(silence.data() + i, std::min<std::size_t>(2048, silence.size() - i)),
+                         tuning, options);
     }
-    text.clear();
+    sink.text.clear();
 
-    app.file_samples = std::move(samples).value();
-    app.file_name = o.input.filename().string();
-    app.set_source(Source::File);
-    while (app.file_pos < app.file_samples.size()) {
-        clock.step();
-        app.frame_io();
-        if (text.size() >= 4096) {
-            out << text;
-            text.clear();
+    std::array<float, FRAME_SAMPLES> frame;
+    for (;;) {
+        rx.follow(tuning, o.codeset, o.uos);
+        auto got = stream.value().read(frame);
+        if (!got) {
+            out << sink.text;
+            err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": " << got.error() << "\n";
+            return EXIT_FAILED;
+        }
+        if (got.value() == 0) break;
+        rx.process_block(std::span<const float>(frame.data(), got.value()), tuning, options);
+        if (sink.text.size() >= 4096) {
+            out << sink.text;
+            sink.text.clear();
         }
     }
-    out << text;
+    out << sink.text;
     out.flush();
     if (!out) {
         err << "zeb-tty-cli decode: impossibile scrivere il testo decodificato\n";

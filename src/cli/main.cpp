@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -109,10 +110,10 @@ std::string usage() {
 
 } // namespace zeb::cli
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(std::vector<std::string_view> args) {
     using namespace zeb::cli;
-    std::ios::sync_with_stdio(false);
-    std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << usage();
         return EXIT_USAGE;
@@ -148,4 +149,17 @@ int main(int argc, char** argv) {
     }
     std::cerr << "zeb-tty-cli: comando sconosciuto: \"" << command << "\"\n" << usage();
     return EXIT_USAGE;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    try {
+        return run(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const std::bad_alloc&) {
+        // Out of memory is a failure to report, not an abort.
+        std::cerr << "zeb-tty-cli: memoria insufficiente\n";
+        return zeb::cli::EXIT_FAILED;
+    }
 }

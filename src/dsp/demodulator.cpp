@@ -10,29 +10,31 @@ namespace zeb {
 
 namespace {
 
-using demod_detail::load2;
-using demod_detail::v2d;
-
 constexpr double PI = std::numbers::pi;
 constexpr double INPUT_RATE = 11025.0;
 constexpr double FS = Demodulator::FS;
 constexpr std::size_t LOWPASS_TAPS = 31;
-constexpr std::size_t LP_PAIRS = LOWPASS_TAPS / 2; // 15 pairs and the newest sample
 
-// sum of a[i] * b[i], two lanes and four chains so that the adds overlap.
+using demod_detail::Pair;
+
+inline Pair load_pair(const double* p) {
+    return {p[0], p[1]};
+}
+
+// sum of a[i] * b[i], in pairs and four chains so that the additions overlap.
 inline double dot(const double* a, const double* b, std::size_t n) {
-    v2d s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
+    Pair s0, s1, s2, s3;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        s0 += load2(a + i) * load2(b + i);
-        s1 += load2(a + i + 2) * load2(b + i + 2);
-        s2 += load2(a + i + 4) * load2(b + i + 4);
-        s3 += load2(a + i + 6) * load2(b + i + 6);
+        s0 = s0 + load_pair(a + i) * load_pair(b + i);
+        s1 = s1 + load_pair(a + i + 2) * load_pair(b + i + 2);
+        s2 = s2 + load_pair(a + i + 4) * load_pair(b + i + 4);
+        s3 = s3 + load_pair(a + i + 6) * load_pair(b + i + 6);
     }
     for (; i + 2 <= n; i += 2)
-        s0 += load2(a + i) * load2(b + i);
-    const v2d s = (s0 + s1) + (s2 + s3);
-    double r = s[0] + s[1];
+        s0 = s0 + load_pair(a + i) * load_pair(b + i);
+    const Pair s = (s0 + s1) + (s2 + s3);
+    double r = s.a + s.b;
     for (; i < n; ++i)
         r += a[i] * b[i];
     return r;
@@ -101,30 +103,20 @@ void reset_mean(RunningMean& m, std::size_t len) {
 // rounding in the running sum cannot drift over hours (and leave silence
 // reading as a signal).
 inline double ring_sum(const double* r, std::size_t n) {
-    v2d s0 = {0, 0}, s1 = {0, 0};
+    Pair s0, s1;
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        s0 += load2(r + i);
-        s1 += load2(r + i + 2);
+        s0 = s0 + load_pair(r + i);
+        s1 = s1 + load_pair(r + i + 2);
     }
-    const v2d s = s0 + s1;
-    double sum = s[0] + s[1];
+    const Pair s = s0 + s1;
+    double sum = s.a + s.b;
     for (; i < n; ++i)
         sum += r[i];
     return sum;
 }
 
 } // namespace
-
-bool demod_equal(const DemodSettings& a, const DemodSettings& b) {
-    return a.mark == b.mark && a.shift == b.shift && a.baud == b.baud && a.reverse == b.reverse &&
-           a.iir_bw == b.iir_bw && a.smooth_fc == b.smooth_fc && a.bpf == b.bpf &&
-           a.bpf_taps == b.bpf_taps && a.bpf_width == b.bpf_width && a.afc == b.afc &&
-           a.afc_sweep == b.afc_sweep && a.afc_time == b.afc_time && a.atc == b.atc &&
-           a.atc_time == b.atc_time && a.squelch == b.squelch && a.majority == b.majority &&
-           a.ignore_frame_error == b.ignore_frame_error && a.limiter == b.limiter &&
-           a.stop_bits == b.stop_bits;
-}
 
 Fir::Fir(std::vector<double> t)
     : taps(std::move(t)), history(2 * taps.size(), 0.0), rtaps(taps.rbegin(), taps.rend()) {}
@@ -185,12 +177,15 @@ Demodulator::Demodulator(const DemodSettings& s)
     : lowpass(lowpass_taps(LOWPASS_TAPS, 2600, INPUT_RATE)), bandpass(std::vector<double>{1.0}) {
     // Window pair i (oldest first) holds samples t-30+2i and t-29+2i of the
     // output at sample t, which take taps 30-2i and 29-2i.
-    for (std::size_t i = 0; i < LP_PAIRS; ++i) {
-        lp_coef_[2 * i] = lowpass.taps[LOWPASS_TAPS - 1 - 2 * i];
-        lp_coef_[2 * i + 1] = lowpass.taps[LOWPASS_TAPS - 2 - 2 * i];
-    }
+    for (std::size_t i = 0; i < LP_PAIRS; ++i)
+        lp_coef_[i] = {lowpass.taps[LOWPASS_TAPS - 1 - 2 * i], lowpass.taps[LOWPASS_TAPS - 2 - 2 * i]};
     lp_tap0_ = lowpass.taps[0];
     apply(s);
+}
+
+double Demodulator::bound_sample(double x) {
+    if (!std::isfinite(x)) return 0;
+    return std::copysign(SAMPLE_LIMIT, x);
 }
 
 void Demodulator::apply(const DemodSettings& s) {
@@ -204,16 +199,11 @@ void Demodulator::apply(const DemodSettings& s) {
     const double bw = s.iir_bw > 0 ? s.iir_bw : 0.0;
     set_resonator(mark_res, f_mark, bw);
     set_resonator(space_res, f_space, bw);
-    res_a1_[0] = mark_res.a1;
-    res_a1_[1] = space_res.a1;
-    res_a2_[0] = mark_res.a2;
-    res_a2_[1] = space_res.a2;
-    res_b0_[0] = mark_res.b0;
-    res_b0_[1] = space_res.b0;
-    for (int k = 0; k < 2; ++k) {
-        lim_lo_[k] = -1.5 * res_b0_[k];
-        lim_hi_[k] = 1.5 * res_b0_[k];
-    }
+    res_a1_ = {mark_res.a1, space_res.a1};
+    res_a2_ = {mark_res.a2, space_res.a2};
+    res_b0_ = {mark_res.b0, space_res.b0};
+    lim_lo_ = {-1.5 * mark_res.b0, -1.5 * space_res.b0};
+    lim_hi_ = {1.5 * mark_res.b0, 1.5 * space_res.b0};
 
     const double fc = s.smooth_fc >= 1 ? s.smooth_fc : 1.0;
     const std::size_t len =

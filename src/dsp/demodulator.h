@@ -1,8 +1,10 @@
 #pragma once
 // Non-coherent two-tone FSK detector and asynchronous Baudot framer.
 #include "dsp/baudot.h"
+#include "dsp/demod_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -11,30 +13,6 @@
 
 namespace zeb {
 
-struct DemodSettings {
-    double mark = 2125;
-    double shift = 170;
-    double baud = 45.45;
-    bool reverse = false;
-    double iir_bw = 60;
-    double smooth_fc = 70;
-    bool bpf = false;
-    std::uint64_t bpf_taps = 56;
-    double bpf_width = 100;
-    bool afc = true;
-    double afc_sweep = 50;
-    double afc_time = 8;
-    bool atc = true;
-    double atc_time = 4;
-    double squelch = 600;
-    bool majority = true;
-    bool ignore_frame_error = false;
-    bool limiter = true;
-    double stop_bits = 1.5;
-};
-
-// Field-by-field comparison; a NaN never equals anything.
-bool demod_equal(const DemodSettings& a, const DemodSettings& b);
 
 struct Fir {
     std::vector<double> taps;
@@ -78,54 +56,35 @@ enum class RxState { WaitMark, WaitStart, InChar };
 // Helpers of Demodulator's per-sample path, which is inline below.
 namespace demod_detail {
 
-// Two doubles in one SSE register (GCC and Clang).
-using v2d = double __attribute__((vector_size(16)));
-
-inline v2d load2(const double* p) {
-    v2d v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store2(double* p, v2d v) {
-    __builtin_memcpy(p, &v, sizeof v);
-}
-
-// max(x, lo) and min(x, hi) as one maxsd / minsd each: x where it compares
-// greater (less), else the bound. Branch-free, for the limiter's input swings
-// across its bounds within a tone period; and without the moves that clear
-// the upper half, which the intrinsics bring.
-inline double max_sd(double x, double lo) {
-#if defined(__SSE2__)
-    asm("maxsd %1, %0" : "+x"(x) : "xm"(lo));
-    return x;
-#else
-    return x > lo ? x : lo;
-#endif
-}
-
-inline double min_sd(double x, double hi) {
-#if defined(__SSE2__)
-    asm("minsd %1, %0" : "+x"(x) : "xm"(hi));
-    return x;
-#else
-    return x < hi ? x : hi;
-#endif
-}
-
+// x clamped to lo ... hi for a number (no NaN reaches it). Written as the
+// comparisons that a processor's max and min instructions make, so that it
+// compiles without branches: the limiter's input swings across its bounds
+// within a tone period, and a branch there would mispredict.
 inline double clip(double x, double lo, double hi) {
-    return min_sd(max_sd(x, lo), hi);
+    const double a = x > lo ? x : lo;
+    return a < hi ? a : hi;
 }
 
-// The same for both lanes (maxpd / minpd).
-inline v2d clip2(v2d x, v2d lo, v2d hi) {
-#if defined(__SSE2__)
-    asm("maxpd %1, %0" : "+x"(x) : "xm"(lo));
-    asm("minpd %1, %0" : "+x"(x) : "xm"(hi));
-    return x;
-#else
-    return v2d{clip(x[0], lo[0], hi[0]), clip(x[1], lo[1], hi[1])};
-#endif
+// Two doubles worked on side by side: plain arithmetic, which the compiler
+// may run as one vector operation.
+struct Pair {
+    double a = 0, b = 0;
+};
+
+inline Pair operator+(Pair x, Pair y) {
+    return {x.a + y.a, x.b + y.b};
+}
+
+inline Pair operator*(Pair x, Pair y) {
+    return {x.a * y.a, x.b * y.b};
+}
+
+inline Pair operator/(Pair x, double y) {
+    return {x.a / y, x.b / y};
+}
+
+inline Pair clip(Pair x, Pair lo, Pair hi) {
+    return {clip(x.a, lo.a, hi.a), clip(x.b, lo.b, hi.b)};
 }
 
 } // namespace demod_detail
@@ -134,11 +93,17 @@ class Demodulator {
 public:
     static constexpr double FS = 5512.5;
     static constexpr std::uint64_t MAX_BPF_TAPS = 4096;
+    // Input samples beyond four times full scale are no audio from a sound
+    // card or a sane file: they are taken as this bound, with their sign, and
+    // NaN and infinities as 0. A tight bound, because the AGC rises by a
+    // twentieth of such a sample, and the weaker the signal is beside it, the
+    // longer the click's ringing in the resonators outlasts the signal.
+    static constexpr double SAMPLE_LIMIT = 4;
 
     explicit Demodulator(const DemodSettings& s);
     void apply(const DemodSettings& s);
     // One sample at 11025 Hz; appends at most one character. Inline (below),
-    // so that it joins the caller's loop; only rare events leave it.
+    // so that the compiler can fold it into the caller's loop.
     void process(double sample, std::vector<char32_t>& out);
     // Inline: the receive pipeline asks at every sample.
     double squelch_level() const { return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0); }
@@ -171,31 +136,39 @@ public:
 private:
     void finish_lowpass(double odd_sample);            // the odd input sample
     void lowpass_older();                              // part of the next low-pass sum
-    void detect(double x, std::vector<char32_t>& out); // one sample at FS, after the filters
+    // The steps at the detector rate, after the filters.
+    demod_detail::Pair resonate(double x);     // AGC, limiter, resonators
+    double discriminate(demod_detail::Pair y); // running means, D
+    double correct_threshold(double d);        // ATC
+    void frame(double d, double prev, std::vector<char32_t>& out); // framer between events
     void bandpass_next();                              // the band-pass sum for the next output
     void resum_means();
     void framer_step(double d, std::vector<char32_t>& out); // InChar at a bit-clock event
     int framer_region(double bc) const;
     double first_region(double bc, int r, double at_bits) const;
     void place_events(double bc, int region);
+    static double bound_sample(double x);
 
     // The low-pass input lives in a ring of (even, odd) sample pairs, stored
     // twice in a row so that the 15 pairs of a window are contiguous; the
     // decimated output at an even sample is those pairs plus that sample.
     // `lowpass` supplies the taps; its own history is not used.
-    alignas(16) double lp_ring_[60] = {};
-    alignas(16) double lp_coef_[30] = {}; // taps matching the ring's pairs, oldest first
-    alignas(16) double lp_acc_[6] = {};   // sums over the older pairs, for the next output
-    std::size_t lp_pair_ = 0;             // where the next pair is written
-    double lp_even_ = 0;                  // the even sample, waiting for its odd partner
-    double lp_tap0_ = 0;                  // the tap of the newest sample
+    using Pair = demod_detail::Pair;
+    static constexpr std::size_t LP_PAIRS = 15;
+    std::array<Pair, 2 * LP_PAIRS> lp_ring_{};
+    std::array<Pair, LP_PAIRS> lp_coef_{}; // taps matching the ring's pairs, oldest first
+    std::array<Pair, 3> lp_acc_{};         // sums over the older pairs, for the next output
+    std::size_t lp_pair_ = 0;                    // where the next pair is written
+    double lp_even_ = 0;                         // the even sample, waiting for its odd partner
+    double lp_tap0_ = 0;                         // the tap of the newest sample
     // Filter sums over all but the newest sample, ready for the next output.
     double lowpass_partial_ = 0;
     double bandpass_partial_ = 0;
     // Set by apply.
-    alignas(16) double res_a1_[2] = {}, res_a2_[2] = {}, res_b0_[2] = {}; // (Mark, Space)
-    alignas(16) double res_y1_[2] = {}, res_y2_[2] = {}; // the resonators' outputs
-    alignas(16) double lim_lo_[2] = {}, lim_hi_[2] = {};  // the limiter's bounds, times b0
+    // The resonators as (Mark, Space) pairs; mark_res and space_res are kept
+    // equal to them.
+    Pair res_a1_, res_a2_, res_b0_, res_y1_, res_y2_;
+    Pair lim_lo_, lim_hi_; // the limiter's bounds, times b0
     double atc_gain_half_ = 0;  // g / 2, g = 1 / (atc_time x samples_per_bit)
     double atc_keep_half_ = 0.5; // 1/2 - g/2
     double mean_eps_ = 1e-9;    // 1e-9 x the length of the running means
@@ -220,12 +193,12 @@ private:
 // instructions hang off its late values, and the independent low-pass work
 // sits where the chain waits on a division.
 
-[[gnu::always_inline]] inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
-    // A NaN or infinity from a float WAV file would poison every state variable
-    // for good. Tested on the bits (exponent all ones): no constant to load,
-    // and a branch rather than a select keeps the test off the sample's path.
-    if ((std::bit_cast<std::uint64_t>(sample) << 1) >= 0xFFE0000000000000ull) [[unlikely]]
-        sample = 0;
+inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
+    // A NaN or infinity would poison every state variable for good, and one
+    // huge sample would lift the AGC so far that the signal drowns for
+    // seconds: such samples are bounded first.
+    if (!(std::abs(sample) <= SAMPLE_LIMIT)) [[unlikely]]
+        sample = bound_sample(sample);
     if (decimate_phase) {
         decimate_phase = false;
         finish_lowpass(sample);
@@ -238,55 +211,56 @@ private:
         bandpass.store(x);
         x = bandpass_partial_ + bandpass.rtaps.back() * x;
     }
-    detect(x, out);
+    // Everything at the detector rate after the filters.
+    const double d = correct_threshold(discriminate(resonate(x)));
+    disc = d;
+    // quality += (min(|D|, 1) - quality) / 826.875, formed as
+    // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one
+    // operation shorter after D.
+    quality = quality * (1 - 1 / 826.875) + std::min(std::abs(d), 1.0) * (1 / 826.875);
+    const double prev = prev_disc;
+    prev_disc = d;
+    frame(d, prev, out);
 }
 
 // The odd sample completes a pair: store it and finish the low-pass sum for
 // the next output, all but its newest sample. The even step made the sums
 // over the older pairs (lowpass_older), so this only adds the newest pair, in
 // the order one pass over all 15 pairs would take.
-[[gnu::always_inline]] inline void Demodulator::finish_lowpass(double sample) {
-    using namespace demod_detail;
-    const v2d pair = {lp_even_, sample};
-    const std::size_t at = lp_pair_;
-    store2(lp_ring_ + 2 * at, pair);
-    store2(lp_ring_ + 2 * (at + 15), pair);
-    lp_pair_ = at + 1 == 15 ? 0 : at + 1;
-    const v2d s2 = load2(lp_acc_ + 2) + load2(lp_coef_ + 28) * pair;
-    const v2d sum = load2(lp_acc_) + (s2 + load2(lp_acc_ + 4));
-    lowpass_partial_ = sum[0] + sum[1];
+inline void Demodulator::finish_lowpass(double sample) {
+    const Pair pair{lp_even_, sample};
+    lp_ring_[lp_pair_] = pair;
+    lp_ring_[lp_pair_ + LP_PAIRS] = pair;
+    lp_pair_ = lp_pair_ + 1 == LP_PAIRS ? 0 : lp_pair_ + 1;
+    const Pair s2 = lp_acc_[1] + lp_coef_[LP_PAIRS - 1] * pair;
+    const Pair sum = lp_acc_[0] + (s2 + lp_acc_[2]);
+    lowpass_partial_ = sum.a + sum.b;
     // The band-pass input is the detector-rate signal: all of its history for
     // the next output is known here.
     if (mode_ & MODE_BPF) bandpass_next();
 }
 
 // The low-pass sums for the next output over the 14 stored pairs before the
-// newest: s0 + s1, s2 still without its last term, and s3.
-[[gnu::always_inline]] inline void Demodulator::lowpass_older() {
-    using namespace demod_detail;
-    const v2d* w = reinterpret_cast<const v2d*>(lp_ring_ + 2 * (lp_pair_ + 1)); // oldest first
-    const v2d* c = reinterpret_cast<const v2d*>(lp_coef_);
-    v2d s0 = c[0] * w[0], s1 = c[1] * w[1], s2 = c[2] * w[2], s3 = c[3] * w[3];
-    s0 += c[4] * w[4];
-    s1 += c[5] * w[5];
-    s2 += c[6] * w[6];
-    s3 += c[7] * w[7];
-    s0 += c[8] * w[8];
-    s1 += c[9] * w[9];
-    s2 += c[10] * w[10];
-    s3 += c[11] * w[11];
-    s0 += c[12] * w[12];
-    s1 += c[13] * w[13];
-    store2(lp_acc_, s0 + s1);
-    store2(lp_acc_ + 2, s2);
-    store2(lp_acc_ + 4, s3);
+// newest, in four chains so that the additions overlap: chains 0 and 1
+// added, chain 2 still without its last pair, and chain 3.
+inline void Demodulator::lowpass_older() {
+    const Pair* w = lp_ring_.data() + lp_pair_ + 1; // oldest first
+    const Pair* c = lp_coef_.data();
+    Pair s0 = c[0] * w[0], s1 = c[1] * w[1], s2 = c[2] * w[2], s3 = c[3] * w[3];
+    s0 = s0 + c[4] * w[4];
+    s1 = s1 + c[5] * w[5];
+    s2 = s2 + c[6] * w[6];
+    s3 = s3 + c[7] * w[7];
+    s0 = s0 + c[8] * w[8];
+    s1 = s1 + c[9] * w[9];
+    s2 = s2 + c[10] * w[10];
+    s3 = s3 + c[11] * w[11];
+    s0 = s0 + c[12] * w[12];
+    s1 = s1 + c[13] * w[13];
+    lp_acc_ = {s0 + s1, s2, s3};
 }
 
-// Everything at the detector rate after the filters.
-[[gnu::always_inline]] inline void Demodulator::detect(double x, std::vector<char32_t>& out) {
-    using namespace demod_detail;
-    const std::uint8_t mode = mode_;
-
+inline demod_detail::Pair Demodulator::resonate(double x) {
     // AGC. Rising steps at 0.05, falling steps at 0.0005. For a rise the
     // larger candidate is the 0.05 step, for a fall the 0.0005 step, so max
     // picks the right one without a branch. level + (|x| - level) * k is
@@ -300,30 +274,28 @@ private:
     // Each resonator's input b0 * x / level, formed as (b0 * x) / level: the
     // product is made while the level is still coming, and the limiter's
     // bounds are scaled by b0 (always > 0) to match.
-    v2d u = (load2(res_b0_) * x) / level;
-    if (mode & MODE_LIMITER) u = clip2(u, load2(lim_lo_), load2(lim_hi_));
+    Pair u = (res_b0_ * Pair{x, x}) / level;
+    if (mode_ & MODE_LIMITER) u = demod_detail::clip(u, lim_lo_, lim_hi_);
 
-    // Resonators, both at once (Mark in the low lane). Their outputs live
-    // as pairs (y1 of both, y2 of both), each read and written whole: a load
-    // of part of an earlier, wider store would wait for the store to finish.
-    // The fields of mark_res and space_res are kept equal to them.
-    const v2d y1 = load2(res_y1_), y2 = load2(res_y2_);
-    const v2d y = u + (load2(res_a1_) * y1 + load2(res_a2_) * y2);
-    store2(res_y1_, y);
-    store2(res_y2_, y1);
-    const double ym = y[0], ys = y[1];
-    // (y1, y2) of each resonator side by side: one 16-byte store each.
-    static_assert(offsetof(Resonator, y2) == offsetof(Resonator, y1) + sizeof(double));
-    const v2d hm = __builtin_shufflevector(y, y1, 0, 2), hs = __builtin_shufflevector(y, y1, 1, 3);
-    __builtin_memcpy(reinterpret_cast<char*>(&mark_res) + offsetof(Resonator, y1), &hm, sizeof hm);
-    __builtin_memcpy(reinterpret_cast<char*>(&space_res) + offsetof(Resonator, y1), &hs, sizeof hs);
-    mark_out = static_cast<float>(ym);
-    space_out = static_cast<float>(ys);
+    // Resonators, both at once.
+    const Pair y1 = res_y1_, y2 = res_y2_;
+    const Pair y = u + (res_a1_ * y1 + res_a2_ * y2);
+    res_y1_ = y;
+    res_y2_ = y1;
+    mark_res.y1 = y.a;
+    mark_res.y2 = y1.a;
+    space_res.y1 = y.b;
+    space_res.y2 = y1.b;
+    mark_out = static_cast<float>(y.a);
+    space_out = static_cast<float>(y.b);
+    return y;
+}
 
+inline double Demodulator::discriminate(demod_detail::Pair y) {
     // Running means. Both rings always have the same length and index. The
     // value leaving a ring comes off its sum before the new one goes on: the
     // same sum but for rounding, with one addition less on the chain.
-    const double vm = std::abs(ym), vs = std::abs(ys);
+    const double vm = std::abs(y.a), vs = std::abs(y.b);
     const std::size_t i = mark_avg.index;
     double* const rm = mark_avg.ring.data();
     double* const rs = space_avg.ring.data();
@@ -347,11 +319,13 @@ private:
         ss = space_avg.sum;
         den = sm + ss + mean_eps_;
     }
-    double d = (sm - ss) / den;
+    const double d = (sm - ss) / den;
+    lowpass_older(); // independent work while the division runs
+    return d;
+}
 
-    lowpass_older();
-
-    if (mode & MODE_ATC) {
+inline double Demodulator::correct_threshold(double d) {
+    if (mode_ & MODE_ATC) {
         // The moving level's step ml + g (D - ml), halved, is formed as
         // ml (1/2 - g/2) + (g/2) D: the first part is known before D. The
         // threshold (ml + sl) / 2 is ml/2 + sl/2, and D - threshold is
@@ -359,32 +333,27 @@ private:
         // on one subtraction after the moving level. Only the level that
         // moved needs its clamp: the other was clamped when it last moved
         // (and starts inside its range).
+        using demod_detail::clip;
         const double ml = atc_mark_level, sl = atc_space_level;
         if (d > atc_threshold) {
             const double m2 = clip(ml * atc_keep_half_ + atc_gain_half_ * d, 0.025, 0.5);
             const double sh = sl * 0.5;
             atc_threshold = m2 + sh;
             atc_mark_level = m2 * 2;
-            d = (d - sh) - m2;
-        } else {
-            const double s2 = clip(sl * atc_keep_half_ + atc_gain_half_ * d, -0.5, -0.025);
-            const double mh = ml * 0.5;
-            atc_threshold = mh + s2;
-            atc_space_level = s2 * 2;
-            d = (d - mh) - s2;
+            return (d - sh) - m2;
         }
-    } else {
-        atc_threshold = 0;
+        const double s2 = clip(sl * atc_keep_half_ + atc_gain_half_ * d, -0.5, -0.025);
+        const double mh = ml * 0.5;
+        atc_threshold = mh + s2;
+        atc_space_level = s2 * 2;
+        return (d - mh) - s2;
     }
-    disc = d;
-    // quality += (min(|D|, 1) - quality) / 826.875, formed as
-    // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one
-    // operation shorter after D.
-    quality = quality * (1 - 1 / 826.875) + std::min(std::abs(d), 1.0) * (1 / 826.875);
-    const double prev = prev_disc;
-    prev_disc = d;
+    atc_threshold = 0;
+    return d;
+}
 
-    // Framer. Mark is d > 0.
+// The framer, d the discriminator output and prev the one before. Mark is d > 0.
+inline void Demodulator::frame(double d, double prev, std::vector<char32_t>& out) {
     if (rx_state == RxState::InChar) {
         const double bc = bit_clock + 1;
         bit_clock = bc;

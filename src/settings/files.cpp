@@ -1,39 +1,17 @@
 #include "settings/files.h"
 
+#include "platform/platform.h"
+
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 #include <mutex>
 #include <set>
 #include <system_error>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zeb {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errno_text(int e) { return std::system_category().message(e); }
-
-// Writes all of `text`, retrying short writes.
-int write_all(int fd, std::string_view text, const FileOps& ops) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ops.write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // Process-wide on purpose: the paths the loaders found unreadable in this run.
 struct Unreadable {
@@ -53,82 +31,6 @@ fs::path key_of(const fs::path& p) {
 
 } // namespace
 
-FileRead read_file(const fs::path& path) {
-    FileRead r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        r.missing = errno == ENOENT;
-        r.error = errno_text(errno);
-        return r;
-    }
-    std::string text;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.error = errno_text(errno);
-            ::close(fd);
-            return r;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    r.text = std::move(text);
-    return r;
-}
-
-const FileOps& system_file_ops() {
-    static const FileOps ops{::write, ::fsync, ::rename};
-    return ops;
-}
-
-std::string replace_file(const fs::path& link_or_file, std::string_view text, const FileOps& ops) {
-    // Through a symbolic link, replace the file it points to, not the link.
-    fs::path path = link_or_file;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path real = fs::weakly_canonical(path, ec);
-        if (!ec) path = real;
-    }
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string tmpl = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return errno_text(errno);
-
-    // Keep the old file's permissions; mkstemp alone would make it private.
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-
-    int err = write_all(fd, text, ops);
-    if (err == 0 && ops.fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ops.rename(name.data(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(name.data());
-        return errno_text(err);
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
-
-std::string write_file(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_text(errno);
-    int err = write_all(fd, text, system_file_ops());
-    if (::close(fd) != 0 && err == 0) err = errno;
-    return err == 0 ? std::string() : errno_text(err);
-}
-
 void note_unreadable(const fs::path& path) {
     auto& u = unreadable();
     std::lock_guard lock(u.mutex);
@@ -142,11 +44,7 @@ bool is_noted_unreadable(const fs::path& path) {
 }
 
 fs::path aside_path(const fs::path& path, std::chrono::system_clock::time_point utc) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(utc);
-    std::tm tm{};
-    ::gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M", &tm);
+    const std::string stamp = format_utc(utc, "%Y%m%d-%H%M");
     fs::path p = path;
     p += std::string(".illeggibile-") + stamp;
     return p;
@@ -162,7 +60,8 @@ std::string replace_data_file(const fs::path& path, std::string_view text, const
             const auto type = fs::symlink_status(target, ec).type();
             if (type == fs::file_type::not_found || type == fs::file_type::none) break;
             target = base;
-            target += "-" + std::to_string(n);
+            target += "-";
+            target += std::to_string(n);
         }
         if (ops.rename(path.c_str(), target.c_str()) != 0 && errno != ENOENT) {
             return errno_text(errno);
@@ -172,6 +71,20 @@ std::string replace_data_file(const fs::path& path, std::string_view text, const
         u.paths.erase(key_of(path));
     }
     return replace_file(path, text, ops);
+}
+
+std::size_t remove_save_leftovers(const fs::path& folder, std::initializer_list<std::string_view> files) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code e;
+        if (!is_save_leftover(it->path().filename().string(), files) || !it->is_regular_file(e) ||
+            it->is_symlink(e)) {
+            continue;
+        }
+        removed += fs::remove(it->path(), e) ? 1 : 0;
+    }
+    return removed;
 }
 
 } // namespace zeb

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -37,9 +39,9 @@ template <class E, std::size_t N> const char* name_of(const Names<E, N>& names, 
 }
 
 template <class E, std::size_t N> auto enum_reader(const Names<E, N>& names) {
-    return [&names](const nlohmann::json& v, E& out) {
+    return [&names](const json_read::Value& v, E& out) {
         if (!v.is_string()) return false;
-        const auto& s = v.get_ref<const std::string&>();
+        const auto& s = v.as_string();
         for (const auto& [value, name] : names) {
             if (s == name) {
                 out = value;
@@ -132,15 +134,15 @@ std::string write_settings(const Settings& s, bool indented) {
     return w.take();
 }
 
-using nlohmann::json;
+using json = json_read::Value;
 
 bool read_demod(const json& v, DemodSettings& d) {
     namespace r = json_read;
     if (!v.is_object()) return false;
     // Every key is required here, unlike the outer object.
     auto need = [&v](const char* key, auto& out, auto read) {
-        const auto it = v.find(key);
-        return it != v.end() && read(*it, out);
+        const json* it = v.find(key);
+        return it != nullptr && read(*it, out);
     };
     return need("mark", d.mark, r::f64) && need("shift", d.shift, r::f64) &&
            need("baud", d.baud, r::f64) && need("reverse", d.reverse, r::boolean) &&
@@ -158,11 +160,11 @@ bool read_demod(const json& v, DemodSettings& d) {
 bool read_macros(const json& v, std::vector<Macro>& out) {
     if (!v.is_array()) return false;
     std::vector<Macro> macros;
-    for (const json& m : v) {
+    for (const json& m : v.items()) {
         if (!m.is_object()) return false;
-        const auto label = m.find("label");
-        const auto text = m.find("text");
-        if (label == m.end() || text == m.end()) return false;
+        const json* label = m.find("label");
+        const json* text = m.find("text");
+        if (label == nullptr || text == nullptr) return false;
         Macro macro;
         if (!json_read::text(*label, macro.label) || !json_read::text(*text, macro.text)) return false;
         macros.push_back(std::move(macro));
@@ -173,7 +175,8 @@ bool read_macros(const json& v, std::vector<Macro>& out) {
 
 fs::path base_folder() {
     // APPDATA places the folder as on Windows; elsewhere the XDG data home.
-    if (const char* appdata = std::getenv("APPDATA")) return fs::path(appdata);
+    // An empty APPDATA counts as unset: it would mean the current folder.
+    if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) return fs::path(appdata);
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
         return fs::path(xdg);
     }
@@ -246,8 +249,7 @@ std::optional<Settings> settings_from_json(std::string_view text) {
         r::member(o, "contest_macros", s.contest_macros, read_macros) &&
         r::member(o, "contest_autofill", s.contest_autofill, r::boolean) &&
         r::member(o, "decoder", s.decoder, [](const json& v, Decoder& d) {
-            d = v.is_string() && v.get_ref<const std::string&>() == "Sensitive" ? Decoder::Sensitive
-                                                                                 : Decoder::Standard;
+            d = v.is_string() && v.as_string() == "Sensitive" ? Decoder::Sensitive : Decoder::Standard;
             return true; // a value this build does not know is Standard, not a bad file
         });
     if (!ok) return std::nullopt;
@@ -267,7 +269,12 @@ Settings load_settings() {
         if (!r.missing) note_unreadable(file);
         return Settings{};
     }
-    auto s = settings_from_json(*r.text);
+    std::optional<Settings> s;
+    try {
+        s = settings_from_json(*r.text);
+    } catch (const std::bad_alloc&) {
+        s.reset(); // too big to hold in memory: unreadable, not the end of the program
+    }
     if (!s) {
         note_unreadable(file);
         return Settings{};

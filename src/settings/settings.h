@@ -1,7 +1,7 @@
 #pragma once
 // The persisted settings record, its defaults, the data folder and settings.json.
 #include "dsp/baudot.h"
-#include "dsp/demodulator.h"
+#include "dsp/demod_settings.h"
 #include "ptt/keying.h"
 
 #include <cstdint>

@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 
 namespace zeb {
@@ -59,31 +58,19 @@ float lower_quartile(const SpectrumRow& row) {
     return same[rank];
 }
 
-// Four floats in one SSE register (GCC and Clang vector extensions), so
-// that the loops over a row vectorise whatever the optimisation level.
-using v4sf = float __attribute__((vector_size(16)));
-using v4si = std::int32_t __attribute__((vector_size(16)));
-
-inline std::int32_t to_bits(float x) { return std::bit_cast<std::int32_t>(x); }
-inline v4si to_bits(v4sf x) { return reinterpret_cast<v4si>(x); }
-inline float from_bits(std::int32_t u) { return std::bit_cast<float>(u); }
-inline v4sf from_bits(v4si u) { return reinterpret_cast<v4sf>(u); }
-inline float to_float(std::int32_t e) { return static_cast<float>(e); }
-inline v4sf to_float(v4si e) { return __builtin_convertvector(e, v4sf); }
-
 // ln(x) for finite x >= 1e-12 (never 0, negative, subnormal or infinite
-// here), within one unit in the last place of std::log; for one float or
-// four. The library call was the largest cost of a row. x = 2^e * m with m
-// in [sqrt(1/2), sqrt(2)), ln(m) = ln(1 + f) by Cephes' minimax polynomial,
+// here), within one unit in the last place of std::log. The library call was
+// the largest cost of a row; this is plain arithmetic on the bits, which the
+// compiler runs four or eight bins at a time. x = 2^e * m with m in
+// [sqrt(1/2), sqrt(2)), ln(m) = ln(1 + f) by Cephes' minimax polynomial,
 // ln 2 in two parts so that e * ln 2 adds no rounding of its own.
-template <class F>
-inline F ln_positive(F x) {
+inline float ln_positive(float x) {
     constexpr std::int32_t sqrt_half = 0x3F3504F3; // the bits of sqrt(1/2)
-    const auto ix = to_bits(x) - sqrt_half;
-    const auto e = ix >> 23;
-    const F f = from_bits((ix & 0x007FFFFF) + sqrt_half) - 1.0f;
-    const F z = f * f;
-    F y = f * 7.0376836292e-2f - 1.1514610310e-1f;
+    const std::int32_t ix = std::bit_cast<std::int32_t>(x) - sqrt_half;
+    const std::int32_t e = ix >> 23;
+    const float f = std::bit_cast<float>((ix & 0x007FFFFF) + sqrt_half) - 1.0f;
+    const float z = f * f;
+    float y = f * 7.0376836292e-2f - 1.1514610310e-1f;
     y = y * f + 1.1676998740e-1f;
     y = y * f - 1.2420140846e-1f;
     y = y * f + 1.4249322787e-1f;
@@ -92,27 +79,16 @@ inline F ln_positive(F x) {
     y = y * f - 2.4999993993e-1f;
     y = y * f + 3.3333331174e-1f;
     y = y * f * z;
-    const F fe = to_float(e);
+    const float fe = static_cast<float>(e);
     y += fe * -2.12194440e-4f;
     y += z * -0.5f;
     return (f + y) + fe * 0.693359375f;
 }
 
 // 10 * log10(p + 1e-12) as a multiple of the natural logarithm.
-template <class F>
-inline F power_db(F p) {
+inline float db_of_power(float p) {
     constexpr float db_per_neper = 4.342944819032518f;
     return ln_positive(p + 1e-12f) * db_per_neper;
-}
-
-inline v4sf load4(const float* p) {
-    v4sf v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store4(float* p, v4sf v) {
-    std::memcpy(p, &v, sizeof v);
 }
 
 // Monotonic map of a float to an unsigned key: negative values reversed
@@ -157,7 +133,7 @@ float select_rank(const std::array<float, BINS>& v, std::size_t rank) {
 } // namespace
 
 float power_db(float p) {
-    return power_db<float>(p);
+    return db_of_power(p);
 }
 
 // The input is real, so a real-to-complex transform gives the same bins as
@@ -207,15 +183,16 @@ bool Spectrum::push(float x) {
 
 void Spectrum::make_row() {
     // The 2048 most recent samples, oldest first: from pos to the end of the
-    // ring, then from its start up to pos.
-    float* in = fft_->in;
+    // ring, then from its start up to pos. Windowed in a local array, which
+    // nothing else can point into, so that the compiler may run the products
+    // as vectors.
+    std::array<float, FFT_SIZE> x;
     const std::size_t tail = FFT_SIZE - pos;
-    std::copy_n(ring.data() + pos, tail, in);
-    std::copy_n(ring.data(), pos, in + tail);
-    const float* w = window.data();
-    static_assert(FFT_SIZE % 4 == 0);
-    for (std::size_t i = 0; i < FFT_SIZE; i += 4)
-        store4(in + i, load4(in + i) * load4(w + i));
+    std::copy_n(ring.data() + pos, tail, x.data());
+    std::copy_n(ring.data(), pos, x.data() + tail);
+    for (std::size_t i = 0; i < FFT_SIZE; ++i)
+        x[i] *= window[i];
+    std::copy(x.begin(), x.end(), fft_->in);
     fftwf_execute(fft_->plan);
 
     constexpr float scale = 1.0f / (1024.0f * 1024.0f);
@@ -227,12 +204,14 @@ void Spectrum::make_row() {
         power[k] = 0.6f * power[k] + 0.4f * p;
         row_db[k] = p; // to decibels below, in a loop of its own that vectorises
     }
+    // A main loop of a whole number of vector widths and a short tail: the
+    // shape the compiler vectorises at every optimisation level it vectorises.
     float* db = row_db.data();
-    std::size_t k = 0;
-    for (; k + 4 <= BINS; k += 4)
-        store4(db + k, power_db(load4(db + k)));
-    for (; k < BINS; ++k)
-        db[k] = power_db(db[k]);
+    constexpr std::size_t whole = BINS - BINS % 8;
+    for (std::size_t k = 0; k < whole; ++k)
+        db[k] = db_of_power(db[k]);
+    for (std::size_t k = whole; k < BINS; ++k)
+        db[k] = db_of_power(db[k]);
 
     floor_db = 0.9f * floor_db + 0.1f * lower_quartile(row_db);
 

@@ -1,5 +1,5 @@
 #include "wav/wav.h"
-#include "wav/wav_file.h"
+#include "platform/stdio_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +54,7 @@ std::array<std::uint8_t, 44> header(std::uint32_t n) {
 }
 
 Result<WavWriter> WavWriter::create(const std::filesystem::path& path) {
-    std::FILE* f = wav_detail::open_file(path, true);
+    std::FILE* f = platform::open_file(path, true);
     if (!f) return Error{std::strerror(errno)};
     // Unbuffered: each block reaches the file in its own write, so a failure is
     // seen by the block that caused it and the sample count stays true.
@@ -106,7 +106,7 @@ std::size_t WavWriter::write(std::span<const float> block) {
         const std::uint64_t good_end = data_end(samples_);
         junk_end_ = std::max(junk_end_, good_end + written);
         std::clearerr(file_);
-        wav_detail::seek_to(file_, good_end);
+        platform::seek_to(file_, good_end);
     }
     return n;
 }
@@ -114,9 +114,9 @@ std::size_t WavWriter::write(std::span<const float> block) {
 void WavWriter::finish() {
     if (!file_) return;
     const auto h = header(samples_);
-    if (wav_detail::seek_to(file_, 0)) std::fwrite(h.data(), 1, h.size(), file_);
+    if (platform::seek_to(file_, 0)) std::fwrite(h.data(), 1, h.size(), file_);
     // Drop what failed writes left after the last good sample.
-    if (junk_end_ > data_end(samples_)) wav_detail::truncate_to(file_, data_end(samples_));
+    if (junk_end_ > data_end(samples_)) platform::truncate_to(file_, data_end(samples_));
     std::fclose(file_);
     file_ = nullptr;
 }

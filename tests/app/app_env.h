@@ -1,6 +1,6 @@
 #pragma once
 // Helpers for building RttyApp on fake devices in the tests of this folder.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
 

@@ -35,26 +35,26 @@ TEST(Construct, NormalStartLoadsTheFilesAndOpensTheInput) {
     RttyApp app(fp.platform(), LaunchOptions{});
 
     EXPECT_EQ(app.settings.my_call, "IK0ABC");
-    EXPECT_EQ(app.log.size(), 3u);
+    EXPECT_EQ(app.logbook.log.size(), 3u);
     EXPECT_EQ(fp.audio.input_opens, 1);
-    EXPECT_NE(app.input, nullptr);
-    EXPECT_FALSE(app.audio_error.has_value());
-    EXPECT_EQ(app.source, Source::SoundCard);
+    EXPECT_NE(app.sources.input, nullptr);
+    EXPECT_FALSE(app.sources.audio_error.has_value());
+    EXPECT_EQ(app.sources.source, Source::SoundCard);
     EXPECT_EQ(app.saved_json, settings_to_compact_json(app.settings));
 
     // The demodulator is built from the loaded settings, code set and
     // unshift-on-space included.
-    EXPECT_EQ(app.demod.settings.mark, 1500);
-    EXPECT_TRUE(demod_equal(app.applied_demod, app.settings.demod));
-    EXPECT_EQ(app.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.demod.uos);
+    EXPECT_EQ(app.receiver.demod.settings.mark, 1500);
+    EXPECT_TRUE(app.receiver.applied == app.settings.demod);
+    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.demod.uos);
 
     // The ready message is a line of its own, and later text starts below it.
-    ASSERT_EQ(app.lines.size(), 2u);
-    ASSERT_EQ(app.lines[0].segments.size(), 1u);
-    EXPECT_EQ(app.lines[0].segments[0].kind, Kind::Info);
-    EXPECT_EQ(app.lines[0].segments[0].text, READY);
-    EXPECT_TRUE(app.lines[1].empty());
+    ASSERT_EQ(app.rx_text.lines.size(), 2u);
+    ASSERT_EQ(app.rx_text.lines[0].segments.size(), 1u);
+    EXPECT_EQ(app.rx_text.lines[0].segments[0].kind, Kind::Info);
+    EXPECT_EQ(app.rx_text.lines[0].segments[0].text, READY);
+    EXPECT_TRUE(app.rx_text.lines[1].empty());
 }
 
 TEST(Construct, InitialValuesOfTheWorkingObjects) {
@@ -62,21 +62,21 @@ TEST(Construct, InitialValuesOfTheWorkingObjects) {
     FakePlatform fp;
     RttyApp app(fp.platform(), LaunchOptions{});
 
-    ASSERT_EQ(app.wf_image.size(), static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4);
-    for (std::size_t i = 0; i < app.wf_image.size(); i += 4) {
-        ASSERT_EQ(app.wf_image[i], 8);
-        ASSERT_EQ(app.wf_image[i + 1], 10);
-        ASSERT_EQ(app.wf_image[i + 2], 30);
-        ASSERT_EQ(app.wf_image[i + 3], 255);
+    ASSERT_EQ(app.receiver.wf_image.size(), static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4);
+    for (std::size_t i = 0; i < app.receiver.wf_image.size(); i += 4) {
+        ASSERT_EQ(app.receiver.wf_image[i], 8);
+        ASSERT_EQ(app.receiver.wf_image[i + 1], 10);
+        ASSERT_EQ(app.receiver.wf_image[i + 2], 30);
+        ASSERT_EQ(app.receiver.wf_image[i + 3], 255);
     }
-    EXPECT_EQ(app.demo_mod.mark, 2131);
-    EXPECT_EQ(app.demo_mod.shift, 170);
-    EXPECT_EQ(app.demo_mod.baud, 45.45);
-    EXPECT_EQ(app.demo_mod.stop_bits, 1.5);
-    EXPECT_TRUE(app.demo_mod.diddle);
-    EXPECT_EQ(app.tx_mod.mark, 2125);
-    EXPECT_EQ(app.qso, QsoEntry{});
-    EXPECT_EQ(app.qso.rst_sent, "599");
+    EXPECT_EQ(app.sources.demo_mod.mark, 2131);
+    EXPECT_EQ(app.sources.demo_mod.shift, 170);
+    EXPECT_EQ(app.sources.demo_mod.baud, 45.45);
+    EXPECT_EQ(app.sources.demo_mod.stop_bits, 1.5);
+    EXPECT_TRUE(app.sources.demo_mod.diddle);
+    EXPECT_EQ(app.tx.tx_mod.mark, 2125);
+    EXPECT_EQ(app.logbook.qso, QsoEntry{});
+    EXPECT_EQ(app.logbook.qso.rst_sent, "599");
     EXPECT_EQ(app.settings_check_time, fp.clock.now());
     EXPECT_EQ(app.last_frame, fp.clock.now());
 }
@@ -89,21 +89,21 @@ TEST(Construct, ScreenshotModeUsesDefaultsAndPreRunsTheDemo) {
 
     EXPECT_EQ(app.settings.my_call, Settings{}.my_call);
     EXPECT_TRUE(app.settings.dark);
-    EXPECT_TRUE(app.log.empty());
+    EXPECT_TRUE(app.logbook.log.empty());
     EXPECT_EQ(fp.audio.input_opens, 0);
-    EXPECT_EQ(app.input, nullptr);
-    EXPECT_EQ(app.source, Source::Demo);
+    EXPECT_EQ(app.sources.input, nullptr);
+    EXPECT_EQ(app.sources.source, Source::Demo);
     EXPECT_FALSE(app.writes_files());
 
     // Nine seconds of demo signal decoded: text and a call sign to show.
-    EXPECT_GT(app.demo_index, 0u);
-    const bool decoded = std::any_of(app.lines.begin(), app.lines.end(), [](const Line& l) {
+    EXPECT_GT(app.sources.demo_index, 0u);
+    const bool decoded = std::any_of(app.rx_text.lines.begin(), app.rx_text.lines.end(), [](const Line& l) {
         return std::any_of(l.segments.begin(), l.segments.end(),
                            [](const Segment& s) { return s.kind == Kind::Rx && !s.text.empty(); });
     });
     EXPECT_TRUE(decoded);
-    ASSERT_FALSE(app.calls.empty());
-    EXPECT_EQ(app.qso.call, app.calls.back());
+    ASSERT_FALSE(app.rx_text.calls.empty());
+    EXPECT_EQ(app.logbook.qso.call, app.rx_text.calls.back());
 }
 
 TEST(Construct, LaunchOptions) {
@@ -121,10 +121,10 @@ TEST(Construct, LaunchOptions) {
         launch.show_macros = c.show_macros;
         RttyApp app(fp.platform(), launch);
         EXPECT_EQ(app.settings.contest_mode, c.contest);
-        EXPECT_EQ(app.show_settings, c.show_macros);
-        EXPECT_EQ(app.settings_tab, c.show_macros ? SettingsTab::Macros : SettingsTab::Station);
-        EXPECT_FALSE(app.show_log);
-        EXPECT_FALSE(app.show_guide);
+        EXPECT_EQ(app.settings_window.open, c.show_macros);
+        EXPECT_EQ(app.settings_window.tab, c.show_macros ? SettingsTab::Macros : SettingsTab::Station);
+        EXPECT_FALSE(app.log_window.open);
+        EXPECT_FALSE(app.guide_window.open);
     }
 }
 
@@ -138,7 +138,7 @@ TEST(Construct, CommandLineToolNeitherReadsTheOperatorsFiles) {
 
     RttyApp plain(fp.platform(), launch);
     EXPECT_EQ(plain.settings.my_call, Settings{}.my_call);
-    EXPECT_TRUE(plain.log.empty());
+    EXPECT_TRUE(plain.logbook.log.empty());
 
     Settings preset;
     preset.my_call = "IZ9PRE";
@@ -152,10 +152,10 @@ TEST(Construct, UnavailableInputIsReportedAndStartUpGoesOn) {
     FakePlatform fp;
     fp.audio.input_error = "nessun dispositivo";
     RttyApp app(fp.platform(), LaunchOptions{});
-    EXPECT_EQ(app.input, nullptr);
-    ASSERT_TRUE(app.audio_error.has_value());
-    EXPECT_NE(app.audio_error->find("nessun dispositivo"), std::string::npos);
-    EXPECT_EQ(app.lines[0].segments.at(0).text, READY);
+    EXPECT_EQ(app.sources.input, nullptr);
+    ASSERT_TRUE(app.sources.audio_error.has_value());
+    EXPECT_NE(app.sources.audio_error->find("nessun dispositivo"), std::string::npos);
+    EXPECT_EQ(app.rx_text.lines[0].segments.at(0).text, READY);
 }
 
 TEST(Destruct, RunningRecordingIsFinishedSoTheFilePlays) {
@@ -169,11 +169,11 @@ TEST(Destruct, RunningRecordingIsFinishedSoTheFilePlays) {
         RttyApp app(fp.platform(), launch, Settings{});
         auto w = WavWriter::create(path);
         ASSERT_TRUE(w.ok()) << w.error();
-        app.recorder.emplace(std::move(w).value());
+        app.sources.recorder.emplace(std::move(w).value());
         app.set_source(Source::Demo);
         fp.clock.advance(0.4);
         app.frame_io();
-        written = app.recorder->samples();
+        written = app.sources.recorder->samples();
         ASSERT_GT(written, 0u);
     }
     auto back = read_wav(path);

@@ -23,7 +23,7 @@ LaunchOptions tool_launch() {
 void start_recording(RttyApp& app, const std::filesystem::path& path) {
     auto w = WavWriter::create(path);
     ASSERT_TRUE(w.ok()) << w.error();
-    app.recorder.emplace(std::move(w).value());
+    app.sources.recorder.emplace(std::move(w).value());
 }
 
 TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
@@ -48,15 +48,15 @@ TEST(FrameTime, GeneratedAudioIsCappedAtHalfASecondButSoundCardAudioIsNot) {
         FakePlatform fp;
         RttyApp app(fp.platform(), tool_launch(), Settings{});
         ASSERT_NE(fp.audio.last_input, nullptr);
-        app.file_samples.assign(100000, 0.0f);
-        app.fast = c.fast;
+        app.sources.file_samples = FileAudio(std::vector<float>(100000, 0.0f));
+        app.sources.fast = c.fast;
         app.set_source(c.source);
         start_recording(app, dir.root() / "count.wav");
         fp.audio.last_input->pending.assign(c.sound_card_pending, 0.0f);
 
         fp.clock.advance(c.dt);
         app.frame_io();
-        EXPECT_EQ(app.recorder->samples(), c.expected);
+        EXPECT_EQ(app.sources.recorder->samples(), c.expected);
         EXPECT_EQ(app.last_frame, fp.clock.now());
     }
 }
@@ -69,13 +69,13 @@ TEST(FrameTime, FramesWithoutElapsedTimeGenerateNothing) {
     start_recording(app, dir.root() / "count.wav");
     for (int i = 0; i < 5; ++i)
         app.frame_io();
-    EXPECT_EQ(app.recorder->samples(), 0u);
+    EXPECT_EQ(app.sources.recorder->samples(), 0u);
     // Frames of 1/60 s add up to the elapsed time.
     for (int i = 0; i < 60; ++i) {
         fp.clock.advance(1.0 / 60.0);
         app.frame_io();
     }
-    EXPECT_NEAR(static_cast<double>(app.recorder->samples()), 11025.0, 60.0);
+    EXPECT_NEAR(static_cast<double>(app.sources.recorder->samples()), 11025.0, 60.0);
 }
 
 TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
@@ -86,18 +86,18 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     app.settings.codeset = CodeSet::Ita2;
     app.settings.uos = false;
     app.frame_io();
-    EXPECT_EQ(app.demod.settings.mark, 1800);
-    EXPECT_EQ(app.demod.settings.shift, 425);
-    EXPECT_TRUE(demod_equal(app.applied_demod, app.settings.demod));
-    EXPECT_EQ(app.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.demod.uos);
+    EXPECT_EQ(app.receiver.demod.settings.mark, 1800);
+    EXPECT_EQ(app.receiver.demod.settings.shift, 425);
+    EXPECT_TRUE(app.receiver.applied == app.settings.demod);
+    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.demod.uos);
 
     // Code set and unshift-on-space are set every frame, changed or not.
-    app.demod.codeset = CodeSet::Us;
-    app.demod.uos = true;
+    app.receiver.demod.codeset = CodeSet::Us;
+    app.receiver.demod.uos = true;
     app.frame_io();
-    EXPECT_EQ(app.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.demod.uos);
+    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.demod.uos);
 }
 
 bool settings_file_exists(const ScopedDataDir& dir) {
@@ -218,24 +218,24 @@ TEST(InfoLines, MessageIsALineOfItsOwnWithinTheLineBound) {
     RttyApp app(fp.platform(), tool_launch(), Settings{});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app.lines = c.before;
-        app.info("File caricato");
-        ASSERT_EQ(app.lines.size(), c.size_after);
+        app.rx_text.lines = c.before;
+        app.rx_text.info("File caricato");
+        ASSERT_EQ(app.rx_text.lines.size(), c.size_after);
         // The message sits alone on the last-but-one line, the last is empty.
-        const Line& msg = app.lines[app.lines.size() - 2];
+        const Line& msg = app.rx_text.lines[app.rx_text.lines.size() - 2];
         ASSERT_EQ(msg.segments.size(), 1u);
         EXPECT_EQ(msg.segments[0].kind, Kind::Info);
         EXPECT_EQ(msg.segments[0].text, "File caricato");
-        EXPECT_TRUE(app.lines.back().empty());
+        EXPECT_TRUE(app.rx_text.lines.back().empty());
         // Earlier text is kept as it was, minus the oldest lines.
         if (c.before.size() > c.dropped && !c.before[c.dropped].empty()) {
-            EXPECT_EQ(app.lines[0].text(), c.before[c.dropped].text());
+            EXPECT_EQ(app.rx_text.lines[0].text(), c.before[c.dropped].text());
         }
 
         // Decoded text after it starts on the fresh line.
-        push_text(app.lines, Kind::Rx, "CQ");
-        EXPECT_EQ(app.lines.back().text(), "CQ");
-        EXPECT_EQ(app.lines[app.lines.size() - 2].text(), "File caricato");
+        push_text(app.rx_text.lines, Kind::Rx, "CQ");
+        EXPECT_EQ(app.rx_text.lines.back().text(), "CQ");
+        EXPECT_EQ(app.rx_text.lines[app.rx_text.lines.size() - 2].text(), "File caricato");
     }
 }
 

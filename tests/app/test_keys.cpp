@@ -15,7 +15,7 @@ std::string after_macros(const std::vector<std::size_t>& order) {
     RttyApp ref(fp.platform(), launch, Settings{});
     for (std::size_t i : order)
         ref.run_macro(i);
-    return ref.tx_text;
+    return ref.tx.tx_text;
 }
 
 TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
@@ -40,11 +40,11 @@ TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiApp ui;
-        const std::string before = ui.app->tx_text;
+        const std::string before = ui.app->tx.tx_text;
         ui.keys(c.pressed, c.ctrl, c.shift);
-        EXPECT_EQ(ui.app->tx_text, after_macros(c.macros));
+        EXPECT_EQ(ui.app->tx.tx_text, after_macros(c.macros));
         if (c.macros.empty()) {
-            EXPECT_EQ(ui.app->tx_text, before);
+            EXPECT_EQ(ui.app->tx.tx_text, before);
         }
     }
 }
@@ -54,10 +54,10 @@ TEST(Keys, AHeldKeyRunsItsMacroOncePerPress) {
     ui.keys({keys::f(2)});
     ui.keys({keys::f(2)}); // still held
     ui.keys({keys::f(2)});
-    EXPECT_EQ(ui.app->tx_text, after_macros({1}));
+    EXPECT_EQ(ui.app->tx.tx_text, after_macros({1}));
     ui.frame(); // released
     ui.keys({keys::f(2)});
-    EXPECT_EQ(ui.app->tx_text, after_macros({1, 1}));
+    EXPECT_EQ(ui.app->tx.tx_text, after_macros({1, 1}));
 }
 
 TEST(Keys, FunctionKeysActWhileATextFieldHasTheFocus) {
@@ -72,27 +72,27 @@ TEST(Keys, FunctionKeysActWhileATextFieldHasTheFocus) {
     ASSERT_TRUE(ui.click("##campo", "prova"));
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
     ui.keys({keys::f(4)});
-    EXPECT_EQ(ui.app->tx_text, after_macros({3}));
+    EXPECT_EQ(ui.app->tx.tx_text, after_macros({3}));
 }
 
 TEST(Keys, EscapeWhileReceivingDoesNothing) {
     UiApp ui;
-    ui.app->tx_text = "testo da inviare";
-    ui.app->tx_queue.assign({U'A', U'B'});
-    ui.app->show_guide = true;
+    ui.app->tx.tx_text = "testo da inviare";
+    ui.app->tx.tx_queue.assign({U'A', U'B'});
+    ui.app->guide_window.open = true;
     ui.settle();
     const std::string status = ui.app->status;
-    const std::size_t lines = ui.app->lines.size();
+    const std::size_t lines = ui.app->rx_text.lines.size();
 
     ui.keys({keys::Escape});
     ui.frame();
-    EXPECT_FALSE(ui.app->transmitting);
-    EXPECT_EQ(ui.app->tx_text, "testo da inviare");
-    EXPECT_EQ(ui.app->tx_queue.size(), 2u);
+    EXPECT_FALSE(ui.app->tx.transmitting);
+    EXPECT_EQ(ui.app->tx.tx_text, "testo da inviare");
+    EXPECT_EQ(ui.app->tx.tx_queue.size(), 2u);
     EXPECT_EQ(ui.app->status, status);
-    EXPECT_EQ(ui.app->lines.size(), lines);
-    EXPECT_TRUE(ui.app->show_guide);
-    EXPECT_EQ(ui.app->source, Source::SoundCard);
+    EXPECT_EQ(ui.app->rx_text.lines.size(), lines);
+    EXPECT_TRUE(ui.app->guide_window.open);
+    EXPECT_EQ(ui.app->sources.source, Source::SoundCard);
 }
 
 } // namespace

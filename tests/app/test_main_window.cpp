@@ -152,7 +152,7 @@ TEST(TopBar, LogButtonCountsTheEntries) {
     for (std::size_t n : {0u, 1u, 12u}) {
         SCOPED_TRACE(n);
         UiApp ui;
-        ui.app->log = some_log(n);
+        ui.app->logbook.log = some_log(n);
         ui.frame();
         EXPECT_TRUE(find_item("📒 Registro (" + std::to_string(n) + ")"));
         EXPECT_EQ(find_items("📒 Registro (" + std::to_string(n + 1) + ")").size(), 0u);
@@ -163,24 +163,24 @@ TEST(TopBar, ButtonsToggleTheirWindows) {
     struct Case {
         const char* button;
         const char* window;
-        bool RttyApp::*flag;
+        bool& (*flag)(RttyApp&); // the window's open flag
     };
     const Case cases[] = {
-        {"⚙ Impostazioni", "⚙ Impostazioni", &RttyApp::show_settings},
-        {"📒 Registro (0)", "📒 Registro QSO", &RttyApp::show_log},
-        {"❓ Guida", "❓ Guida rapida", &RttyApp::show_guide},
+        {"⚙ Impostazioni", "⚙ Impostazioni", [](RttyApp& a) -> bool& { return a.settings_window.open; }},
+        {"📒 Registro (0)", "📒 Registro QSO", [](RttyApp& a) -> bool& { return a.log_window.open; }},
+        {"❓ Guida", "❓ Guida rapida", [](RttyApp& a) -> bool& { return a.guide_window.open; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         UiApp ui;
         ASSERT_TRUE(ui.click(c.button));
-        EXPECT_TRUE((*ui.app).*c.flag);
+        EXPECT_TRUE(c.flag(*ui.app));
         ui.frame();
         auto w = find_window(c.window);
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->active);
         ASSERT_TRUE(ui.click(c.button)); // clicking again while open closes it
-        EXPECT_FALSE((*ui.app).*c.flag);
+        EXPECT_FALSE(c.flag(*ui.app));
         ui.frame();
         EXPECT_FALSE(find_window(c.window)->active);
     }
@@ -215,8 +215,8 @@ TEST(TopBar, RecordingIndicatorShowsWholeSeconds) {
         UiApp ui;
         auto w = WavWriter::create(ui.dir.root() / "rec.wav");
         ASSERT_TRUE(w.ok());
-        ui.app->recorder.emplace(std::move(w).value());
-        ui.app->recorder->write(std::vector<float>(c.samples, 0.0f));
+        ui.app->sources.recorder.emplace(std::move(w).value());
+        ui.app->sources.recorder->write(std::vector<float>(c.samples, 0.0f));
         ui.frame();
         auto shown = find_text(c.shown, "##top_bar");
         ASSERT_TRUE(shown) << drawn_text();
@@ -247,9 +247,9 @@ TEST(Source, BackToTheSoundCardDoesNotReopenAnOpenInput) {
             ui.settle();
         }
         ASSERT_TRUE(ui.click("▶ Demo"));
-        EXPECT_EQ(ui.app->source, Source::Demo);
+        EXPECT_EQ(ui.app->sources.source, Source::Demo);
         ASSERT_TRUE(ui.click("🎧 Scheda audio"));
-        EXPECT_EQ(ui.app->source, Source::SoundCard);
+        EXPECT_EQ(ui.app->sources.source, Source::SoundCard);
         EXPECT_EQ(ui.hp.fakes.audio.input_opens, c.opens_after);
     }
 }
@@ -261,7 +261,7 @@ TEST(Source, ReselectingDemoRestartsTheGeneratorButNotTheTexts) {
         ui.hp.fakes.clock.advance(0.2);
         ui.frame();
     }
-    const std::uint64_t texts = ui.app->demo_index;
+    const std::uint64_t texts = ui.app->sources.demo_index;
     ASSERT_GT(texts, 0u);
     ASSERT_TRUE(ui.click("🎧 Scheda audio"));
     ASSERT_TRUE(ui.click("▶ Demo"));
@@ -271,12 +271,12 @@ TEST(Source, ReselectingDemoRestartsTheGeneratorButNotTheTexts) {
         l.no_files = true;
         return l;
     }());
-    fresh.reset_demo();
-    EXPECT_EQ(ui.app->demo_index, texts);
-    EXPECT_EQ(ui.app->demo_mod.bits.size(), fresh.demo_mod.bits.size());
-    EXPECT_EQ(ui.app->demo_mod.level, fresh.demo_mod.level);
-    EXPECT_EQ(ui.app->demo_mod.phase, fresh.demo_mod.phase);
-    EXPECT_EQ(ui.app->demo_mod.mark, 2131);
+    fresh.sources.reset_demo();
+    EXPECT_EQ(ui.app->sources.demo_index, texts);
+    EXPECT_EQ(ui.app->sources.demo_mod.bits.size(), fresh.sources.demo_mod.bits.size());
+    EXPECT_EQ(ui.app->sources.demo_mod.level, fresh.sources.demo_mod.level);
+    EXPECT_EQ(ui.app->sources.demo_mod.phase, fresh.sources.demo_mod.phase);
+    EXPECT_EQ(ui.app->sources.demo_mod.mark, 2131);
 }
 
 TEST(Source, FileChoice) {
@@ -296,11 +296,11 @@ TEST(Source, FileChoice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiApp ui;
-        if (c.file_loaded) ui.app->file_samples.assign(1000, 0.0f);
+        if (c.file_loaded) ui.app->sources.file_samples = FileAudio(std::vector<float>(1000, 0.0f));
         ui.app->set_source(c.start);
         ui.frame();
         ASSERT_TRUE(ui.click("📁 File"));
-        EXPECT_EQ(ui.app->source, c.after);
+        EXPECT_EQ(ui.app->sources.source, c.after);
         ASSERT_EQ(ui.hp.fakes.dialogs.calls.size(), c.dialogs);
         if (c.dialogs) {
             EXPECT_FALSE(ui.hp.fakes.dialogs.calls[0].save);
@@ -347,11 +347,11 @@ TEST(FileMenu, RecordEntryFollowsTheRecorder) {
     EXPECT_FALSE(find_item("⏹ Ferma registrazione"));
     auto w = WavWriter::create(ui.dir.root() / "rec.wav");
     ASSERT_TRUE(w.ok());
-    ui.app->recorder.emplace(std::move(w).value());
+    ui.app->sources.recorder.emplace(std::move(w).value());
     ui.frame();
     EXPECT_TRUE(find_item("⏹ Ferma registrazione"));
     ASSERT_TRUE(ui.click("⏹ Ferma registrazione"));
-    EXPECT_FALSE(ui.app->recorder.has_value());
+    EXPECT_FALSE(ui.app->sources.recorder.has_value());
 }
 
 // ---- areas ----
@@ -359,7 +359,7 @@ TEST(FileMenu, RecordEntryFollowsTheRecorder) {
 TEST(Layout, AreasTileTheWindow) {
     UiApp ui;
     ui.app->status = "Segnale trovato";
-    ui.app->audio_error = "Scheda audio non disponibile: prova";
+    ui.app->sources.audio_error = "Scheda audio non disponibile: prova";
     const std::string text = ui.text();
     auto top = find_window("##top_bar");
     auto bottom = find_window("##transmit_panel");

@@ -1,7 +1,7 @@
 // Screenshot mode: the capture after 120 frames, the image file, the close.
 #include "ui_env.h"
 
-#include "app/logo.h"
+#include "app/model/logo.h"
 
 #include <gtest/gtest.h>
 

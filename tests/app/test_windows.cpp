@@ -8,20 +8,20 @@ namespace {
 
 struct WindowCase {
     const char* title;
-    bool RttyApp::*flag;
+    bool& (*flag)(RttyApp&); // the window's open flag
     float width;
 };
 const WindowCase WINDOWS[] = {
-    {"⚙ Impostazioni", &RttyApp::show_settings, 500},
-    {"📒 Registro QSO", &RttyApp::show_log, 640},
-    {"❓ Guida rapida", &RttyApp::show_guide, 420},
+    {"⚙ Impostazioni", [](RttyApp& a) -> bool& { return a.settings_window.open; }, 500},
+    {"📒 Registro QSO", [](RttyApp& a) -> bool& { return a.log_window.open; }, 640},
+    {"❓ Guida rapida", [](RttyApp& a) -> bool& { return a.guide_window.open; }, 420},
 };
 
 TEST(Windows, OpenAtTheirDefaultWidth) {
     for (const WindowCase& c : WINDOWS) {
         SCOPED_TRACE(c.title);
         UiApp ui;
-        (*ui.app).*c.flag = true;
+        c.flag(*ui.app) = true;
         ui.settle();
         auto w = find_window(c.title);
         ASSERT_TRUE(w);
@@ -34,7 +34,7 @@ TEST(Windows, TitleBarCloseButtonClearsTheFlagInTheSameFrame) {
     for (const WindowCase& c : WINDOWS) {
         SCOPED_TRACE(c.title);
         UiApp ui;
-        (*ui.app).*c.flag = true;
+        c.flag(*ui.app) = true;
         ui.settle();
         auto close = find_item("#CLOSE", c.title);
         ASSERT_TRUE(close);
@@ -43,10 +43,10 @@ TEST(Windows, TitleBarCloseButtonClearsTheFlagInTheSameFrame) {
         ui.frame(in);
         in.mouse_down[0] = true;
         ui.frame(in);
-        EXPECT_TRUE((*ui.app).*c.flag);
+        EXPECT_TRUE(c.flag(*ui.app));
         in.mouse_down[0] = false;
         ui.frame(in); // the release: the button reports its click in this frame
-        EXPECT_FALSE((*ui.app).*c.flag);
+        EXPECT_FALSE(c.flag(*ui.app));
         ui.frame();
         EXPECT_FALSE(find_window(c.title)->active);
     }
@@ -80,13 +80,13 @@ TEST(Windows, SettingsHeightStaysWithinTheMainWindow) {
     for (const Case c : {Case{860, 770}, Case{640, 550}, Case{300, 250}}) {
         SCOPED_TRACE(c.display_h);
         UiApp ui(LaunchOptions{}, ImVec2(1360, c.display_h));
-        ui.app->show_settings = true;
+        ui.app->settings_window.open = true;
         ui.settle();
         EXPECT_EQ(stretched_height(ui, "⚙ Impostazioni"), c.limit);
     }
     // The other windows have no such bound.
     UiApp ui;
-    ui.app->show_guide = true;
+    ui.app->guide_window.open = true;
     ui.settle();
     EXPECT_GT(stretched_height(ui, "❓ Guida rapida"), 860);
 }
@@ -110,7 +110,7 @@ TEST(Windows, QuickGuideShowsItsSevenTextsInOrder) {
         "radio.",
     };
     UiApp ui;
-    ui.app->show_guide = true;
+    ui.app->guide_window.open = true;
     ui.settle();
     const std::string text = ui.text();
     std::size_t at = 0;

@@ -1,6 +1,6 @@
 // Real streams through a private PulseAudio server: what AudioOutput plays
 // into the null sink must come back through AudioInput on the sink's monitor.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "audio/portaudio.h"
 #include "support/fakes.h"
 #include "support/pulse_server.h"
@@ -181,16 +181,16 @@ TEST(AudioDevices, OpenInputOnTheRealHost) {
     launch.no_files = true;
     RttyApp app(Platform{&clock, nullptr, nullptr, host.get(), nullptr}, launch, s);
 
-    EXPECT_EQ(app.audio_error, "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
-    EXPECT_EQ(app.input, nullptr);
+    EXPECT_EQ(app.sources.audio_error, "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
+    EXPECT_EQ(app.sources.input, nullptr);
 
     app.status = "prima";
     app.settings.input_device.reset(); // "Predefinito"
     app.open_input();
-    ASSERT_NE(app.input, nullptr) << app.audio_error.value_or("");
-    EXPECT_EQ(app.audio_error, std::nullopt);
-    EXPECT_EQ(app.status, "Ingresso: " + app.input->name() + " (" + std::to_string(app.input->rate()) + " Hz)");
-    EXPECT_TRUE(contains(host->input_devices(), app.input->name()));
+    ASSERT_NE(app.sources.input, nullptr) << app.sources.audio_error.value_or("");
+    EXPECT_EQ(app.sources.audio_error, std::nullopt);
+    EXPECT_EQ(app.status, "Ingresso: " + app.sources.input->name() + " (" + std::to_string(app.sources.input->rate()) + " Hz)");
+    EXPECT_TRUE(contains(host->input_devices(), app.sources.input->name()));
 }
 
 // ---- the server goes away under running streams ----
@@ -271,6 +271,13 @@ int stream_quietly() {
 
 TEST(AudioDevicesDeathTest, NothingOnStandardErrorWhileAllIsWell) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // JACK's client library (in PortAudio) keeps a Berkeley DB in /dev/shm
+    // that its first users after boot create; processes that start together
+    // (tests in parallel) race on it, and Berkeley DB then prints "BDB0126
+    // mmap: Invalid argument" on standard error, past any reporter we can
+    // set. One session here, before the child starts, leaves the database
+    // made, so the child's standard error holds only what the program writes.
+    { PaSession jack_database; }
     EXPECT_EXIT(std::exit(stream_quietly()), testing::ExitedWithCode(0), "^$");
 }
 

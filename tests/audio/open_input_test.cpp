@@ -1,5 +1,5 @@
 // RttyApp::open_input: which device is asked for, and what the operator is told.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>
@@ -87,16 +87,16 @@ TEST(OpenInput, ReportsTheOutcome) {
         host.rate = c.rate;
         host.fail = c.error;
         app->status = "prima";
-        app->audio_error = "errore precedente";
+        app->sources.audio_error = "errore precedente";
 
         app->open_input();
 
         EXPECT_EQ(app->status, c.want_status) << c.device;
-        EXPECT_EQ(app->audio_error, c.want_error) << c.device;
-        EXPECT_EQ(app->input != nullptr, !c.error) << c.device;
+        EXPECT_EQ(app->sources.audio_error, c.want_error) << c.device;
+        EXPECT_EQ(app->sources.input != nullptr, !c.error) << c.device;
         EXPECT_EQ(host.census.alive, c.error ? 0 : 1) << "exactly the new input stays open";
-        if (app->input) {
-            EXPECT_EQ(app->input->name(), c.device);
+        if (app->sources.input) {
+            EXPECT_EQ(app->sources.input->name(), c.device);
         }
     }
 }
@@ -111,7 +111,7 @@ TEST(OpenInput, ReleasesTheOldInputBeforeOpeningAgain) {
     host.fail = "dispositivo occupato";
     app->open_input();
     EXPECT_EQ(host.census.alive_at_open, (std::vector<int>{0, 0, 0, 0}));
-    EXPECT_EQ(app->input, nullptr) << "a failed reopen leaves no input, not the old one";
+    EXPECT_EQ(app->sources.input, nullptr) << "a failed reopen leaves no input, not the old one";
     EXPECT_EQ(host.census.alive, 0);
 }
 
@@ -136,22 +136,22 @@ TEST(OpenInput, SuccessAfterFailureClearsTheError) {
     test::FakePlatform fp;
     fp.audio.input_error = "nessun ingresso audio";
     auto app = make_app(fp.platform());
-    EXPECT_EQ(app->audio_error, "Scheda audio non disponibile: nessun ingresso audio") << "at start-up";
-    EXPECT_EQ(app->input, nullptr);
+    EXPECT_EQ(app->sources.audio_error, "Scheda audio non disponibile: nessun ingresso audio") << "at start-up";
+    EXPECT_EQ(app->sources.input, nullptr);
 
     fp.audio.input_error.reset();
     app->open_input();
-    EXPECT_EQ(app->audio_error, std::nullopt);
-    ASSERT_NE(app->input, nullptr);
-    EXPECT_EQ(app->input.get(), fp.audio.last_input);
+    EXPECT_EQ(app->sources.audio_error, std::nullopt);
+    ASSERT_NE(app->sources.input, nullptr);
+    EXPECT_EQ(app->sources.input.get(), fp.audio.last_input);
     EXPECT_EQ(app->status, "Ingresso: Finto ingresso (48000 Hz)");
 
     // Failing again keeps the last good status but drops the input.
     fp.audio.input_error = "dispositivo 'Finto ingresso' non trovato";
     app->open_input();
     EXPECT_EQ(app->status, "Ingresso: Finto ingresso (48000 Hz)");
-    EXPECT_EQ(app->audio_error, "Scheda audio non disponibile: dispositivo 'Finto ingresso' non trovato");
-    EXPECT_EQ(app->input, nullptr);
+    EXPECT_EQ(app->sources.audio_error, "Scheda audio non disponibile: dispositivo 'Finto ingresso' non trovato");
+    EXPECT_EQ(app->sources.input, nullptr);
     EXPECT_EQ(fp.audio.input_opens, 3);
 }
 
@@ -160,9 +160,9 @@ TEST(OpenInput, WithoutAudioHostReportsNoInput) {
     auto app = make_app(Platform{&clock, nullptr, nullptr, nullptr, nullptr});
     app->status = "prima";
     app->open_input();
-    EXPECT_EQ(app->input, nullptr);
+    EXPECT_EQ(app->sources.input, nullptr);
     EXPECT_EQ(app->status, "prima");
-    EXPECT_EQ(app->audio_error, "Scheda audio non disponibile: nessun ingresso audio");
+    EXPECT_EQ(app->sources.audio_error, "Scheda audio non disponibile: nessun ingresso audio");
 }
 
 } // namespace

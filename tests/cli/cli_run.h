@@ -45,7 +45,7 @@ inline Ran run_program(const std::vector<std::string>& argv, const std::string& 
                       " XDG_DATA_HOME=" + shell_quote(dir.string()) +
                       " APPDATA=" + shell_quote(dir.string());
     for (const auto& a : argv)
-        cmd += " " + shell_quote(a);
+        cmd.append(" ").append(shell_quote(a));
     cmd += " <" + shell_quote(in.string()) + " >" + shell_quote(out.string()) + " 2>" +
            shell_quote(err.string());
     const int raw = std::system(cmd.c_str());

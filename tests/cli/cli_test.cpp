@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +174,30 @@ TEST_F(ZebCli, BadCommandLinesAndFiles) {
         if (c.status == 2 && !c.args.empty() && c.args[0] == "encode") {
             EXPECT_FALSE(std::filesystem::exists(out)) << "no file on a usage error: " << shown;
         }
+    }
+}
+
+// Read whole, each of these ended the tool: /dev/zero and the 4 GB file
+// exhausted the memory, the FIFO waited for a writer for good.
+TEST_F(ZebCli, SpecialAndHugeFilesAreRefusedBeforeTheirData) {
+    const auto fifo = tmp.root() / "pipe.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = tmp.root() / "huge.bin";
+    test::ScopedDataDir::write(huge, "not a recording");
+    std::filesystem::resize_file(huge, std::uintmax_t{4} << 30); // a hole: no disk used
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"/dev/zero", "impossibile leggere /dev/zero: non è un file regolare"},
+        {fifo.string(), "pipe.wav: non è un file regolare"},
+        {huge.string(), "huge.bin: non è un file WAV"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_cli({"decode", c.path}, "", tmp.root());
+        EXPECT_EQ(r.status, 1) << c.path << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
     }
 }
 

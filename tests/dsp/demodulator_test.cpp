@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace zeb {
@@ -442,6 +444,41 @@ TEST(Demodulator, NonFiniteSamplesDoNotPoisonTheState) {
     EXPECT_EQ(test::to_u32(test::run(d, sig)), U"TEST");
 }
 
+// One wild sample, as a float WAV file can hold, costs at most one character:
+// it must not lift the AGC so far that the signal drowns for seconds.
+TEST(Demodulator, OneHugeSampleCostsAtMostOneCharacter) {
+    std::string text;
+    for (int rep = 0; rep < 3; ++rep)
+        text += "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG ";
+    auto el = lead_in();
+    for (char ch : text) {
+        const auto* at = std::find(std::begin(LETTERS), std::end(LETTERS), char32_t(ch));
+        ASSERT_NE(at, std::end(LETTERS)) << ch;
+        test::frame(el, static_cast<unsigned>(at - LETTERS));
+    }
+    el.push_back({true, 10});
+    const struct {
+        double amplitude; // of the signal, full scale 1
+        double seconds;   // where the wild sample lands
+        double value;
+    } cases[] = {
+        {0.5, 2.0, 1e30},   {0.5, 2.05, -1e30}, {0.5, 2.1, 3.4e38}, {0.5, 5.0, 1e12},
+        {0.05, 2.0, 1e30},  {0.05, 2.07, -3.4e38}, {0.5, 2.0, 1e6},  {2.0, 3.3, 1e30},
+    };
+    for (const auto& c : cases) {
+        const auto clean = fsk(el, 45.45, 2125, 2295, c.amplitude);
+        Demodulator plain{DemodSettings{}};
+        const auto want = test::to_u32(test::run(plain, clean));
+        ASSERT_EQ(want, test::u32(text)) << "the clean signal decodes whole";
+        auto hit = clean;
+        hit[static_cast<std::size_t>(c.seconds * SAMPLE_RATE)] = c.value;
+        Demodulator d{DemodSettings{}};
+        const auto got = test::to_u32(test::run(d, hit));
+        EXPECT_LE(test::edit_distance(got, want), 1u)
+            << c.value << " at " << c.seconds << " s, amplitude " << c.amplitude;
+    }
+}
+
 TEST(Demodulator, NegativeBandwidthStaysStable) {
     DemodSettings s;
     s.iir_bw = -60;
@@ -453,18 +490,18 @@ TEST(Demodulator, NegativeBandwidthStaysStable) {
 
 TEST(DemodSettingsEqual, EqualityIsFieldByField) {
     DemodSettings a, b;
-    EXPECT_TRUE(demod_equal(a, b));
+    EXPECT_TRUE(a == b);
     b.stop_bits = 2;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
     b = a;
     b.bpf_taps = 57;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
     b = a;
     b.ignore_frame_error = true;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
     a.mark = b.mark = std::nan("");
     b.ignore_frame_error = false;
-    EXPECT_FALSE(demod_equal(a, b));
+    EXPECT_FALSE(a == b);
 }
 
 } // namespace

@@ -145,11 +145,12 @@ TEST(E2eMinimodem, AfcPullsTheMarkIn) {
         Settings s;
         s.demod.afc = c.afc;
         auto app = make_app(fp, s);
-        app->file_samples = std::move(wav).value();
+        app->sources.file_samples = FileAudio(std::move(wav).value());
         app->set_source(Source::File);
-        std::u32string got;
-        app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
-        while (app->file_pos < app->file_samples.size()) {
+        CollectSink sink;
+        app->receiver.sink = &sink;
+        const std::u32string& got = sink.got;
+        while (app->sources.file_pos < app->sources.file_samples.size()) {
             fp.clock.advance(1.0 / 60);
             app->frame_io();
         }
@@ -232,10 +233,11 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     SystemClock clock;
     Platform platform{&clock, nullptr, nullptr, host.get(), nullptr};
     auto app = std::make_unique<RttyApp>(platform, no_files(), Settings{});
-    ASSERT_TRUE(app->input != nullptr) << app->audio_error.value_or("");
-    ASSERT_EQ(app->source, Source::SoundCard);
-    std::u32string got;
-    app->on_rx_char = [&](char32_t ch) { got.push_back(ch); };
+    ASSERT_TRUE(app->sources.input != nullptr) << app->sources.audio_error.value_or("");
+    ASSERT_EQ(app->sources.source, Source::SoundCard);
+    CollectSink sink;
+    app->receiver.sink = &sink;
+    const std::u32string& got = sink.got;
 
     const pid_t player = pulse.spawn({"paplay", "--device=" + pulse.sink(), f.string()});
     ASSERT_GT(player, 0);

@@ -92,39 +92,39 @@ TEST(Pipeline, TimestampsFollowTheSquelchGaps) {
         auto info = segments_of(*app, Kind::Info);
         info.erase(info.begin(), info.begin() + static_cast<std::ptrdiff_t>(info_before));
         EXPECT_EQ(info, c.stamps) << "pause " << c.pause;
-        EXPECT_TRUE(app->receiving) << "reception follows the squelch with or without stamps";
+        EXPECT_TRUE(app->receiver.receiving) << "reception follows the squelch with or without stamps";
     }
 }
 
 TEST(Pipeline, TimestampGoesIntoAnEmptyLastLine) {
     FakePlatform fp;
     auto app = make_app(fp, rx_settings(true));
-    ASSERT_TRUE(app->lines.back().empty());
-    const std::size_t first = app->lines.size() - 1;
+    ASSERT_TRUE(app->rx_text.lines.back().empty());
+    const std::size_t first = app->rx_text.lines.size() - 1;
     std::vector<float> s = quiet(0.3);
     append(s, rtty("RYRY\n"));
     append(s, quiet(2.5));
     append(s, rtty("CQ\n"));
     feed(*app, s);
 
-    ASSERT_GE(app->lines.size(), first + 3);
+    ASSERT_GE(app->rx_text.lines.size(), first + 3);
     // No empty line before either stamp: each opens the line that follows text.
-    EXPECT_EQ(app->lines[first].text(), "[09:15Z] RYRY");
-    EXPECT_EQ(app->lines[first + 1].text(), "[09:15Z] CQ");
-    EXPECT_TRUE(app->lines[first + 2].empty());
-    EXPECT_EQ(app->lines[first].segments.front().kind, Kind::Info);
+    EXPECT_EQ(app->rx_text.lines[first].text(), "[09:15Z] RYRY");
+    EXPECT_EQ(app->rx_text.lines[first + 1].text(), "[09:15Z] CQ");
+    EXPECT_TRUE(app->rx_text.lines[first + 2].empty());
+    EXPECT_EQ(app->rx_text.lines[first].segments.front().kind, Kind::Info);
 }
 
 TEST(Pipeline, ReceptionEndsAfterTwoQuietSeconds) {
     FakePlatform fp;
     auto app = make_app(fp);
     feed(*app, rtty("RYRYRY"));
-    EXPECT_TRUE(app->receiving);
+    EXPECT_TRUE(app->receiver.receiving);
     feed(*app, quiet(1.5));
-    EXPECT_TRUE(app->receiving);
+    EXPECT_TRUE(app->receiver.receiving);
     feed(*app, quiet(1.5));
-    EXPECT_FALSE(app->receiving);
-    EXPECT_GT(app->quiet_samples, 22050u);
+    EXPECT_FALSE(app->receiver.receiving);
+    EXPECT_GT(app->receiver.quiet_samples, 22050u);
 }
 
 // ---------------------------------------------------------------- characters
@@ -143,21 +143,22 @@ TEST(Pipeline, ControlCharactersShapeTheLines) {
     for (const auto& c : cases) {
         FakePlatform fp;
         auto app = make_app(fp);
-        const std::size_t first = app->lines.size() - 1;
+        const std::size_t first = app->rx_text.lines.size() - 1;
         feed(*app, rtty(c.sent));
         std::vector<std::string> got;
-        for (std::size_t i = first; i < app->lines.size(); ++i) got.push_back(app->lines[i].text());
+        for (std::size_t i = first; i < app->rx_text.lines.size(); ++i) got.push_back(app->rx_text.lines[i].text());
         EXPECT_EQ(got, c.lines) << c.sent;
-        for (std::size_t i = first; i < app->lines.size(); ++i)
-            for (const auto& seg : app->lines[i].segments) EXPECT_EQ(seg.kind, Kind::Rx);
+        for (std::size_t i = first; i < app->rx_text.lines.size(); ++i)
+            for (const auto& seg : app->rx_text.lines[i].segments) EXPECT_EQ(seg.kind, Kind::Rx);
     }
 }
 
-TEST(Pipeline, EveryCharacterReachesTheHookAsProduced) {
+TEST(Pipeline, EveryCharacterReachesTheSinkAsProduced) {
     FakePlatform fp;
     auto app = make_app(fp);
-    std::u32string got;
-    app->on_rx_char = [&](char32_t c) { got.push_back(c); };
+    CollectSink sink;
+    app->receiver.sink = &sink;
+    const std::u32string& got = sink.got;
     feed(*app, rtty("CQ\r\nDE\a\n"));
     EXPECT_EQ(got, U"CQ\r\r\nDE\a\r\n");
 }
@@ -178,8 +179,8 @@ TEST(Pipeline, SpaceAndLineFeedEndTheWord) {
         FakePlatform fp;
         auto app = make_app(fp);
         feed(*app, rtty(c.sent));
-        EXPECT_EQ(app->calls, c.calls) << c.sent;
-        EXPECT_EQ(app->word, c.word) << c.sent;
+        EXPECT_EQ(app->rx_text.calls, c.calls) << c.sent;
+        EXPECT_EQ(app->rx_text.word, c.word) << c.sent;
     }
 }
 
@@ -284,19 +285,19 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
         app->settings.contest_mode = c.contest;
         app->settings.contest_autofill = c.autofill;
         app->settings.my_call = c.my_call;
-        app->transmitting = c.transmitting;
-        app->qso.call = c.qso_call;
-        app->qso.srx = c.qso_srx;
-        app->last_logged_call = c.last_logged;
+        app->tx.transmitting = c.transmitting;
+        app->logbook.qso.call = c.qso_call;
+        app->logbook.qso.srx = c.qso_srx;
+        app->logbook.last_logged_call = c.last_logged;
         for (const auto& w : c.words) {
-            app->word = w;
-            app->end_word();
-            EXPECT_TRUE(app->word.empty());
+            app->rx_text.word = w;
+            app->rx_text.end_word();
+            EXPECT_TRUE(app->rx_text.word.empty());
         }
-        EXPECT_EQ(app->calls, c.calls) << c.name;
-        EXPECT_EQ(app->numbers, c.numbers) << c.name;
-        EXPECT_EQ(app->qso.call, c.want_call.empty() ? c.qso_call : c.want_call) << c.name;
-        EXPECT_EQ(app->qso.srx, c.want_srx.empty() ? c.qso_srx : c.want_srx) << c.name;
+        EXPECT_EQ(app->rx_text.calls, c.calls) << c.name;
+        EXPECT_EQ(app->rx_text.numbers, c.numbers) << c.name;
+        EXPECT_EQ(app->logbook.qso.call, c.want_call.empty() ? c.qso_call : c.want_call) << c.name;
+        EXPECT_EQ(app->logbook.qso.srx, c.want_srx.empty() ? c.qso_srx : c.want_srx) << c.name;
     }
 }
 
@@ -321,8 +322,8 @@ double mark_after_rows(const AfcCase& c, int rows) {
     s.demod.shift = c.shift;
     s.demod.afc_time = c.afc_time;
     auto app = make_app(fp, s);
-    app->transmitting = c.transmitting;
-    app->loop_test = c.loop_test;
+    app->tx.transmitting = c.transmitting;
+    app->tx.loop_test = c.loop_test;
     auto sig = tones(c.mark + c.offset, c.mark + c.offset + c.shift, rows * 512.0 / SAMPLE_RATE + 1e-6);
     sig.resize(static_cast<std::size_t>(rows) * 512);
     const auto noise = quiet(1.0, 0.01);
@@ -373,19 +374,19 @@ TEST(Pipeline, ScopeKeepsTheNewest1100PairsAndAFlooredPeak) {
     FakePlatform fp;
     auto app = make_app(fp);
     feed(*app, tones(2125, 2295, 0.5));
-    ASSERT_EQ(app->scope.size(), SCOPE_LEN);
-    EXPECT_EQ(app->scope.back().first, app->demod.mark_out);
-    EXPECT_EQ(app->scope.back().second, app->demod.space_out);
+    ASSERT_EQ(app->receiver.scope.size(), SCOPE_LEN);
+    EXPECT_EQ(app->receiver.scope.back().first, app->receiver.demod.mark_out);
+    EXPECT_EQ(app->receiver.scope.back().second, app->receiver.demod.space_out);
     float peak = 0;
-    for (auto [m, s] : app->scope) peak = std::max({peak, std::abs(m), std::abs(s)});
+    for (auto [m, s] : app->receiver.scope) peak = std::max({peak, std::abs(m), std::abs(s)});
     // The peak follows the outputs and decays by 0.9995 per sample.
-    EXPECT_GE(app->scope_peak, std::max(std::abs(app->demod.mark_out), std::abs(app->demod.space_out)));
-    EXPECT_GE(app->scope_peak, peak * std::pow(0.9995f, 1100.0f));
-    EXPECT_LE(app->scope_peak, peak * 1.001f);
+    EXPECT_GE(app->receiver.scope_peak, std::max(std::abs(app->receiver.demod.mark_out), std::abs(app->receiver.demod.space_out)));
+    EXPECT_GE(app->receiver.scope_peak, peak * std::pow(0.9995f, 1100.0f));
+    EXPECT_LE(app->receiver.scope_peak, peak * 1.001f);
 
     feed(*app, std::vector<float>(40000, 0.0f));
-    EXPECT_EQ(app->scope.size(), SCOPE_LEN);
-    EXPECT_FLOAT_EQ(app->scope_peak, 0.001f);
+    EXPECT_EQ(app->receiver.scope.size(), SCOPE_LEN);
+    EXPECT_FLOAT_EQ(app->receiver.scope_peak, 0.001f);
 }
 
 // ---------------------------------------------------------------- waterfall
@@ -399,14 +400,14 @@ TEST(Pipeline, WaterfallRowsScrollInFromTheTop) {
         s.waterfall_gain = 3.0f;
         auto app = make_app(fp, s);
         Spectrum ref;
-        std::vector<std::uint8_t> want(app->wf_image);
+        std::vector<std::uint8_t> want(app->receiver.wf_image);
         const std::size_t row_bytes = WF_WIDTH * 4;
 
         auto sig = tones(1000, 1170, 1.2);
         append(sig, quiet(18.6, 0.05)); // about 440 rows
         for (std::size_t i = 0; i < sig.size(); i += block) {
             const std::size_t n = std::min(block, sig.size() - i);
-            app->process_block(std::span<const float>(sig.data() + i, n));
+            app->receive_block(std::span<const float>(sig.data() + i, n));
             for (std::size_t k = 0; k < n; ++k) ref.push(sig[i + k]);
             const float fl = ref.floor_db - 6.0f + s.waterfall_gain;
             for (std::size_t r = 0; r < ref.row_count(); ++r) {
@@ -417,22 +418,22 @@ TEST(Pipeline, WaterfallRowsScrollInFromTheTop) {
                 }
             }
             ref.clear_rows();
-            ASSERT_EQ(app->wf_image, want) << "block " << block << " at " << i;
+            ASSERT_EQ(app->receiver.wf_image, want) << "block " << block << " at " << i;
         }
-        EXPECT_EQ(app->spectrum.row_count(), 0u);
+        EXPECT_EQ(app->receiver.spectrum.row_count(), 0u);
     }
 }
 
 TEST(Pipeline, WaterfallStandsStillWithoutRows) {
     FakePlatform fp;
     auto app = make_app(fp);
-    const auto before = app->wf_image;
+    const auto before = app->receiver.wf_image;
     feed(*app, tones(1000, 1170, 511.0 / SAMPLE_RATE));
-    EXPECT_EQ(app->wf_image, before);
+    EXPECT_EQ(app->receiver.wf_image, before);
     feed(*app, std::vector<float>(1, 0.0f));
-    EXPECT_NE(app->wf_image, before);
+    EXPECT_NE(app->receiver.wf_image, before);
     // Only the top row changed.
-    EXPECT_TRUE(std::equal(before.begin(), before.end() - WF_WIDTH * 4, app->wf_image.begin() + WF_WIDTH * 4));
+    EXPECT_TRUE(std::equal(before.begin(), before.end() - WF_WIDTH * 4, app->receiver.wf_image.begin() + WF_WIDTH * 4));
 }
 
 // ---------------------------------------------------------------- daily file
@@ -500,7 +501,7 @@ TEST(DailyFile, UnwritableFolderIsIgnored) {
     s.autosave_text = true;
     auto app = make_app(fp, s, LaunchOptions{});
     feed(*app, rtty("CQ\nDE\n"));
-    EXPECT_EQ(app->lines[app->lines.size() - 2].text(), "DE");
+    EXPECT_EQ(app->rx_text.lines[app->rx_text.lines.size() - 2].text(), "DE");
 }
 
 } // namespace

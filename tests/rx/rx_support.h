@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the receive-path tests: an RttyApp on fakes, RTTY signals
 // made with the program's own modulator, and readers of the text view.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
 
@@ -20,6 +20,12 @@
 namespace zeb::test {
 
 // Quiet settings for receive tests: timestamps and AFC as asked.
+// Every character the receiver delivers, in order (in place of the text view).
+struct CollectSink final : CharSink {
+    std::u32string got;
+    void on_char(char32_t c) override { got.push_back(c); }
+};
+
 inline Settings rx_settings(bool timestamps = false, bool afc = false) {
     Settings s;
     s.timestamps = timestamps;
@@ -85,20 +91,20 @@ inline void append(std::vector<float>& a, const std::vector<float>& b) { a.inser
 
 inline void feed(RttyApp& app, const std::vector<float>& s) {
     for (std::size_t i = 0; i < s.size(); i += 2048) {
-        app.process_block(std::span<const float>(s.data() + i, std::min<std::size_t>(2048, s.size() - i)));
+        app.receive_block(std::span<const float>(s.data() + i, std::min<std::size_t>(2048, s.size() - i)));
     }
 }
 
 inline std::string all_text(const RttyApp& app) {
     std::string out;
-    for (const auto& l : app.lines) out += l.text() + "\n";
+    for (const auto& l : app.rx_text.lines) out += l.text() + "\n";
     return out;
 }
 
 // Texts of the segments of one kind across all lines.
 inline std::vector<std::string> segments_of(const RttyApp& app, Kind k) {
     std::vector<std::string> out;
-    for (const auto& l : app.lines)
+    for (const auto& l : app.rx_text.lines)
         for (const auto& s : l.segments)
             if (s.kind == k) out.push_back(s.text);
     return out;

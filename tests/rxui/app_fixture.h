@@ -1,7 +1,7 @@
 #pragma once
 // An RttyApp on fake devices, with the data folder pointed at a fresh
 // temporary directory and no files of its own written.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
 

@@ -116,7 +116,7 @@ TEST_F(ControlsUi, ListsShowTrimmedNumbersAndSet) {
 }
 
 TEST_F(ControlsUi, FindButtonTunesInTheSameFrame) {
-    auto& p = h.app->spectrum.power;
+    auto& p = h.app->receiver.spectrum.power;
     p.fill(1.0f);
     for (double f : {1000.0, 1200.0}) {
         const auto k = static_cast<long>(std::lround(f / BIN_HZ));
@@ -139,24 +139,25 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
         float y;
     } cases[] = {{1200, top}, {600, (top + bottom) / 2}, {0, bottom}};
     for (const Case& c : cases) {
-        h.app->demod.settings.squelch = c.squelch; // the applied threshold
+        h.app->receiver.demod.settings.squelch = c.squelch; // the applied threshold
         h.frame();
         const auto v = test::vertices_of(IM_COL32(255, 120, 60, 255));
         ASSERT_FALSE(v.empty()) << c.squelch;
-        EXPECT_NEAR(test::mean_y(v), c.y, 1.0f) << c.squelch;
+        // (lines are drawn through pixel centres, half a point down)
+        EXPECT_NEAR(test::mean_y(v), c.y + 0.5f, 0.01f) << c.squelch;
     }
 
     // Level at its cap: the bar fills its whole height, in the open colour.
-    h.app->demod.settings.squelch = 600;
-    h.app->demod.quality = 1.0;
-    ASSERT_EQ(h.app->demod.squelch_level(), 1200);
+    h.app->receiver.demod.settings.squelch = 600;
+    h.app->receiver.demod.quality = 1.0;
+    ASSERT_EQ(h.app->receiver.demod.squelch_level(), 1200);
     h.frame();
     auto fill = test::vertices_of(IM_COL32(60, 200, 120, 255));
     ASSERT_FALSE(fill.empty());
     float lo = 1e9f, hi = -1e9f;
     for (const ImVec2& q : fill) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
-    EXPECT_NEAR(lo, top, 0.5f);
-    EXPECT_NEAR(hi, bottom, 0.5f);
+    EXPECT_NEAR(lo, top, 0.01f);
+    EXPECT_NEAR(hi, bottom, 0.01f);
     EXPECT_TRUE(test::vertices_of(IM_COL32(140, 140, 60, 255)).empty());
 }
 
@@ -168,39 +169,39 @@ TEST_F(ControlsUi, ScopeTrailFadesAndNeedsTwoPoints) {
     };
     h.frame();
     EXPECT_EQ(trail_vertices(), 0u) << "no audio: only the hair-lines";
-    h.app->scope.push_back({0.05f, 0.0f});
+    h.app->receiver.scope.push_back({0.05f, 0.0f});
     h.frame();
     EXPECT_EQ(trail_vertices(), 0u) << "one pair: no segment";
-    h.app->scope.clear();
-    for (int i = 0; i < 11; ++i) h.app->scope.push_back({0.01f * static_cast<float>(i), 0.0f});
+    h.app->receiver.scope.clear();
+    for (int i = 0; i < 11; ++i) h.app->receiver.scope.push_back({0.01f * static_cast<float>(i), 0.0f});
     h.frame();
     EXPECT_FALSE(test::vertices_of(IM_COL32(90, 255, 160, 30)).empty()) << "oldest segment";
     EXPECT_FALSE(test::vertices_of(IM_COL32(90, 255, 160, 30 + 171)).empty()) << "newest of 10";
 }
 
 TEST_F(ControlsUi, SourceControlsInCascata) {
-    h.app->source = Source::SoundCard;
+    h.app->sources.source = Source::SoundCard;
     h.frame();
     EXPECT_TRUE(test::find_item("contrasto"));
     EXPECT_FALSE(test::find_item("rumore demo"));
     EXPECT_FALSE(test::find_item("⏮ Da capo"));
 
-    h.app->source = Source::Demo;
+    h.app->sources.source = Source::Demo;
     h.frame();
     EXPECT_TRUE(test::find_item("rumore demo"));
 
-    h.app->source = Source::File;
+    h.app->sources.source = Source::File;
     h.frame();
     EXPECT_FALSE(test::find_item("⏮ Da capo")) << "no file loaded";
 
-    h.app->file_samples.assign(1000, 0.0f);
-    h.app->file_name = "prova.wav";
-    h.app->file_pos = 600;
+    h.app->sources.file_samples = FileAudio(std::vector<float>(1000, 0.0f));
+    h.app->sources.file_name = "prova.wav";
+    h.app->sources.file_pos = 600;
     h.frame();
     ASSERT_TRUE(h.click_item("⏮ Da capo"));
-    EXPECT_EQ(h.app->file_pos, 0u);
+    EXPECT_EQ(h.app->sources.file_pos, 0u);
     ASSERT_TRUE(h.click_item("Veloce ×8"));
-    EXPECT_TRUE(h.app->fast);
+    EXPECT_TRUE(h.app->sources.fast);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/rx_draw.h"
+#include "app/ui/rx_draw.h"
 
 #include <gtest/gtest.h>
 

@@ -22,11 +22,11 @@ protected:
     std::unique_ptr<RttyApp> app = test::make_app(fakes.platform());
 
     void fill(int n) {
-        app->lines.assign(1, Line{});
+        app->rx_text.lines.assign(1, Line{});
         for (int i = 0; i < n; ++i) {
-            push_text(app->lines, Kind::Rx, "RX" + std::to_string(i) + " ");
-            push_text(app->lines, Kind::Tx, "TX");
-            new_line(app->lines);
+            push_text(app->rx_text.lines, Kind::Rx, "RX" + std::to_string(i) + " ");
+            push_text(app->rx_text.lines, Kind::Tx, "TX");
+            new_line(app->rx_text.lines);
         }
     }
 };

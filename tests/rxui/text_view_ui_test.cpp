@@ -1,5 +1,5 @@
-#include "app/text_words.h"
-#include "app/ui_common.h"
+#include "app/model/text_words.h"
+#include "app/ui/common.h"
 #include "ui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@ protected:
     PanelHarness h{[](RttyApp& a) { a.rx_view(); }, ImVec2(900, 500)};
 
     void set_lines(std::initializer_list<std::vector<Segment>> ls) {
-        h.app->lines.clear();
-        for (const auto& s : ls) h.app->lines.push_back(Line{s});
+        h.app->rx_text.lines.clear();
+        for (const auto& s : ls) h.app->rx_text.lines.push_back(Line{s});
     }
     // Centre of character `col` on row `row` of the text.
     ImVec2 at(std::size_t row, std::size_t col) {
@@ -53,9 +53,9 @@ TEST_F(TextViewUi, RightClickPicksTheWordForTheMenu) {
     for (const Case& c : cases) {
         set_lines({{{Kind::Rx, "CQ DE IK2ABC   K"}}, {{Kind::Rx, "599-001 012-013"}}});
         h.app->settings.contest_mode = c.contest;
-        h.app->ctx_word = "stale";
+        h.app->rx_text.ctx_word = "stale";
         h.click(at(c.row, c.col), 1);
-        EXPECT_EQ(h.app->ctx_word, c.word) << c.row << "," << c.col;
+        EXPECT_EQ(h.app->rx_text.ctx_word, c.word) << c.row << "," << c.col;
         EXPECT_EQ(menu().size(), c.entries) << c.row << "," << c.col;
         h.click(ImVec2(890, 5)); // a click elsewhere closes the menu
         h.frame();
@@ -68,7 +68,7 @@ TEST_F(TextViewUi, MenuEntriesActAndReport) {
     h.click(at(0, 7), 1);
     ASSERT_EQ(menu().size(), 3u);
     choose(0); // "Usa «IK2ABC» come nominativo"
-    EXPECT_EQ(h.app->qso.call, "IK2ABC");
+    EXPECT_EQ(h.app->logbook.qso.call, "IK2ABC");
     EXPECT_EQ(h.app->status, "Nominativo IK2ABC copiato nel QSO");
     h.frame();
     EXPECT_TRUE(menu().empty()) << "the menu closes";
@@ -84,13 +84,13 @@ TEST_F(TextViewUi, MenuEntriesActAndReport) {
     h.click(at(0, 5), 1);
     ASSERT_EQ(menu().size(), 3u);
     choose(0); // "Usa «599-012-013» come progressivo ricevuto": like a double-click
-    EXPECT_EQ(h.app->qso.srx, "013");
+    EXPECT_EQ(h.app->logbook.qso.srx, "013");
     EXPECT_EQ(h.app->status, "Progressivo 013 copiato in N. ric.");
 }
 
 TEST_F(TextViewUi, CopyAllTakesTheShownLinesOnly) {
-    h.app->lines.clear();
-    for (int i = 0; i < 450; ++i) h.app->lines.push_back(Line{{{Kind::Rx, "RIGA " + std::to_string(i)}}});
+    h.app->rx_text.lines.clear();
+    for (int i = 0; i < 450; ++i) h.app->rx_text.lines.push_back(Line{{{Kind::Rx, "RIGA " + std::to_string(i)}}});
     h.frames(3);
     const auto hit = test::find_item("##rxhit");
     ASSERT_TRUE(hit);
@@ -123,11 +123,11 @@ TEST_F(TextViewUi, DoubleClickPutsTheWordIntoTheQso) {
     for (const Case& c : cases) {
         set_lines({{{Kind::Rx, "IK2ABC, 012-013 599"}}});
         h.app->settings.contest_mode = c.contest;
-        h.app->qso = QsoEntry{};
+        h.app->logbook.qso = QsoEntry{};
         h.app->status = "prima";
         h.double_click(at(0, c.col));
-        EXPECT_EQ(h.app->qso.call, c.call) << c.col;
-        EXPECT_EQ(h.app->qso.srx, c.srx) << c.col;
+        EXPECT_EQ(h.app->logbook.qso.call, c.call) << c.col;
+        EXPECT_EQ(h.app->logbook.qso.srx, c.srx) << c.col;
         EXPECT_EQ(h.app->status, c.status) << c.col;
     }
 }
@@ -135,19 +135,19 @@ TEST_F(TextViewUi, DoubleClickPutsTheWordIntoTheQso) {
 TEST_F(TextViewUi, AutofillTakesTheFirstSerialDoubleClickTheLast) {
     h.app->settings.contest_mode = true;
     h.app->settings.contest_autofill = true;
-    h.app->qso.call = "IK2ABC";
+    h.app->logbook.qso.call = "IK2ABC";
     set_lines({{{Kind::Rx, "012-013 "}}});
-    h.app->word = "012-013";
-    h.app->end_word();
-    EXPECT_EQ(h.app->qso.srx, "012");
-    EXPECT_EQ(h.app->numbers, (std::vector<std::string>{"012", "013"}));
+    h.app->rx_text.word = "012-013";
+    h.app->rx_text.end_word();
+    EXPECT_EQ(h.app->logbook.qso.srx, "012");
+    EXPECT_EQ(h.app->rx_text.numbers, (std::vector<std::string>{"012", "013"}));
     h.double_click(at(0, 2));
-    EXPECT_EQ(h.app->qso.srx, "013");
+    EXPECT_EQ(h.app->logbook.qso.srx, "013");
 }
 
 TEST_F(TextViewUi, ChipsShowTheNewestAndFillTheQso) {
-    h.app->calls = {"AA1AA", "BB2BB", "CC3CC", "DD4DD", "EE5EE", "FF6FF", "GG7GG"};
-    h.app->numbers = {"001", "002", "003", "004", "005", "006"};
+    h.app->rx_text.calls = {"AA1AA", "BB2BB", "CC3CC", "DD4DD", "EE5EE", "FF6FF", "GG7GG"};
+    h.app->rx_text.numbers = {"001", "002", "003", "004", "005", "006"};
     struct Case {
         bool contest;
     } cases[] = {{false}, {true}};
@@ -174,9 +174,9 @@ TEST_F(TextViewUi, ChipsShowTheNewestAndFillTheQso) {
         }
     }
     ASSERT_TRUE(h.click_item("DD4DD"));
-    EXPECT_EQ(h.app->qso.call, "DD4DD");
+    EXPECT_EQ(h.app->logbook.qso.call, "DD4DD");
     ASSERT_TRUE(h.click_item("004"));
-    EXPECT_EQ(h.app->qso.srx, "004");
+    EXPECT_EQ(h.app->logbook.qso.srx, "004");
 }
 
 TEST_F(TextViewUi, ColoursOfKindsWordsAndSearch) {
@@ -205,7 +205,7 @@ TEST_F(TextViewUi, ColoursOfKindsWordsAndSearch) {
         set_lines({{{c.kind, c.text}}});
         h.app->settings.contest_mode = c.contest;
         h.app->settings.dark = c.dark;
-        h.app->search = c.search;
+        h.app->rx_text.search = c.search;
         h.frame();
         for (ImU32 col : c.present) EXPECT_FALSE(test::vertices_of(col).empty()) << c.text << " " << std::hex << col;
         for (ImU32 col : c.absent) EXPECT_TRUE(test::vertices_of(col).empty()) << c.text << " " << std::hex << col;
@@ -219,23 +219,23 @@ TEST_F(TextViewUi, SearchBoxAndClear) {
     typing.text = "ik2 è";
     h.frame(typing);
     h.frame();
-    EXPECT_EQ(h.app->search, "ik2 è");
+    EXPECT_EQ(h.app->rx_text.search, "ik2 è");
 
     ASSERT_TRUE(h.click_item("Pulisci"));
-    ASSERT_EQ(h.app->lines.size(), 1u);
-    EXPECT_TRUE(h.app->lines[0].empty());
+    ASSERT_EQ(h.app->rx_text.lines.size(), 1u);
+    EXPECT_TRUE(h.app->rx_text.lines[0].empty());
 }
 
 TEST_F(TextViewUi, StaysAtTheBottomUnlessScrolledUp) {
-    h.app->lines.clear();
-    for (int i = 0; i < 200; ++i) h.app->lines.push_back(Line{{{Kind::Rx, "RIGA " + std::to_string(i)}}});
+    h.app->rx_text.lines.clear();
+    for (int i = 0; i < 200; ++i) h.app->rx_text.lines.push_back(Line{{{Kind::Rx, "RIGA " + std::to_string(i)}}});
     h.frames(4);
     const float bottom = 500; // the panel's window ends here
     auto text_end = [] { return test::find_item("##rxhit")->max.y; };
     EXPECT_LE(text_end(), bottom);
     EXPECT_GT(text_end(), bottom - 40);
 
-    for (int i = 0; i < 20; ++i) h.app->lines.push_back(Line{{{Kind::Rx, "NUOVA"}}});
+    for (int i = 0; i < 20; ++i) h.app->rx_text.lines.push_back(Line{{{Kind::Rx, "NUOVA"}}});
     h.frames(2);
     EXPECT_LE(text_end(), bottom);
     EXPECT_GT(text_end(), bottom - 40) << "new text stays in sight";
@@ -247,7 +247,7 @@ TEST_F(TextViewUi, StaysAtTheBottomUnlessScrolledUp) {
     h.frame();
     const float scrolled = text_end();
     EXPECT_GT(scrolled, bottom + 100);
-    for (int i = 0; i < 20; ++i) h.app->lines.push_back(Line{{{Kind::Rx, "ALTRA"}}});
+    for (int i = 0; i < 20; ++i) h.app->rx_text.lines.push_back(Line{{{Kind::Rx, "ALTRA"}}});
     h.frames(2);
     EXPECT_GT(text_end(), scrolled) << "scrolled up: the view does not jump";
 }

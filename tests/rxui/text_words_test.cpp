@@ -1,4 +1,4 @@
-#include "app/text_words.h"
+#include "app/model/text_words.h"
 
 #include "settings/qso.h"
 
@@ -122,7 +122,7 @@ TEST(TextWords, ContextMenuEntries) {
 
 TEST(TextWords, CopyAllTakesTheLast400LinesSaveTakesAll) {
     std::vector<Line> lines;
-    for (int i = 0; i < 450; ++i) lines.push_back(Line{{{Kind::Rx, "L" + std::to_string(i)}, {Kind::Tx, "!"}}});
+    for (int i = 0; i < 450; ++i) lines.push_back(Line{{{Kind::Rx, std::string("L").append(std::to_string(i))}, {Kind::Tx, "!"}}});
     const std::string shown = displayed_text(lines);
     const std::string all = all_text(lines);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 400);
@@ -237,7 +237,7 @@ TEST(TextWords, LayoutOfWideCharactersAndTheLineBound) {
     EXPECT_EQ(word_of(l.block, char_at(l, adv, 62, 0)), "PERCHÈ");
 
     std::vector<Line> many;
-    for (int i = 0; i < 450; ++i) many.push_back(Line{{{Kind::Rx, "L" + std::to_string(i)}}});
+    for (int i = 0; i < 450; ++i) many.push_back(Line{{{Kind::Rx, std::string("L").append(std::to_string(i))}}});
     layout_text(many, 0, adv, false, "", l);
     EXPECT_EQ(l.rows.size(), VIEW_LINES);
     EXPECT_EQ(l.block.substr(l.runs.front().byte, l.runs.front().len), "L50");
@@ -246,7 +246,7 @@ TEST(TextWords, LayoutOfWideCharactersAndTheLineBound) {
 TEST(TextWords, Utf8DecodingIsSafeOnBadBytes) {
     const std::string s = "a\xC3\xA8\xE2\x82\xAC\xF0\x9F\x94\x8E\xFF\xC3";
     std::vector<char32_t> got;
-    for (std::size_t i = 0; i < s.size();) got.push_back(next_char(s, i));
+    for (std::size_t i = 0; i < s.size();) got.push_back(utf8_next(s, i));
     EXPECT_EQ(got, (std::vector<char32_t>{U'a', U'è', U'€', U'🔎', 0xFFFD, 0xFFFD}));
 }
 

@@ -72,9 +72,9 @@ TEST_F(Tuning, SearchPrefers170UnlessClearlyBeaten) {
         {100, 0, 170, 600},
     };
     for (const Case& c : cases) {
-        app->spectrum.power.fill(1.0f);
-        if (c.a170 > 0) plateau(app->spectrum, 600, c.a170), plateau(app->spectrum, 770, c.a170);
-        if (c.a200 > 0) plateau(app->spectrum, 1900, c.a200), plateau(app->spectrum, 2100, c.a200);
+        app->receiver.spectrum.power.fill(1.0f);
+        if (c.a170 > 0) plateau(app->receiver.spectrum, 600, c.a170), plateau(app->receiver.spectrum, 770, c.a170);
+        if (c.a200 > 0) plateau(app->receiver.spectrum, 1900, c.a200), plateau(app->receiver.spectrum, 2100, c.a200);
         d.mark = 2125;
         d.shift = 850;
         app->find_signal();
@@ -93,9 +93,9 @@ TEST_F(Tuning, SearchNeedsAPairClearOfTheNoise) {
         bool found;
     } cases[] = {{1.7f, false}, {4.0f, false}, {7.9f, false}, {8.1f, true}, {30.0f, true}};
     for (const Case& c : cases) {
-        app->spectrum.power.fill(1.0f);
-        plateau(app->spectrum, 1000, c.level);
-        plateau(app->spectrum, 1425, c.level);
+        app->receiver.spectrum.power.fill(1.0f);
+        plateau(app->receiver.spectrum, 1000, c.level);
+        plateau(app->receiver.spectrum, 1425, c.level);
         d.mark = 2125;
         d.shift = 170;
         app->status.clear();
@@ -125,7 +125,7 @@ TEST_F(Tuning, SearchFindsTonePairsInAudio) {
             for (int i = 0; i < 512; ++i, ++n) {
                 const double t = static_cast<double>(n) / 11025.0;
                 const double x = 0.2 * std::sin(2 * M_PI * c.mark * t) + 0.2 * std::sin(2 * M_PI * (c.mark + c.shift) * t);
-                app->spectrum.push(static_cast<float>(x) + noise(rng));
+                app->receiver.spectrum.push(static_cast<float>(x) + noise(rng));
             }
         app->find_signal();
         EXPECT_EQ(app->settings.demod.shift, c.shift) << c.mark;
@@ -145,7 +145,7 @@ TEST_F(Tuning, NoSignalLeavesTheTuningAlone) {
         app = make_app(fakes.platform());
         app->settings.demod.mark = 1777;
         app->settings.demod.shift = 425;
-        for (int i = 0; i < 512 * 40; ++i) app->spectrum.push(c.noisy ? noise(rng) : 0.0f);
+        for (int i = 0; i < 512 * 40; ++i) app->receiver.spectrum.push(c.noisy ? noise(rng) : 0.0f);
         app->find_signal();
         EXPECT_EQ(app->status, "Nessun segnale RTTY chiaro trovato") << c.name;
         EXPECT_EQ(app->settings.demod.mark, 1777) << c.name;

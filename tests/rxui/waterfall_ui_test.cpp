@@ -89,8 +89,8 @@ TEST_F(WaterfallUi, TextureIsRefreshedEveryFrameWhenAWindowExists) {
 TEST_F(WaterfallUi, GainMovesTheTrace) {
     const auto a = area();
     const float bottom = a.min.y + 70;
-    h.app->spectrum.floor_db = -80;
-    h.app->spectrum.row_db.fill(-80 - 6 + 25); // half of the range at gain 0
+    h.app->receiver.spectrum.floor_db = -80;
+    h.app->receiver.spectrum.row_db.fill(-80 - 6 + 25); // half of the range at gain 0
     struct Case {
         float gain;
         float height; // above the strip's bottom less 2
@@ -124,8 +124,8 @@ TEST_F(WaterfallUi, MarkersSitOnMarkAndSpace) {
         // From the top of the spectrum strip to the bottom of the image.
         float lo = 1e9f, hi = -1e9f;
         for (const ImVec2& p : m) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
-        EXPECT_NEAR(lo, a.min.y, 1.0f);
-        EXPECT_NEAR(hi, a.min.y + 240, 1.0f);
+        EXPECT_NEAR(lo, a.min.y + 0.5f, 0.01f);
+        EXPECT_NEAR(hi, a.min.y + 240 + 0.5f, 0.01f);
     }
 }
 

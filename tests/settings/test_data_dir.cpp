@@ -34,6 +34,7 @@ TEST(DataDir, BaseFolderByEnvironment) {
         {"APPDATA used as written", t + "/roaming/./sub/..", t + "/xdg", t + "/home",
          "roaming/./sub/../ZEB-TTY"},
         {"XDG data home", std::nullopt, t + "/xdg", t + "/home", "xdg/ZEB-TTY"},
+        {"empty APPDATA counts as unset", "", t + "/xdg", t + "/home", "xdg/ZEB-TTY"},
         {"empty XDG data home", std::nullopt, "", t + "/home", "home/.local/share/ZEB-TTY"},
         {"relative XDG data home", std::nullopt, "rel", t + "/home", "home/.local/share/ZEB-TTY"},
         {"HOME only", std::nullopt, std::nullopt, t + "/home", "home/.local/share/ZEB-TTY"},
@@ -121,4 +122,27 @@ TEST(DataDir, SettingsAndLogPersistThroughTheirFiles) {
     EXPECT_EQ(load_log(), (std::vector<QsoEntry>{q, q}));
     EXPECT_EQ(save_log({}), "");
     EXPECT_EQ(test::slurp(data.dir() / "log.json"), "[]");
+}
+
+TEST(DataDir, AByteOrderMarkBeforeTheJsonIsAccepted) {
+    // Editors on Windows put one before UTF-8 text; the file is JSON all the same.
+    test::DataFolder data;
+    const std::string bom = "\xEF\xBB\xBF";
+    test::spit(data.dir() / "settings.json", bom + R"({"my_call": "QQ2BOM"})");
+    test::spit(data.dir() / "log.json", bom + R"([{"call": "QQ9BOM"}])");
+    EXPECT_EQ(load_settings().my_call, "QQ2BOM");
+    const auto log = load_log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].call, "QQ9BOM");
+    // Written back without it.
+    EXPECT_EQ(save_log(log), "");
+    EXPECT_EQ(test::slurp(data.dir() / "log.json").rfind("[", 0), 0u);
+
+    // Only one, and only at the very start.
+    for (const std::string& before : {bom + bom, " " + bom, bom.substr(0, 2)}) {
+        EXPECT_FALSE(settings_from_json(before + "{}")) << before;
+        EXPECT_FALSE(log_from_json(before + "[]")) << before;
+    }
+    EXPECT_FALSE(settings_from_json("{}" + bom));
+    EXPECT_FALSE(log_from_json("[]" + bom));
 }

@@ -18,11 +18,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Each failing operation sets its errno, like the system call it replaces.
-ssize_t write_fails(int, const void*, size_t) {
+std::ptrdiff_t write_fails(int, const void*, std::size_t) {
     errno = ENOSPC;
     return -1;
 }
-ssize_t write_half(int fd, const void* p, size_t n) { return ::write(fd, p, n > 1 ? n / 2 : n); }
+std::ptrdiff_t write_half(int fd, const void* p, std::size_t n) { return ::write(fd, p, n > 1 ? n / 2 : n); }
 int fsync_fails(int) {
     errno = EIO;
     return -1;
@@ -99,6 +99,89 @@ TEST(ReplaceFile, MissingFolderIsReportedAndPermissionsAreKept) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(test::slurp(file), "{\"uos\":true}");
+}
+
+// Sets the umask for the lifetime of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t m) : old_(::umask(m)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+TEST(ReplaceFile, ANewFileTakesTheUmasksModeAnOldOneKeepsItsOwn) {
+    struct Case {
+        mode_t umask;
+        std::optional<mode_t> existing; // the old file's mode, if there is one
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {022, std::nullopt, 0644}, {077, std::nullopt, 0600}, {002, std::nullopt, 0664},
+        {027, std::nullopt, 0640}, {077, 0644, 0644},          {0, 0600, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", old file "
+                                        << (c.existing ? *c.existing : 0));
+        test::TempDir tmp;
+        const fs::path file = tmp.path / "log.json";
+        if (c.existing) {
+            test::spit(file, "[]");
+            ASSERT_EQ(::chmod(file.c_str(), *c.existing), 0);
+        }
+        ScopedUmask mask(c.umask);
+        EXPECT_EQ(replace_file(file, "[ ]"), "");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(test::slurp(file), "[ ]");
+    }
+}
+
+TEST(SaveLeftovers, OnlyOurTemporaryNamesAreRemoved) {
+    test::TempDir tmp;
+    const std::vector<std::string> ours = {"settings.json.tmp-Ab3xY9", "log.json.tmp-000000",
+                                           "log.json.tmp-zzzzzz"};
+    const std::vector<std::string> others = {
+        "log.json",         "settings.json",       "log.json.tmp-Ab3xY",       "log.json.tmp-Ab3xY9z",
+        "log.json.tmp-Ab_xY9", "log.json.tmp-",    "xlog.json.tmp-Ab3xY9",     "notes.txt.tmp-Ab3xY9",
+        "log.json.illeggibile-20261218-0915", "log.json.tmp-Ab3xY9.bak", "ricevuto-2026-12-18.txt",
+    };
+    for (const auto& n : ours) test::spit(tmp.path / n, "x");
+    for (const auto& n : others) test::spit(tmp.path / n, "x");
+    // A folder and a link with our pattern, and our pattern one level down, stay.
+    fs::create_directory(tmp.path / "log.json.tmp-dir123");
+    fs::create_symlink(tmp.path / "log.json", tmp.path / "log.json.tmp-lnk123");
+    test::spit(tmp.path / "sub" / "log.json.tmp-Ab3xY9", "x");
+
+    EXPECT_EQ(remove_save_leftovers(tmp.path, {"settings.json", "log.json"}), ours.size());
+    for (const auto& n : ours) EXPECT_FALSE(fs::exists(tmp.path / n)) << n;
+    for (const auto& n : others) EXPECT_TRUE(fs::exists(tmp.path / n)) << n;
+    EXPECT_TRUE(fs::is_directory(tmp.path / "log.json.tmp-dir123"));
+    EXPECT_TRUE(fs::is_symlink(tmp.path / "log.json.tmp-lnk123"));
+    EXPECT_TRUE(fs::exists(tmp.path / "sub" / "log.json.tmp-Ab3xY9"));
+    EXPECT_EQ(remove_save_leftovers(tmp.path / "missing", {"log.json"}), 0u);
+}
+
+TEST(SaveLeftovers, TheNamesReplaceFileUsesMatchThePattern) {
+    // A save that dies between creating its temporary file and the rename
+    // leaves exactly such a name: provoke one with a failing rename that
+    // looks at the name before replace_file cleans up.
+    test::TempDir tmp;
+    static std::string seen;
+    const auto& sys = system_file_ops();
+    const FileOps ops{sys.write, sys.fsync, [](const char* from, const char*) {
+                          seen = fs::path(from).filename().string();
+                          errno = EIO;
+                          return -1;
+                      }};
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_NE(replace_file(tmp.path / "log.json", "[]", ops), "");
+        EXPECT_TRUE(is_save_leftover(seen, {"log.json"})) << seen;
+    }
 }
 
 TEST(ReplaceFile, ALinkStaysALink) {

@@ -107,7 +107,7 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     const std::string text = settings_to_json(in);
     const auto out = settings_from_json(text);
     ASSERT_TRUE(out);
-    EXPECT_TRUE(demod_equal(out->demod, in.demod));
+    EXPECT_TRUE(out->demod == in.demod);
     EXPECT_EQ(out->codeset, in.codeset);
     EXPECT_EQ(out->my_name, in.my_name);
     EXPECT_EQ(out->my_qth, in.my_qth);

@@ -1,6 +1,6 @@
 #pragma once
 // RttyApp on fake devices with its data folder in a temporary folder.
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 #include "settings/test_env.h"
 #include "support/fakes.h"
 

@@ -10,7 +10,7 @@ using zeb::test::logged;
 
 TEST_F(ExportOps, AdifExportWritesTheWholeLog) {
     RttyApp& a = make();
-    a.log = {logged("QQ2ABC", 14080, "CQ WW"), logged("QQ3DEF", 7040, "")};
+    a.logbook.log = {logged("QQ2ABC", 14080, "CQ WW"), logged("QQ3DEF", 7040, "")};
     const std::filesystem::path out = data.base.path / "registro.adi";
     test::spit(out, std::string(5000, 'x')); // an older, longer file
     fake.dialogs.replies.push_back(out);
@@ -21,7 +21,7 @@ TEST_F(ExportOps, AdifExportWritesTheWholeLog) {
     EXPECT_EQ(call.filter.name, "ADIF");
     EXPECT_EQ(call.filter.extensions, std::vector<std::string>{"adi"});
     EXPECT_EQ(call.proposed, "registro.adi");
-    EXPECT_EQ(test::slurp(out), adif(a.log));
+    EXPECT_EQ(test::slurp(out), adif(a.logbook.log));
     EXPECT_EQ(a.status, "Esportati 2 QSO in ADIF");
 }
 
@@ -29,7 +29,7 @@ TEST_F(ExportOps, CabrilloExportProposesAName) {
     RttyApp& a = make();
     a.settings.contest_name = " CQ WW RTTY ";
     a.settings.my_call = "N0CALL";
-    a.log = {logged("QQ2ABC", 14080, "CQ WW RTTY"), logged("QQ3DEF", 7040, "OTHER"),
+    a.logbook.log = {logged("QQ2ABC", 14080, "CQ WW RTTY"), logged("QQ3DEF", 7040, "OTHER"),
              logged("QQ4GHI", 21080, "CQ WW RTTY"), logged("QQ5JKL", 7040, "")};
     const std::filesystem::path out = data.base.path / "cq.log";
     fake.dialogs.replies.push_back(out);
@@ -39,7 +39,7 @@ TEST_F(ExportOps, CabrilloExportProposesAName) {
     EXPECT_EQ(call.filter.name, "Cabrillo");
     EXPECT_EQ(call.filter.extensions, (std::vector<std::string>{"log", "cbr", "txt"}));
     EXPECT_EQ(call.proposed, "CQ_WW_RTTY-N0CALL.log");
-    EXPECT_EQ(test::slurp(out), cabrillo(a.log, "CQ WW RTTY", "N0CALL"));
+    EXPECT_EQ(test::slurp(out), cabrillo(a.logbook.log, "CQ WW RTTY", "N0CALL"));
     EXPECT_EQ(a.status, "Esportati 2 QSO del contest CQ WW RTTY in Cabrillo");
 }
 
@@ -59,7 +59,7 @@ TEST_F(ExportOps, EmptyLogExportsCountZero) {
 
 TEST_F(ExportOps, CancelledExportsAreSilent) {
     RttyApp& a = make();
-    a.log = {logged("QQ2ABC", 14080, "CONTEST")};
+    a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};
     a.status = "prima";
     fake.dialogs.replies = {std::nullopt, std::nullopt};
     a.export_adif();
@@ -71,8 +71,8 @@ TEST_F(ExportOps, CancelledExportsAreSilent) {
 
 TEST_F(ExportOps, WriteErrorsAreReported) {
     RttyApp& a = make();
-    a.log = {logged("QQ2ABC", 14080, "CONTEST")};
-    const auto before = a.log;
+    a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};
+    const auto before = a.logbook.log;
     const std::string missing = std::system_category().message(ENOENT);
     fake.dialogs.replies = {data.base.path / "manca" / "registro.adi", data.base.path / "manca" / "c.log"};
     a.export_adif();
@@ -80,7 +80,7 @@ TEST_F(ExportOps, WriteErrorsAreReported) {
     a.status.clear();
     a.export_cabrillo();
     EXPECT_EQ(a.status, "Errore: " + missing);
-    EXPECT_EQ(a.log, before);
+    EXPECT_EQ(a.logbook.log, before);
     fake.dialogs.replies = {data.base.path};
     a.export_adif();
     EXPECT_EQ(a.status, "Errore: " + std::system_category().message(EISDIR));

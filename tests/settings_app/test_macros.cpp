@@ -5,7 +5,7 @@ class MacroOps : public zeb::test::AppTest {};
 
 namespace {
 
-std::u32string queued(const RttyApp& a) { return std::u32string(a.tx_queue.begin(), a.tx_queue.end()); }
+std::u32string queued(const RttyApp& a) { return std::u32string(a.tx.tx_queue.begin(), a.tx.tx_queue.end()); }
 
 // A UTC clock that moves on by one second at every reading.
 class TickingClock final : public Clock {
@@ -29,14 +29,14 @@ TEST_F(MacroOps, EveryVariableFromTheApplicationState) {
     a.settings.serial_next = 42;
     a.settings.serial_digits = 4;
     a.settings.contest_name = " CQ WW ";
-    a.qso.call = "QQ2ABC";
-    a.qso.name = "Bob";
-    a.qso.rst_sent = "579";
-    a.qso.rst_rcvd = "449";
-    a.qso.srx = "017";
+    a.logbook.qso.call = "QQ2ABC";
+    a.logbook.qso.name = "Bob";
+    a.logbook.qso.rst_sent = "579";
+    a.logbook.qso.rst_rcvd = "449";
+    a.logbook.qso.srx = "017";
     EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>"),
               "QQ1ME|Ada|Roma|QQ2ABC|Bob|579|017|0042|0042| CQ WW |0915|2026-12-18");
-    a.qso.call.clear();
+    a.logbook.qso.call.clear();
     EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>"), "QRZ DE QQ1ME");
 }
 
@@ -66,30 +66,30 @@ TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
         RttyApp& a = make();
         a.settings.contest_mode = c.contest;
         a.settings.serial_next = 7;
-        a.tx_text = "già scritto ";
+        a.tx.tx_text = "già scritto ";
         a.run_macro(c.index);
-        EXPECT_EQ(a.tx_text, "già scritto " + c.expected) << c.index;
-        EXPECT_TRUE(a.tx_queue.empty());
-        EXPECT_FALSE(a.transmitting);
-        EXPECT_FALSE(a.rx_when_done) << "<RX> has no effect in receive";
+        EXPECT_EQ(a.tx.tx_text, "già scritto " + c.expected) << c.index;
+        EXPECT_TRUE(a.tx.tx_queue.empty());
+        EXPECT_FALSE(a.tx.transmitting);
+        EXPECT_FALSE(a.tx.rx_when_done) << "<RX> has no effect in receive";
     }
 }
 
 TEST_F(MacroOps, DuringATransmissionTheTextIsQueued) {
     RttyApp& a = make();
-    a.transmitting = true; // as transmit control leaves it while sending
-    a.tx_text = "box";
+    a.tx.transmitting = true; // as transmit control leaves it while sending
+    a.tx.tx_text = "box";
     a.run_macro(7); // no tags
     EXPECT_EQ(queued(a), U"N0CALL NAME OP QTH ITALIA ");
-    EXPECT_FALSE(a.rx_when_done);
-    a.tx_queue.clear();
+    EXPECT_FALSE(a.tx.rx_when_done);
+    a.tx.tx_queue.clear();
     a.run_macro(5);
     EXPECT_EQ(queued(a), U"\nQRZ? DE N0CALL K\n");
-    EXPECT_TRUE(a.rx_when_done);
-    EXPECT_EQ(a.tx_text, "box");
+    EXPECT_TRUE(a.tx.rx_when_done);
+    EXPECT_EQ(a.tx.tx_text, "box");
 
     a.settings.macros = {{"X", "<TX>è 🎙<RX>"}};
-    a.tx_queue.clear();
+    a.tx.tx_queue.clear();
     a.run_macro(0);
     EXPECT_EQ(queued(a), U"è 🎙");
 }
@@ -98,20 +98,20 @@ TEST_F(MacroOps, TuLogSavesWithTheSerialInForceAndQueues) {
     RttyApp& a = make();
     a.settings.contest_mode = true;
     a.settings.serial_next = 1;
-    a.transmitting = true;
-    a.qso.call = "QQ2ABC";
-    a.qso.srx = "012";
+    a.tx.transmitting = true;
+    a.logbook.qso.call = "QQ2ABC";
+    a.logbook.qso.srx = "012";
     a.run_macro(2);
     EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
-    EXPECT_TRUE(a.rx_when_done);
-    ASSERT_EQ(a.log.size(), 1u);
-    EXPECT_EQ(a.log[0].call, "QQ2ABC");
-    EXPECT_EQ(a.log[0].stx, "001");
-    EXPECT_EQ(a.log[0].srx, "012");
+    EXPECT_TRUE(a.tx.rx_when_done);
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(a.logbook.log[0].call, "QQ2ABC");
+    EXPECT_EQ(a.logbook.log[0].stx, "001");
+    EXPECT_EQ(a.logbook.log[0].srx, "012");
     EXPECT_EQ(a.settings.serial_next, 2u);
     EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
-    EXPECT_TRUE(a.qso.call.empty());
-    EXPECT_EQ(log_on_disk(), a.log);
+    EXPECT_TRUE(a.logbook.qso.call.empty());
+    EXPECT_EQ(log_on_disk(), a.logbook.log);
 }
 
 TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
@@ -119,8 +119,8 @@ TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
     a.settings.contest_mode = true;
     a.run_macro(2);
     EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
-    EXPECT_TRUE(a.log.empty());
-    EXPECT_EQ(a.tx_text, "\nTU N0CALL TEST\n");
+    EXPECT_TRUE(a.logbook.log.empty());
+    EXPECT_EQ(a.tx.tx_text, "\nTU N0CALL TEST\n");
 }
 
 TEST_F(MacroOps, TheExpandedTextIsThatOfTheQsoBeingLogged) {
@@ -128,9 +128,9 @@ TEST_F(MacroOps, TheExpandedTextIsThatOfTheQsoBeingLogged) {
     a.settings.contest_mode = true;
     a.settings.serial_next = 7;
     a.settings.contest_macros = {{"L", "<LOG><CALL> <NR> <SERIAL>"}};
-    a.qso.call = "QQ2ABC";
+    a.logbook.qso.call = "QQ2ABC";
     a.run_macro(0);
-    EXPECT_EQ(a.tx_text, "QQ2ABC 007 007");
+    EXPECT_EQ(a.tx.tx_text, "QQ2ABC 007 007");
     EXPECT_EQ(a.settings.serial_next, 8u);
     EXPECT_EQ(a.settings.contest_macros[0].text, "<LOG><CALL> <NR> <SERIAL>") << "the list is not changed";
 }
@@ -141,11 +141,11 @@ TEST_F(MacroOps, OnlyEntriesOfTheActiveListRun) {
     a.settings.contest_macros = {{"K", "k"}};
     EXPECT_EQ(&a.active_macros(), &a.settings.macros);
     for (std::size_t i = 0; i < 8; ++i) a.run_macro(i);
-    EXPECT_EQ(a.tx_text, "abc");
+    EXPECT_EQ(a.tx.tx_text, "abc");
     a.settings.contest_mode = true;
     EXPECT_EQ(&a.active_macros(), &a.settings.contest_macros);
     a.run_macro(0);
     a.run_macro(1);
     a.run_macro(static_cast<std::size_t>(-1));
-    EXPECT_EQ(a.tx_text, "abck");
+    EXPECT_EQ(a.tx.tx_text, "abck");
 }

@@ -18,17 +18,17 @@ TEST_F(QsoOps, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     a.settings.serial_next = 1;
     a.settings.serial_digits = 3;
     a.settings.dial_khz = 14080.3;
-    a.qso.call = "  qq2abc ";
-    a.qso.srx = " 012 ";
-    a.qso.name = "Zoe";
-    a.qso.rst_rcvd = "579";
-    a.numbers = {"012", "013"};
-    a.tidy_qso_fields();
-    EXPECT_EQ(a.qso.call, "QQ2ABC");
+    a.logbook.qso.call = "  qq2abc ";
+    a.logbook.qso.srx = " 012 ";
+    a.logbook.qso.name = "Zoe";
+    a.logbook.qso.rst_rcvd = "579";
+    a.rx_text.numbers = {"012", "013"};
+    a.logbook.tidy_qso_fields();
+    EXPECT_EQ(a.logbook.qso.call, "QQ2ABC");
     a.save_qso();
 
-    ASSERT_EQ(a.log.size(), 1u);
-    const QsoEntry& e = a.log[0];
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    const QsoEntry& e = a.logbook.log[0];
     EXPECT_EQ(e.call, "QQ2ABC");
     EXPECT_EQ(e.date, "2026-12-18");
     EXPECT_EQ(e.time, "09:15");
@@ -41,22 +41,22 @@ TEST_F(QsoOps, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     EXPECT_EQ(e.rst_rcvd, "579");
     EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
     EXPECT_EQ(a.settings.serial_next, 2u);
-    EXPECT_EQ(a.last_logged_call, "QQ2ABC");
-    EXPECT_EQ(a.qso, QsoEntry{});
-    EXPECT_TRUE(a.numbers.empty());
-    EXPECT_EQ(log_on_disk(), a.log);
+    EXPECT_EQ(a.logbook.last_logged_call, "QQ2ABC");
+    EXPECT_EQ(a.logbook.qso, QsoEntry{});
+    EXPECT_TRUE(a.rx_text.numbers.empty());
+    EXPECT_EQ(log_on_disk(), a.logbook.log);
 }
 
 TEST_F(QsoOps, SaveTrimsAndUpperCasesEvenWithoutTheCleanUp) {
     RttyApp& a = make();
-    a.qso.call = "\tqq9xyz/p \u00a0";
-    a.qso.srx = "77"; // outside contest mode no serials are kept
+    a.logbook.qso.call = "\tqq9xyz/p \u00a0";
+    a.logbook.qso.srx = "77"; // outside contest mode no serials are kept
     a.save_qso();
-    ASSERT_EQ(a.log.size(), 1u);
-    EXPECT_EQ(a.log[0].call, "QQ9XYZ/P");
-    EXPECT_EQ(a.log[0].stx, "");
-    EXPECT_EQ(a.log[0].srx, "");
-    EXPECT_EQ(a.log[0].contest, "");
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(a.logbook.log[0].call, "QQ9XYZ/P");
+    EXPECT_EQ(a.logbook.log[0].stx, "");
+    EXPECT_EQ(a.logbook.log[0].srx, "");
+    EXPECT_EQ(a.logbook.log[0].contest, "");
     EXPECT_EQ(a.status, "QSO con QQ9XYZ/P salvato");
     EXPECT_EQ(a.settings.serial_next, 1u);
 }
@@ -65,14 +65,14 @@ TEST_F(QsoOps, NoCallNoSave) {
     for (const char* call : {"", "   ", "\t\n", "\u3000"}) {
         RttyApp& a = make();
         a.settings.contest_mode = true;
-        a.qso.call = call;
-        a.qso.name = "Bob";
-        a.numbers = {"012"};
+        a.logbook.qso.call = call;
+        a.logbook.qso.name = "Bob";
+        a.rx_text.numbers = {"012"};
         a.save_qso();
         EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
-        EXPECT_TRUE(a.log.empty());
-        EXPECT_EQ(a.qso.name, "Bob");
-        EXPECT_EQ(a.numbers.size(), 1u);
+        EXPECT_TRUE(a.logbook.log.empty());
+        EXPECT_EQ(a.logbook.qso.name, "Bob");
+        EXPECT_EQ(a.rx_text.numbers.size(), 1u);
         EXPECT_EQ(a.settings.serial_next, 1u);
         EXPECT_FALSE(std::filesystem::exists(log_file()));
     }
@@ -83,23 +83,23 @@ TEST_F(QsoOps, DuplicateOnTheSameBandInTheSameContest) {
     a.settings.contest_mode = true;
     a.settings.contest_name = "CQ WW ";
     a.settings.dial_khz = 14080;
-    a.qso.call = "QQ2ABC";
-    EXPECT_FALSE(a.is_dupe());
+    a.logbook.qso.call = "QQ2ABC";
+    EXPECT_FALSE(a.logbook.is_dupe(a.settings));
     a.save_qso();
-    EXPECT_EQ(a.log[0].contest, "CQ WW");
+    EXPECT_EQ(a.logbook.log[0].contest, "CQ WW");
     EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
 
-    a.qso.call = "qq2abc";
-    EXPECT_TRUE(a.is_dupe());
+    a.logbook.qso.call = "qq2abc";
+    EXPECT_TRUE(a.logbook.is_dupe(a.settings));
     a.save_qso();
     EXPECT_EQ(a.status, "QSO n. 002 con QQ2ABC salvato (doppio)");
 
     a.settings.dial_khz = 7040;
-    a.qso.call = "QQ2ABC";
-    EXPECT_FALSE(a.is_dupe());
+    a.logbook.qso.call = "QQ2ABC";
+    EXPECT_FALSE(a.logbook.is_dupe(a.settings));
     a.save_qso();
     EXPECT_EQ(a.status, "QSO n. 003 con QQ2ABC salvato");
-    EXPECT_EQ(a.contest_qso_count(), 3u);
+    EXPECT_EQ(a.logbook.contest_qso_count(a.settings), 3u);
 }
 
 TEST_F(QsoOps, DupeCheckTable) {
@@ -127,26 +127,26 @@ TEST_F(QsoOps, DupeCheckTable) {
     };
     for (const Case& c : cases) {
         RttyApp& a = make();
-        a.log = {logged("QQ2ABC", 14080, "CQ WW"), logged("QQ9OOB", 10, "CQ WW"),
+        a.logbook.log = {logged("QQ2ABC", 14080, "CQ WW"), logged("QQ9OOB", 10, "CQ WW"),
                  logged("QQ2ABC", 7040, "OTHER")};
         a.settings.contest_mode = c.contest_mode;
         a.settings.contest_name = c.contest_name;
         a.settings.dial_khz = c.dial;
-        a.qso.call = c.call;
-        EXPECT_EQ(a.is_dupe(), c.dupe) << c.what;
+        a.logbook.qso.call = c.call;
+        EXPECT_EQ(a.logbook.is_dupe(a.settings), c.dupe) << c.what;
     }
 }
 
 TEST_F(QsoOps, ContestCountAndKey) {
     RttyApp& a = make();
-    a.log = {logged("A1AA", 14080, "CQ WW"), logged("B1BB", 7040, "CQ WW"), logged("C1CC", 7040, "OTHER"),
+    a.logbook.log = {logged("A1AA", 14080, "CQ WW"), logged("B1BB", 7040, "CQ WW"), logged("C1CC", 7040, "OTHER"),
              logged("D1DD", 7040, "")};
     a.settings.contest_name = "\u00a0CQ WW \n";
-    EXPECT_EQ(a.contest_key(), "CQ WW");
-    EXPECT_EQ(a.contest_qso_count(), 2u);
+    EXPECT_EQ(Logbook::contest_key(a.settings), "CQ WW");
+    EXPECT_EQ(a.logbook.contest_qso_count(a.settings), 2u);
     a.settings.contest_name = "  ";
-    EXPECT_EQ(a.contest_key(), "");
-    EXPECT_EQ(a.contest_qso_count(), 1u);
+    EXPECT_EQ(Logbook::contest_key(a.settings), "");
+    EXPECT_EQ(a.logbook.contest_qso_count(a.settings), 1u);
 }
 
 TEST_F(QsoOps, FieldCleanUp) {
@@ -174,13 +174,13 @@ TEST_F(QsoOps, FieldCleanUp) {
     };
     for (const Case& c : cases) {
         RttyApp& a = make();
-        a.qso.call = c.call_in;
-        a.qso.srx = c.srx_in;
-        a.tidy_qso_fields();
-        EXPECT_EQ(a.qso.call, c.call_out) << c.call_in;
-        EXPECT_EQ(a.qso.srx, c.srx_out) << c.srx_in;
-        a.tidy_qso_fields(); // a second frame changes nothing
-        EXPECT_EQ(a.qso.srx, c.srx_out) << c.srx_in;
+        a.logbook.qso.call = c.call_in;
+        a.logbook.qso.srx = c.srx_in;
+        a.logbook.tidy_qso_fields();
+        EXPECT_EQ(a.logbook.qso.call, c.call_out) << c.call_in;
+        EXPECT_EQ(a.logbook.qso.srx, c.srx_out) << c.srx_in;
+        a.logbook.tidy_qso_fields(); // a second frame changes nothing
+        EXPECT_EQ(a.logbook.qso.srx, c.srx_out) << c.srx_in;
     }
 }
 
@@ -189,45 +189,45 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
     a.settings.contest_mode = true;
     // A folder where log.json belongs: the file cannot be replaced.
     test::spit(log_file() / "blocco", "x");
-    a.qso.call = "QQ2ABC";
+    a.logbook.qso.call = "QQ2ABC";
     a.save_qso();
     EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato in memoria, ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
-    ASSERT_EQ(a.log.size(), 1u);
-    EXPECT_EQ(a.qso, QsoEntry{});
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(a.logbook.qso, QsoEntry{});
     EXPECT_EQ(a.settings.serial_next, 2u);
 
-    a.qso.call = "QQ2ABC";
+    a.logbook.qso.call = "QQ2ABC";
     a.save_qso();
     EXPECT_EQ(a.status, "QSO n. 002 con QQ2ABC salvato in memoria (doppio), ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
 
     a.settings.contest_mode = false;
-    a.qso.call = "QQ3DEF";
+    a.logbook.qso.call = "QQ3DEF";
     a.save_qso();
     EXPECT_EQ(a.status, "QSO con QQ3DEF salvato in memoria, ma log.json non è stato scritto: " + sys_text(EISDIR));
 
     a.delete_log_entry(0);
     EXPECT_EQ(a.status, "QSO con QQ2ABC eliminato dal registro, ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
-    EXPECT_EQ(a.log.size(), 2u);
+    EXPECT_EQ(a.logbook.log.size(), 2u);
 
     // Once the way is clear, the next change writes the whole list.
     std::filesystem::remove_all(log_file());
-    a.qso.call = "QQ4GHI";
+    a.logbook.qso.call = "QQ4GHI";
     a.save_qso();
     EXPECT_EQ(a.status, "QSO con QQ4GHI salvato");
-    EXPECT_EQ(log_on_disk(), a.log);
-    EXPECT_EQ(a.log.size(), 3u);
+    EXPECT_EQ(log_on_disk(), a.logbook.log);
+    EXPECT_EQ(a.logbook.log.size(), 3u);
 }
 
 TEST_F(QsoOps, AnInvalidLogIsKeptAsideAtTheFirstSave) {
     const std::string bad = R"([{"call": "QQ2OLD", "freq_khz": "14080"}])";
     test::spit(log_file(), bad);
     RttyApp& a = make();
-    EXPECT_TRUE(a.log.empty());
+    EXPECT_TRUE(a.logbook.log.empty());
     EXPECT_EQ(test::slurp(log_file()), bad);
-    a.qso.call = "QQ2NEW";
+    a.logbook.qso.call = "QQ2NEW";
     a.save_qso();
     EXPECT_EQ(a.status, "QSO con QQ2NEW salvato");
     const auto aside = test::names_starting(data.dir(), "log.json.illeggibile-");
@@ -241,28 +241,28 @@ TEST_F(QsoOps, DeleteRewritesTheLog) {
     test::spit(log_file(), log_to_json({logged("A1AA", 14080, "CQ"), logged("B1BB", 14080, "CQ"),
                                         logged("C1CC", 7040, "CQ")}));
     RttyApp& a = make();
-    ASSERT_EQ(a.log.size(), 3u);
+    ASSERT_EQ(a.logbook.log.size(), 3u);
     a.settings.contest_mode = true;
     a.settings.contest_name = "CQ";
     a.settings.serial_next = 4;
     a.settings.dial_khz = 14080;
-    a.qso.call = "B1BB";
-    EXPECT_TRUE(a.is_dupe());
+    a.logbook.qso.call = "B1BB";
+    EXPECT_TRUE(a.logbook.is_dupe(a.settings));
     a.status = "prima";
 
     a.delete_log_entry(1);
-    EXPECT_FALSE(a.is_dupe());
-    EXPECT_EQ(a.contest_qso_count(), 2u);
+    EXPECT_FALSE(a.logbook.is_dupe(a.settings));
+    EXPECT_EQ(a.logbook.contest_qso_count(a.settings), 2u);
     EXPECT_EQ(a.settings.serial_next, 4u);
     EXPECT_EQ(a.status, "prima");
     ASSERT_EQ(log_on_disk().size(), 2u);
     EXPECT_EQ(log_on_disk()[1].call, "C1CC");
 
     a.delete_log_entry(2); // beyond the end
-    EXPECT_EQ(a.log.size(), 2u);
+    EXPECT_EQ(a.logbook.log.size(), 2u);
     a.delete_log_entry(1);
     a.delete_log_entry(0);
-    EXPECT_TRUE(a.log.empty());
+    EXPECT_TRUE(a.logbook.log.empty());
     EXPECT_EQ(test::slurp(log_file()), "[]");
 }
 
@@ -276,16 +276,16 @@ TEST_F(QsoOps, ScreenshotAndCommandLineRunsNeverWriteTheLog) {
     cli.no_files = true;
     for (const LaunchOptions& launch : {screenshot, cli}) {
         RttyApp& a = make(launch);
-        EXPECT_TRUE(a.log.empty());
+        EXPECT_TRUE(a.logbook.log.empty());
         a.settings.contest_mode = false;
         for (const char* call : {"QQ2ABC", "QQ3DEF"}) {
-            a.qso.call = call;
+            a.logbook.qso.call = call;
             a.save_qso();
         }
         EXPECT_EQ(a.status, "QSO con QQ3DEF salvato");
-        ASSERT_EQ(a.log.size(), 2u);
+        ASSERT_EQ(a.logbook.log.size(), 2u);
         a.delete_log_entry(0);
-        EXPECT_EQ(a.log.size(), 1u);
+        EXPECT_EQ(a.logbook.log.size(), 1u);
         EXPECT_EQ(test::slurp(log_file()), real);
     }
 }

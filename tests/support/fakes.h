@@ -1,6 +1,6 @@
 #pragma once
 // Test doubles for the platform interfaces of RttyApp.
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "audio/audio.h"
 
 #include <chrono>

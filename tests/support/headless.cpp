@@ -1,6 +1,7 @@
 #include "support/headless.h"
 
-#include "app/ui_common.h"
+#include "app/ui/common.h"
+#include "platform/window/fonts.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,16 +38,24 @@ bool Headless::fonts_loaded() {
     return shared_fonts().loaded;
 }
 
-Headless::Headless(ImVec2 display) {
+Headless::Headless(ImVec2 display, bool observe) {
     IMGUI_CHECKVERSION();
     SharedFonts& fonts = shared_fonts();
     ctx_ = ImGui::CreateContext(&fonts.atlas);
     ImGui::SetCurrentContext(ctx_);
+    if (observe) {
+        observer_ = make_frame_recorder();
+        ui::set_observer(observer_.get());
+    }
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing written next to the test
     io.LogFilename = nullptr;
     io.DisplaySize = display;
     io.DeltaTime = 1.0f / 60.0f;
+    // Tests compare vertices with the shapes the program asks for; the
+    // anti-aliased fringe would move them half a pixel in and out.
+    ImGui::GetStyle().AntiAliasedLines = false;
+    ImGui::GetStyle().AntiAliasedFill = false;
     // The key map of the GLFW backend, so widgets see the same indices.
     io.KeyMap[ImGuiKey_Tab] = keys::Tab;
     io.KeyMap[ImGuiKey_LeftArrow] = keys::Left;

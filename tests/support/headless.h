@@ -1,14 +1,17 @@
 #pragma once
 // A Dear ImGui context without a window or renderer, for driving the
 // program's drawing code in tests and benchmarks: fonts built, display
-// 1360 x 860, keys and mouse injected per frame, items found by label.
+// 1360 x 860, anti-aliasing off (vertices lie on the shapes drawn), keys and
+// mouse injected per frame, items found by label.
 //
 // Tests link the zeb_headless library (tests/support/CMakeLists.txt). The
 // benchmark program builds only bench/bench_*.cpp: bench_ui.cpp compiles
-// headless.cpp into it, so other benchmark files include this header only
-// (item and text lookup, items.cpp, is not available there).
-#include "app/platform.h"
-#include "app/ui_common.h"
+// headless.cpp and items.cpp into it, so other benchmark files include this
+// header only; its contexts record nothing (observe = false).
+#include "platform/platform.h"
+#include "app/ui/common.h"
+#include "app/ui/observer.h"
+#include "platform/keys.h"
 #include "support/fakes.h"
 #include "support/temp_data.h" // ScopedDataDir
 
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,14 +28,17 @@
 
 namespace zeb::test {
 
-// Native key codes as the window's backend (GLFW) fills io.KeysDown.
+// Key indices for io.KeysDown: the toolkit's named keys where the harness maps
+// them (io.KeyMap, as the window's backend does), the program's own keys in
+// their slots (platform/keys.h).
 namespace keys {
 inline constexpr int Space = 32;
 inline constexpr int A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
 inline constexpr int Escape = 256, Enter = 257, Tab = 258, Backspace = 259, Insert = 260,
                      Delete = 261, Right = 262, Left = 263, Down = 264, Up = 265, PageUp = 266,
                      PageDown = 267, Home = 268, End = 269;
-inline constexpr int F1 = zeb::ui::KEY_F1, F12 = zeb::ui::KEY_F12;
+// The program's own keys, in the slots where the window layer reports them.
+inline constexpr int F1 = key_slot(Key::F1), F12 = key_slot(Key::F12);
 inline constexpr int KeypadEnter = 335;
 constexpr int f(int n) {
     return F1 + n - 1;
@@ -102,9 +109,13 @@ struct ItemInfo {
     ImVec2 center() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
 };
 
+// The observer that keeps one frame's items and texts (items.cpp).
+std::unique_ptr<ui::DrawObserver> make_frame_recorder();
+
 class Headless {
   public:
-    explicit Headless(ImVec2 display = ImVec2(1360, 860));
+    // `observe`: items and texts are recorded for the lookups below.
+    explicit Headless(ImVec2 display = ImVec2(1360, 860), bool observe = true);
     ~Headless();
     Headless(const Headless&) = delete;
     Headless& operator=(const Headless&) = delete;
@@ -127,19 +138,21 @@ class Headless {
     static bool fonts_loaded();
 
   private:
+    std::unique_ptr<ui::DrawObserver> observer_; // outlives the context
     ImGuiContext* ctx_ = nullptr;
 };
 
 // Items of the last frame whose id is what ImGui gives `label` under the
-// ID stack in force when they were submitted. Needs the link options that
-// the zeb_headless library carries (it wraps ImGui::ItemAdd).
+// ID stack in force when they were submitted (through ImGui's test-engine
+// hooks, see app/ui/observer.h).
 std::vector<ItemInfo> find_items(std::string_view label, std::string_view window = {});
 std::optional<ItemInfo> find_item(std::string_view label, std::string_view window = {});
 // Every item submitted in the last frame (diagnostics).
 const std::vector<ItemInfo>& all_items();
 // Every text drawn in the last frame (labels, button captions, wrapped
-// text, tooltips, the program's own draw-list text), in drawing order. Also
-// from the ItemAdd library: it wraps ImDrawList::AddText.
+// text, tooltips, the program's own draw-list text), in drawing order: the
+// labels widgets give their items and whatever the program draws through
+// its text helpers (app/ui/common.h).
 struct DrawnText {
     std::string text;
     ImVec2 pos;

@@ -3,7 +3,7 @@
 //
 // stb_image comes in as a private copy of each test file that includes this
 // header (as in src/app/logo.cpp), so the helpers sit in an unnamed namespace.
-#include "app/stb_image_private.h"
+#include "app/model/stb_image_private.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,126 +1,86 @@
-// Item and text lookup for the headless harness: the linker routes every
-// call that ImGui's widget code makes to ImGui::ItemAdd, and every call to
-// ImDrawList::AddText, through here (--wrap). The bounding box, id and
-// ID-stack seed of each item, and each drawn text, are kept for one frame.
+// Item and text lookup for the headless harness: the context's observer
+// (app/ui/observer.h) keeps, for one frame, the bounding box, id and
+// ID-stack seed of each item Dear ImGui adds, and each text drawn.
 #include "support/headless.h"
+
+#include "app/ui/observer.h"
 
 #include <imgui_internal.h>
 
-#include <cstring>
+namespace zeb::test {
 
 namespace {
 
 struct Record {
-    zeb::test::ItemInfo info;
+    ItemInfo info;
     ImGuiID seed = 0;   // top of the ID stack
     ImGuiID parent = 0; // the entry below it
 };
 
-struct Store {
-    ImGuiContext* ctx = nullptr;
-    int frame = -1;
-    std::vector<Record> records;
-    std::vector<zeb::test::ItemInfo> infos;
-    std::vector<zeb::test::DrawnText> texts;
-} store;
-
-bool current() {
-    return GImGui && store.ctx == GImGui && store.frame == GImGui->FrameCount;
-}
-
-// Starts the records afresh with the first call of a new frame.
-void touch() {
-    ImGuiContext& g = *GImGui;
-    if (store.ctx != &g || store.frame != g.FrameCount) {
-        store.ctx = &g;
-        store.frame = g.FrameCount;
-        store.records.clear();
-        store.infos.clear();
-        store.texts.clear();
+class FrameRecorder final : public ui::DrawObserver {
+  public:
+    void on_item(ImGuiID id, const ImRect& rect, bool visible) override {
+        touch();
+        const ImGuiWindow* window = GImGui->CurrentWindow;
+        const int depth = window->IDStack.Size;
+        Record r;
+        r.seed = depth > 0 ? window->IDStack[depth - 1] : 0;
+        r.parent = depth > 1 ? window->IDStack[depth - 2] : 0;
+        r.info.id = id;
+        r.info.min = rect.Min;
+        r.info.max = rect.Max;
+        r.info.visible = visible;
+        r.info.window = window->Name;
+        r.info.root = window->RootWindow ? window->RootWindow->Name : window->Name;
+        records.push_back(r);
+        infos.push_back(r.info);
     }
+    void on_label(ImGuiID, std::string_view) override {}
+    void on_text(std::string_view text, ImVec2 pos, ImU32 colour) override {
+        touch();
+        const ImGuiWindow* w = GImGui->CurrentWindow;
+        texts.push_back({std::string(text), pos, colour, w ? std::string(w->Name) : std::string()});
+    }
+
+    bool current() const { return frame == GImGui->FrameCount; }
+
+    std::vector<Record> records;
+    std::vector<ItemInfo> infos;
+    std::vector<DrawnText> texts;
+
+  private:
+    // Starts the records afresh with the first call of a new frame.
+    void touch() {
+        if (frame == GImGui->FrameCount) return;
+        frame = GImGui->FrameCount;
+        records.clear();
+        infos.clear();
+        texts.clear();
+    }
+    int frame = -1;
+};
+
+// The current context's recorder, if its frame is the last one drawn.
+const FrameRecorder* recorder() {
+    const auto* r = dynamic_cast<const FrameRecorder*>(ui::observer());
+    return r && r->current() ? r : nullptr;
 }
 
-void record_text(const ImVec2& pos, ImU32 col, const char* begin, const char* end) {
-    if (!GImGui || !begin) return;
-    touch();
-    if (!end) end = begin + std::strlen(begin);
-    const ImGuiWindow* w = GImGui->CurrentWindow;
-    store.texts.push_back(
-        {std::string(begin, end), pos, col, w ? std::string(w->Name) : std::string()});
-}
-
-bool window_matches(const zeb::test::ItemInfo& item, std::string_view window) {
+bool window_matches(const ItemInfo& item, std::string_view window) {
     if (window.empty() || item.window == window || item.root == window) return true;
     // Child windows are named "Parent/child_XXXXXXXX".
-    return item.window.size() > window.size() &&
-           item.window.compare(0, window.size(), window) == 0 && item.window[window.size()] == '/';
+    return item.window.size() > window.size() && item.window.compare(0, window.size(), window) == 0 &&
+           item.window[window.size()] == '/';
 }
 
 } // namespace
 
-bool real_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb,
-                   ImGuiItemFlags flags) __asm__("__real__ZN5ImGui7ItemAddERK6ImRectjPS1_i");
-bool wrap_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb,
-                   ImGuiItemFlags flags) __asm__("__wrap__ZN5ImGui7ItemAddERK6ImRectjPS1_i");
-
-bool wrap_item_add(const ImRect& bb, ImGuiID id, const ImRect* nav_bb, ImGuiItemFlags flags) {
-    ImGuiContext& g = *GImGui;
-    ImGuiWindow* window = g.CurrentWindow;
-    const int depth = window->IDStack.Size;
-    const ImGuiID seed = depth > 0 ? window->IDStack[depth - 1] : 0;
-    const ImGuiID parent = depth > 1 ? window->IDStack[depth - 2] : 0;
-    const bool visible = real_item_add(bb, id, nav_bb, flags);
-    if (id != 0) {
-        touch();
-        Record r;
-        r.info.id = id;
-        r.info.min = bb.Min;
-        r.info.max = bb.Max;
-        r.info.visible = visible;
-        r.info.window = window->Name;
-        r.info.root = window->RootWindow ? window->RootWindow->Name : window->Name;
-        r.seed = seed;
-        r.parent = parent;
-        store.records.push_back(r);
-        store.infos.push_back(r.info);
-    }
-    return visible;
-}
-
-void real_add_text_font(
-    ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
-    const char* begin, const char* end, float wrap_width,
-    const ImVec4*
-        clip) __asm__("__real__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4");
-void wrap_add_text_font(
-    ImDrawList* self, const ImFont* font, float size, const ImVec2& pos, ImU32 col,
-    const char* begin, const char* end, float wrap_width,
-    const ImVec4*
-        clip) __asm__("__wrap__ZN10ImDrawList7AddTextEPK6ImFontfRK6ImVec2jPKcS7_fPK6ImVec4");
-void real_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
-                   const char* end) __asm__("__real__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_");
-void wrap_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
-                   const char* end) __asm__("__wrap__ZN10ImDrawList7AddTextERK6ImVec2jPKcS4_");
-
-// (The short form calls the long one inside ImGui, unwrapped: one record each.)
-void wrap_add_text_font(ImDrawList* self, const ImFont* font, float size, const ImVec2& pos,
-                        ImU32 col, const char* begin, const char* end, float wrap_width,
-                        const ImVec4* clip) {
-    record_text(pos, col, begin, end);
-    real_add_text_font(self, font, size, pos, col, begin, end, wrap_width, clip);
-}
-
-void wrap_add_text(ImDrawList* self, const ImVec2& pos, ImU32 col, const char* begin,
-                   const char* end) {
-    record_text(pos, col, begin, end);
-    real_add_text(self, pos, col, begin, end);
-}
-
-namespace zeb::test {
+std::unique_ptr<ui::DrawObserver> make_frame_recorder() { return std::make_unique<FrameRecorder>(); }
 
 const std::vector<DrawnText>& drawn_texts() {
     static const std::vector<DrawnText> none;
-    return current() ? store.texts : none;
+    const FrameRecorder* r = recorder();
+    return r ? r->texts : none;
 }
 
 std::string drawn_text() {
@@ -134,8 +94,7 @@ std::string drawn_text() {
 
 std::optional<DrawnText> find_text(std::string_view part, std::string_view window) {
     for (const DrawnText& t : drawn_texts()) {
-        if (!window.empty() && t.window != window &&
-            t.window.rfind(std::string(window) + "/", 0) != 0)
+        if (!window.empty() && t.window != window && t.window.rfind(std::string(window) + "/", 0) != 0)
             continue;
         if (t.text.find(part) != std::string::npos) return t;
     }
@@ -144,14 +103,14 @@ std::optional<DrawnText> find_text(std::string_view part, std::string_view windo
 
 std::vector<ItemInfo> find_items(std::string_view label, std::string_view window) {
     std::vector<ItemInfo> out;
-    if (!current()) return out;
-    for (const Record& r : store.records) {
+    const FrameRecorder* rec = recorder();
+    if (!rec) return out;
+    for (const Record& r : rec->records) {
         if (!window_matches(r.info, window)) continue;
         // A widget labelled `label`, or an unlabelled one under PushID(label)
         // (menu items are drawn that way).
         const bool own = ImHashStr(label.data(), label.size(), r.seed) == r.info.id;
-        const bool pushed =
-            r.info.id == r.seed && ImHashStr(label.data(), label.size(), r.parent) == r.seed;
+        const bool pushed = r.info.id == r.seed && ImHashStr(label.data(), label.size(), r.parent) == r.seed;
         if (own || pushed) out.push_back(r.info);
     }
     return out;
@@ -165,7 +124,8 @@ std::optional<ItemInfo> find_item(std::string_view label, std::string_view windo
 
 const std::vector<ItemInfo>& all_items() {
     static const std::vector<ItemInfo> none;
-    return current() ? store.infos : none;
+    const FrameRecorder* r = recorder();
+    return r ? r->infos : none;
 }
 
 std::optional<WindowInfo> find_window(std::string_view name) {
@@ -175,8 +135,8 @@ std::optional<WindowInfo> find_window(std::string_view name) {
     return WindowInfo{w->Pos, w->Size, w->Collapsed, w->Active};
 }
 
-bool Headless::click_item(const std::function<void()>& draw, std::string_view label,
-                          std::string_view window, int button) {
+bool Headless::click_item(const std::function<void()>& draw, std::string_view label, std::string_view window,
+                          int button) {
     auto item = find_item(label, window);
     if (!item || !item->visible) return false;
     click(draw, item->center(), button);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <random>
-#include <thread>
 #include <variant>
 
 #include <sys/stat.h>
@@ -272,14 +271,20 @@ TEST_F(ReadWavFile, ReadsTheWholeFile) {
             ASSERT_EQ(got.value()[i], float(pcm[i]) / 32768.0f) << i;
     };
     expect_all(read_wav(put("big.wav", wav)));
+}
 
-    // A pipe has no size to go by: it is read in pieces until it ends.
+TEST_F(ReadWavFile, PipesAndDevicesAreRefusedWithoutWaiting) {
+    // Opened the ordinary way, a FIFO waits for a writer for good and
+    // /dev/zero is read until the memory runs out.
     const auto fifo = dir_ / "pipe.wav";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] { put("pipe.wav", wav); });
-    const auto got = read_wav(fifo);
-    writer.join();
-    expect_all(got);
+    ::alarm(60); // a hang becomes a failure
+    for (const std::filesystem::path& p : {fifo, std::filesystem::path("/dev/zero")}) {
+        const auto got = read_wav(p);
+        ASSERT_FALSE(got.ok()) << p;
+        EXPECT_EQ(got.error(), "non è un file regolare") << p;
+    }
+    ::alarm(0);
 }
 
 TEST_F(ReadWavFile, ErrorsAreTheSystemsOrTheFormats) {

@@ -1,4 +1,4 @@
-#include "app/dialogs_zenity.h"
+#include "platform/posix/zenity_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,33 @@ TEST_F(FakeZenity, ChosenPathIsReturnedAndArgumentsArriveWhole) {
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->string(), "/data/in.wav");
     EXPECT_EQ(recorded(), (Args{"--file-selection", "--file-filter=Registrazione WAV | *.wav *.WAV"}));
+}
+
+TEST_F(FakeZenity, TheWholeAnswerIsThePathLessItsFinalLineFeed) {
+    // A name may hold a line feed; cutting at it would name another file.
+    struct Case {
+        const char* printed; // printf format
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/tmp/a\\nb.wav\\n", "/tmp/a\nb.wav"},
+        {"/tmp/a\\n\\n", "/tmp/a\n"},
+        {"/tmp/fine.wav", "/tmp/fine.wav"},
+        {"\\n/tmp/x.wav\\n", "\n/tmp/x.wav"},
+    };
+    zeb::ZenityDialogs d;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        script(std::string("printf '") + c.printed + "'");
+        const auto saved = d.save_file({"ADIF", {"adi"}}, "log.adi");
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->string(), c.path);
+        const auto opened = d.open_file({"WAV", {"wav"}});
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->string(), c.path);
+    }
+    script("printf '\\n'"); // only the final line feed: no path
+    EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
 }
 
 TEST_F(FakeZenity, CancelFailureAndEmptyAnswerGiveNothing) {

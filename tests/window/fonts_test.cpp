@@ -1,5 +1,5 @@
-#include "app/ui_common.h"
-#include "app/ui_fonts.h"
+#include "app/ui/common.h"
+#include "platform/window/fonts.h"
 
 #include <gtest/gtest.h>
 

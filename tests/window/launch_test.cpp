@@ -1,4 +1,4 @@
-#include "app/rtty_app.h"
+#include "app/model/rtty_app.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/logo.h"
+#include "app/model/logo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "app/screenshot.h"
+#include "app/model/screenshot.h"
+#include "platform/window/gl_image.h"
 
 #include "support/image.h"
 #include "support/temp_data.h"
@@ -105,7 +106,8 @@ TEST(Screenshot, GlRowsAreFlippedAndMadeOpaque) {
     // 2 x 3, bottom row first as glReadPixels gives it; alpha as read is 0.
     std::vector<std::uint8_t> rows;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 2; ++x) rows.insert(rows.end(), {std::uint8_t(y), std::uint8_t(x), 9, 0});
+        for (int x = 0; x < 2; ++x)
+            for (int v : {y, x, 9, 0}) rows.push_back(static_cast<std::uint8_t>(v));
     const zeb::Image img = zeb::image_from_gl_rows(2, 3, rows.data());
     ASSERT_EQ(img.width, 2);
     ASSERT_EQ(img.height, 3);

@@ -1,0 +1,46 @@
+#pragma once
+// The QSO log, the QSO being entered, the dupe check, contest numbering and
+// the exports.
+#include "settings/qso.h"
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zeb {
+
+struct Settings;
+
+// What a change to the log does with log.json.
+enum class LogWrite {
+    MemoryOnly, // screenshot mode and the command-line tool: nothing is written
+    File,       // log.json is written at once
+    OtherCopy,  // another copy holds the data folder: kept in memory, and the message says why
+};
+inline constexpr const char* OTHER_COPY_REASON = "un'altra copia di ZEB-TTY sta usando la cartella dei dati";
+
+struct Logbook {
+    // The contest's name as logged: trimmed.
+    static std::string contest_key(const Settings& s);
+    // In contest mode: the QSO's call already worked on this band in this contest.
+    bool is_dupe(const Settings& s) const;
+    std::size_t contest_qso_count(const Settings& s) const;
+    // The call upper-cased without stray characters; the received serial reduced to one.
+    void tidy_qso_fields();
+    // Logs the current QSO at `utc` (contest serial and numbering included),
+    // writing log.json as `write` says; the operator's message.
+    std::string save_qso(Settings& s, std::chrono::system_clock::time_point utc, LogWrite write);
+    // Deletes one entry; a message only when log.json was not written.
+    std::string delete_entry(std::size_t index, LogWrite write);
+    // The operator's message for each export.
+    std::string export_adif(const std::filesystem::path& path) const;
+    std::string export_cabrillo(const std::filesystem::path& path, const Settings& s) const;
+
+    std::vector<QsoEntry> log;
+    QsoEntry qso;
+    std::string last_logged_call; // heard words do not propose it again
+};
+
+} // namespace zeb

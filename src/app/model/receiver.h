@@ -1,0 +1,68 @@
+#pragma once
+// The receive path without any drawing or owner: samples in; reception
+// state, AFC, tuning scope and waterfall rows updated; decoded characters out
+// to a sink. RttyApp owns one; the command-line decoder builds one alone.
+#include "app/model/scope_ring.h"
+#include "app/model/waterfall_image.h"
+#include "dsp/demodulator.h"
+#include "spectrum/afc.h"
+#include "spectrum/spectrum.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zeb {
+
+inline constexpr int WF_WIDTH = 557;
+inline constexpr int WF_HEIGHT = 180;
+inline constexpr std::size_t SCOPE_LEN = 1100;
+
+// Where the decoded characters go, each as the demodulator produces it
+// (bell and carriage return included).
+class CharSink {
+public:
+    virtual ~CharSink() = default;
+    virtual void on_char(char32_t c) = 0;
+    // The squelch opened after a quiet spell, before this sample's characters.
+    virtual void on_reception_start() {}
+};
+
+// What a block needs from whoever feeds it.
+struct BlockOptions {
+    bool afc_allowed = true;     // not while the own transmission is on the air (loop test aside)
+    float waterfall_gain = 0.0f; // the operator's contrast, dB
+};
+
+struct Receiver {
+    Receiver(const DemodSettings& s, CodeSet codeset, bool uos);
+
+    // The operator's choices, applied to the demodulator when they differ
+    // from `applied`; the code set and unshift-on-space every time.
+    void follow(const DemodSettings& wanted, CodeSet codeset, bool uos);
+    // One block of received samples. The AFC retunes `tuning.mark`, the
+    // operator's Mark; the demodulator follows on the next follow().
+    void process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
+
+    Demodulator demod;
+    // The settings last given to the demodulator, as given: demod.settings
+    // holds them as in force, with the tones clamped into the band.
+    DemodSettings applied;
+    Spectrum spectrum;
+    AfcState afc_state; // the pair the last spectrum rows agreed on
+    WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
+    PairRing<SCOPE_LEN> scope;
+    float scope_peak = 0.1f;
+    bool receiving = false;          // a reception is under way (squelch open, or shut for under 2 s)
+    std::uint64_t quiet_samples = 0; // samples since the squelch last was open
+    CharSink* sink = nullptr;        // not owned; nothing is delivered without one
+
+private:
+    void afc(DemodSettings& tuning);
+    void squelch_step();
+    void paint_rows(float gain);
+    std::vector<char32_t> chars_; // per-sample character buffer, kept to avoid allocating
+};
+
+} // namespace zeb

@@ -1,0 +1,123 @@
+#pragma once
+// The application object: owns every piece of state for the whole run, as a
+// few parts with their own rooms (receiver, received text, sources,
+// transmitter, logbook, windows); the operations that join them are its own.
+#include "app/model/logbook.h"
+#include "app/model/receive_text.h"
+#include "app/model/receiver.h"
+#include "app/model/sources.h"
+#include "app/model/transmitter.h"
+#include "app/model/windows.h"
+#include "platform/dir_lock.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zeb {
+
+struct LaunchOptions {
+    std::optional<std::filesystem::path> screenshot;
+    bool contest = false;
+    bool show_macros = false;
+    // Not a command-line option: set by the command-line tool, which must not
+    // read or write the operator's files.
+    bool no_files = false;
+
+    static LaunchOptions parse(int argc, const char* const* argv);
+};
+
+// A second copy of the program on the same data folder only reads it.
+inline constexpr const char* OTHER_COPY_INFO =
+    "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
+
+class RttyApp {
+public:
+    // `preset` replaces load_settings (command-line tool); otherwise as at start-up.
+    RttyApp(Platform platform, LaunchOptions launch, std::optional<Settings> preset = {});
+    ~RttyApp();
+    RttyApp(const RttyApp&) = delete;
+    RttyApp& operator=(const RttyApp&) = delete;
+
+    // ---- frame (drawing parts need a current ImGui context) ----
+    void setup_ui(); // logo texture and theme, once the drawing context exists
+    void update();   // one whole frame
+    void frame_io(); // frame steps 1-5: time, demod settings, transmit, receive, autosave
+    void screenshot_step(); // screenshot mode: capture after 120 frames, write, close
+
+    // ---- operations ----
+    // Recording, then the receiver: what every received block goes through.
+    void receive_block(std::span<const float> block);
+    void run_samples_demo(std::size_t n);
+    void receive_step(double dt);
+    void play_file(std::size_t n); // the file source's share of a receive step
+    void autosave_step();
+    void demod_step();
+    void open_input();
+    void open_file();
+    void toggle_record();
+    void finish_recording_at_limit();
+    void save_text();
+    void set_source(Source s); // what the source switch does on a change
+    void tune_pointer(double freq, bool secondary);
+    void find_signal();
+    void save_qso();
+    void delete_log_entry(std::size_t index);
+    void export_adif();
+    void export_cabrillo();
+    std::string expand_macro(const std::string& text) const;
+    void run_macro(std::size_t index);
+    const std::vector<Macro>& active_macros() const;
+
+    // ---- drawing (src/app/ui) ----
+    void apply_theme();
+    void top_bar();
+    void transmit_panel();
+    void control_panel(); // the right-hand panel around controls()
+    void controls();
+    void central_area();
+    void waterfall();
+    void rx_view();
+
+    // ---- members owning resources, in release order ----
+    Platform platform;
+    zeb::platform::DirLock data_claim; // this copy's claim on the data folder
+    Settings settings;
+    std::string saved_json;
+    Receiver receiver;
+    ReceiveText rx_text;
+    Sources sources;
+    Transmitter tx;
+    Logbook logbook;
+    TextureId wf_texture = 0;
+    TextureId logo = 0;
+
+    // ---- windows ----
+    SettingsWindow settings_window;
+    LogWindow log_window;
+    GuideWindow guide_window;
+
+    // ---- plain values ----
+    std::string status;
+    LaunchOptions launch;
+    std::chrono::steady_clock::time_point settings_check_time;
+    std::chrono::steady_clock::time_point last_frame;
+    std::uint32_t frame_count = 0;
+    bool screenshot_requested = false;
+
+    bool writes_files() const { return !launch.screenshot && !launch.no_files; }
+    // Whether settings.json and log.json may be written: not while another copy holds the folder.
+    bool may_write() const { return writes_files() && !data_claim.busy(); }
+    // What a change to the log does with log.json.
+    LogWrite log_write() const {
+        return !writes_files() ? LogWrite::MemoryOnly : may_write() ? LogWrite::File : LogWrite::OtherCopy;
+    }
+};
+
+} // namespace zeb

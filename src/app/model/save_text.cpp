@@ -1,0 +1,29 @@
+// "💾 Salva il testo ricevuto…": every line of the view, not only the shown ones.
+#include "app/model/rtty_app.h"
+#include "app/model/text_words.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zeb {
+
+void RttyApp::save_text() {
+    if (!platform.dialogs) return;
+    const auto path = platform.dialogs->save_file(FileFilter{"Testo", {"txt"}}, "ricevuto.txt");
+    if (!path) return;
+    const std::string text = all_text(rx_text.lines);
+    // A lost save must not pass for a done one: report what went wrong.
+    std::FILE* f = std::fopen(path->c_str(), "wb");
+    if (!f) {
+        status = "Impossibile salvare il testo: " + std::string(std::strerror(errno));
+        return;
+    }
+    errno = 0;
+    const std::size_t written = std::fwrite(text.data(), 1, text.size(), f);
+    int err = (written == text.size()) ? 0 : (errno ? errno : EIO);
+    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+    if (err != 0) status = "Impossibile salvare il testo: " + std::string(std::strerror(err));
+}
+
+} // namespace zeb

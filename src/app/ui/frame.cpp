@@ -1,0 +1,46 @@
+// One whole frame: the frame steps, keys, panels, windows and the screenshot.
+#include "app/model/logo.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
+
+namespace zeb {
+
+namespace {
+bool pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, false); }
+} // namespace
+
+void RttyApp::setup_ui() {
+    if (platform.window && logo == 0) {
+        if (auto img = logo_rgba(); img && img->width > 0 && img->height > 0)
+            logo = platform.window->update_texture(0, img->width, img->height, img->rgba.data());
+    }
+    apply_theme();
+}
+
+void RttyApp::update() {
+    frame_io();
+
+    // Keys act wherever the keyboard focus is and whatever modifiers are held.
+    for (int i = 0; i < 8; ++i)
+        if (ui::key_pressed(function_key(i + 1))) run_macro(static_cast<std::size_t>(i));
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && tx.transmitting) {
+        // stop_tx: arrives with transmit control (nothing transmits before it).
+    }
+    if (ui::key_pressed(Key::F12)) {
+        // start_tx / stop_tx: arrive with transmit control.
+    }
+
+    top_bar();
+    transmit_panel();
+    control_panel();
+    central_area();
+
+    settings_window.draw(*this);
+    log_window.draw(*this);
+    guide_window.draw();
+
+    ++frame_count;
+    screenshot_step();
+}
+
+} // namespace zeb

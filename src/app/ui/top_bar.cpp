@@ -1,0 +1,173 @@
+// The top bar: name, File menu, window toggles, source and contest switches,
+// UTC clock, theme button and recording indicator.
+#include "app/model/format.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
+#include "app/ui/panels.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zeb {
+
+namespace {
+
+// A choice drawn as a label that shows whether it is the current one.
+bool choice(const char* label, bool selected) {
+    return ImGui::Selectable(label, selected, 0, ImGui::CalcTextSize(label, nullptr, true));
+}
+
+enum class MenuAction { None, OpenFile, Record, SaveText, Adif, Cabrillo, Quit };
+
+// The File menu: the entry only records its choice; the operation runs once
+// the menu has closed (it may open a dialog).
+MenuAction file_menu(bool recording) {
+    MenuAction action = MenuAction::None;
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+    const bool menu_clicked = ImGui::Button("File");
+    ImGui::PopStyleColor();
+    if (menu_clicked) ImGui::OpenPopup("##file_menu");
+    if (ImGui::IsPopupOpen("##file_menu"))
+        ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    if (ImGui::BeginPopup("##file_menu")) {
+        if (ImGui::MenuItem("📂 Apri registrazione WAV…")) action = MenuAction::OpenFile;
+        if (ImGui::MenuItem(recording ? "⏹ Ferma registrazione"
+                                      : "⏺ Registra l'audio ricevuto…"))
+            action = MenuAction::Record;
+        if (ImGui::MenuItem("💾 Salva il testo ricevuto…")) action = MenuAction::SaveText;
+        if (ImGui::MenuItem("📤 Esporta registro ADIF…")) action = MenuAction::Adif;
+        if (ImGui::MenuItem("🏁 Esporta contest in Cabrillo…")) action = MenuAction::Cabrillo;
+        ImGui::Separator();
+        if (ImGui::MenuItem("Esci")) action = MenuAction::Quit;
+        if (action != MenuAction::None) ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    return action;
+}
+
+void run_menu_action(RttyApp& app, MenuAction action) {
+    switch (action) {
+    case MenuAction::None:
+        break;
+    case MenuAction::OpenFile:
+        app.open_file();
+        break;
+    case MenuAction::Record:
+        app.toggle_record();
+        break;
+    case MenuAction::SaveText:
+        app.save_text();
+        break;
+    case MenuAction::Adif:
+        app.export_adif();
+        break;
+    case MenuAction::Cabrillo:
+        app.export_cabrillo();
+        break;
+    case MenuAction::Quit:
+        if (app.platform.window) app.platform.window->request_close();
+        break;
+    }
+}
+
+void window_buttons(RttyApp& app) {
+    ImGui::SameLine();
+    if (ImGui::Button("⚙ Impostazioni")) app.settings_window.open = !app.settings_window.open;
+    ImGui::SameLine();
+    const std::string log_label = "📒 Registro (" + uint_text(app.logbook.log.size()) + ")";
+    if (ImGui::Button(log_label.c_str())) app.log_window.open = !app.log_window.open;
+    ImGui::SameLine();
+    if (ImGui::Button("❓ Guida")) app.guide_window.open = !app.guide_window.open;
+}
+
+// Sound card and demo, the contest switch, the file source; the source chosen.
+Source source_switches(RttyApp& app) {
+    const Source source = app.sources.source;
+    Source chosen = source;
+    ui::text("Sorgente:");
+    ImGui::SameLine();
+    if (choice("🎧 Scheda audio", source == Source::SoundCard)) chosen = Source::SoundCard;
+    ImGui::SameLine();
+    if (choice("▶ Demo", source == Source::Demo)) chosen = Source::Demo;
+
+    ui::vertical_separator();
+
+    {
+        const bool on = app.settings.contest_mode;
+        const char* label = on ? "CONTEST###contest" : "Contest###contest";
+        if (on) ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 80, 90));
+        if (choice(label, false)) app.settings.contest_mode = !on;
+        if (on) ImGui::PopStyleColor();
+        ui::tooltip("Modalità contest: numeri progressivi, macro contest, controllo dei doppi");
+    }
+
+    ImGui::SameLine();
+    if (choice("📁 File", source == Source::File)) {
+        if (!app.sources.file_samples.empty())
+            chosen = Source::File;
+        else
+            app.open_file(); // selects the file source itself once a file is loaded
+    }
+    return chosen;
+}
+
+// Recording indicator, UTC clock and theme button, ending at the bar's right edge.
+void right_group(RttyApp& app) {
+    const ImGuiStyle& st = ImGui::GetStyle();
+    const char* theme = app.settings.dark ? "☀" : "🌙";
+    const std::string clock = format_utc(app.platform.clock->utc_now(), "%H:%M:%S UTC");
+    std::string rec;
+    if (app.sources.recorder)
+        rec = "⏺ REC " + whole(static_cast<double>(app.sources.recorder->samples()) / SAMPLE_RATE) + "s";
+    float width = ImGui::CalcTextSize(theme).x + 2 * st.FramePadding.x + st.ItemSpacing.x +
+                  ImGui::CalcTextSize(clock.c_str()).x;
+    if (!rec.empty()) width += ImGui::CalcTextSize(rec.c_str()).x + st.ItemSpacing.x;
+    ImGui::SameLine();
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
+    if (!rec.empty()) {
+        ui::text_coloured(ui::rgbv(255, 80, 80), rec);
+        ImGui::SameLine();
+    }
+    ui::text(clock);
+    ImGui::SameLine();
+    if (ImGui::Button(theme)) {
+        app.settings.dark = !app.settings.dark;
+        app.apply_theme();
+    }
+    ui::tooltip("Tema chiaro/scuro");
+}
+
+} // namespace
+
+void RttyApp::top_bar() {
+    ui::begin_edge_bar(ui::TOP_BAR, false);
+    const Source before = sources.source; // open_file may change it while the bar is drawn
+    ImGui::Dummy(ImVec2(0, 2));
+
+    if (logo != 0) {
+        ImGui::Image(reinterpret_cast<ImTextureID>(logo), ImVec2(30, 30));
+        ImGui::SameLine();
+    }
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushFont(ui::font(false, 18));
+    ui::text_coloured(ui::rgbv(255, 80, 90), "ZEB-TTY");
+    ImGui::PopFont();
+
+    ui::vertical_separator();
+    const MenuAction action = file_menu(sources.recorder.has_value());
+    window_buttons(*this);
+    ui::vertical_separator();
+    const Source chosen = source_switches(*this);
+    right_group(*this);
+
+    ImGui::Dummy(ImVec2(0, 2));
+    ImGui::End();
+
+    if (chosen != before) set_source(chosen);
+    run_menu_action(*this, action);
+}
+
+} // namespace zeb

@@ -1,0 +1,58 @@
+#include "platform/dir_lock.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zeb::platform {
+
+DirLock DirLock::claim(const std::filesystem::path& lock_file) {
+    DirLock lock;
+    // Close-on-exec: a dialog program started later must not keep the claim
+    // alive after we end.
+    const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        lock.state_ = State::Failed;
+        lock.error_ = std::system_category().message(errno);
+        return lock;
+    }
+    // flock, not fcntl: its lock belongs to this open file, so closing another
+    // descriptor of the same file elsewhere in the process does not drop it.
+    int r = 0;
+    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) {
+        const int e = errno;
+        ::close(fd);
+        lock.state_ = e == EWOULDBLOCK ? State::Busy : State::Failed;
+        if (lock.state_ == State::Failed) lock.error_ = std::system_category().message(e);
+        return lock;
+    }
+    lock.fd_ = fd;
+    lock.state_ = State::Held;
+    return lock;
+}
+
+DirLock::~DirLock() {
+    if (fd_ >= 0) ::close(fd_); // closing the only descriptor releases the lock
+}
+
+DirLock::DirLock(DirLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::None)),
+      error_(std::move(other.error_)) {}
+
+DirLock& DirLock::operator=(DirLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        state_ = std::exchange(other.state_, State::None);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+} // namespace zeb::platform

@@ -1,0 +1,152 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zeb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::ptrdiff_t system_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+// Writes all of `text`, retrying short writes.
+int write_all(int fd, std::string_view text, const FileOps& ops) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const std::ptrdiff_t n = ops.write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Creates "<file>.tmp-XXXXXX" in `folder` as mkstemp would, but with mode
+// 0666 less the umask, as any new file; mkstemp's is 0600 whatever the umask.
+int create_temp(const fs::path& folder, const std::string& file, std::string& name) {
+    std::random_device rng;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix(TEMP_SUFFIX_LENGTH, '0');
+        for (char& c : suffix) c = TEMP_CHARS[rng() % TEMP_CHARS.size()];
+        name = (folder / (file + std::string(TEMP_MARK) + suffix)).string();
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+std::string errno_text(int e) { return std::system_category().message(e); }
+
+namespace {
+
+// Reads all of `fd` into `text`; 0 or the error. A file too big for memory
+// is an error like any other: the caller must not end for it.
+int read_all(int fd, std::string& text) {
+    try {
+        // Room for the whole file at once: a big log is not copied as it grows.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            text.reserve(static_cast<std::size_t>(st.st_size));
+        }
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return errno;
+            }
+            if (n == 0) return 0;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    } catch (const std::length_error&) {
+        return ENOMEM;
+    }
+}
+
+} // namespace
+
+FileRead read_file(const fs::path& path) {
+    FileRead r;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.missing = errno == ENOENT;
+        r.error = errno_text(errno);
+        return r;
+    }
+    std::string text;
+    const int err = read_all(fd, text);
+    ::close(fd);
+    if (err != 0) {
+        text = std::string(); // the memory back before anything else is tried
+        r.error = errno_text(err);
+        return r;
+    }
+    r.text = std::move(text);
+    return r;
+}
+
+const FileOps& system_file_ops() {
+    static const FileOps ops{system_write, ::fsync, ::rename};
+    return ops;
+}
+
+std::string replace_file(const fs::path& link_or_file, std::string_view text, const FileOps& ops) {
+    // Through a symbolic link, replace the file it points to, not the link.
+    fs::path path = link_or_file;
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec))) {
+        const fs::path real = fs::weakly_canonical(path, ec);
+        if (!ec) path = real;
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::string name;
+    const int fd = create_temp(folder, path.filename().string(), name);
+    if (fd < 0) return errno_text(errno);
+
+    // Keep the old file's permissions; a new file has the umask's.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+
+    int err = write_all(fd, text, ops);
+    if (err == 0 && ops.fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ops.rename(name.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(name.c_str());
+        return errno_text(err);
+    }
+    // The rename itself reaches the disk with the folder's entry.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+std::string write_file(const fs::path& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno_text(errno);
+    int err = write_all(fd, text, system_file_ops());
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err == 0 ? std::string() : errno_text(err);
+}
+
+} // namespace zeb

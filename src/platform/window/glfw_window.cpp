@@ -1,0 +1,207 @@
+#include "platform/window/glfw_window.h"
+
+#include "platform/window/frame_pacing.h"
+#include "platform/window/keys.h"
+#include "platform/window/gl_image.h"
+#include "platform/window/posix/x11.h"
+
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cfloat>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zeb {
+
+namespace {
+
+// GLFW reports errors through a plain callback; the last one is what the
+// operator sees if the window cannot be made.
+std::string& last_glfw_error() {
+    static std::string text;
+    return text;
+}
+
+void on_glfw_error(int code, const char* description) {
+    last_glfw_error() = description ? description : ("GLFW error " + std::to_string(code));
+}
+
+std::string failure(const char* fallback) {
+    return last_glfw_error().empty() ? std::string(fallback) : last_glfw_error();
+}
+
+} // namespace
+
+std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::string& error) {
+    last_glfw_error().clear();
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        error = failure("GLFW cannot be initialised");
+        return nullptr;
+    }
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown by show(), once there is something to draw
+    set_class_hints("ZEB-TTY");
+    if (options.background) {
+        glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+        glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+    }
+    GLFWwindow* w = glfwCreateWindow(1360, 860, "ZEB-TTY", nullptr, nullptr);
+    if (!w) {
+        error = failure("the window cannot be created");
+        glfwTerminate();
+        return nullptr;
+    }
+    std::unique_ptr<GlfwWindow> win(new GlfwWindow(w));
+
+    glfwSetWindowSizeLimits(w, 1000, 640, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
+        std::vector<std::uint8_t> px = options.icon->rgba;
+        GLFWimage icon{options.icon->width, options.icon->height, px.data()};
+        glfwSetWindowIcon(w, 1, &icon);
+    } else {
+        glfwSetWindowIcon(w, 0, nullptr);
+    }
+    win->background_ = options.background;
+    if (options.background) keep_below(w, false);
+
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // window positions are not kept between runs
+    io.LogFilename = nullptr;
+    win->imgui_glfw_ = ImGui_ImplGlfw_InitForOpenGL(w, true);
+    win->imgui_gl_ = win->imgui_glfw_ && ImGui_ImplOpenGL3_Init("#version 130");
+    if (!win->imgui_gl_) {
+        error = failure("OpenGL 3 is not available");
+        return nullptr;
+    }
+    win->last_swap_ = std::chrono::steady_clock::now();
+    return win;
+}
+
+GlfwWindow::~GlfwWindow() {
+    if (imgui_gl_) ImGui_ImplOpenGL3_Shutdown();
+    if (imgui_glfw_) ImGui_ImplGlfw_Shutdown();
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    glfwDestroyWindow(window_);
+    glfwTerminate();
+}
+
+void GlfwWindow::show() {
+    glfwShowWindow(window_);
+    if (background_) keep_below(window_, true);
+}
+
+bool GlfwWindow::should_close() const { return glfwWindowShouldClose(window_) != 0; }
+
+void GlfwWindow::begin_frame() {
+    glfwPollEvents();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    report_keys(ImGui::GetIO());
+    if (background_) {
+        // A documentation image must not show hover effects or tooltips of
+        // wherever the pointer happens to rest over the window.
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        for (bool& down : io.MouseDown) down = false;
+        io.MouseWheel = io.MouseWheelH = 0.0f;
+    }
+    ImGui::NewFrame();
+}
+
+void GlfwWindow::end_frame(GlfwWindowHost& capture) {
+    ImGui::Render();
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(window_, &fw, &fh);
+    glViewport(0, 0, fw, fh);
+    const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (capture.capture_requested()) capture.capture_back_buffer(fw, fh);
+    glfwSwapBuffers(window_);
+
+    // Without vsync (Xvfb, some remote desktops) the swap returns at once:
+    // sleep to about 60 frames per second instead of spinning a core.
+    auto now = std::chrono::steady_clock::now();
+    if (const auto pause = pacing_sleep(now - last_swap_); pause.count() > 0) {
+        std::this_thread::sleep_for(pause);
+        now = std::chrono::steady_clock::now();
+    }
+    last_swap_ = now;
+}
+
+// ---- GlfwWindowHost ----
+
+GlfwWindowHost::~GlfwWindowHost() {
+    for (const auto& [id, size] : textures_) {
+        const GLuint name = static_cast<GLuint>(id);
+        glDeleteTextures(1, &name);
+    }
+}
+
+TextureId GlfwWindowHost::update_texture(TextureId existing, int w, int h, const std::uint8_t* rgba) {
+    if (w <= 0 || h <= 0 || !rgba) return existing;
+    auto it = textures_.find(existing);
+    GLuint name = 0;
+    if (it == textures_.end()) {
+        glGenTextures(1, &name);
+        if (name == 0) return 0;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        it = textures_.emplace(static_cast<TextureId>(name), std::pair{0, 0}).first;
+    } else {
+        name = static_cast<GLuint>(it->first);
+        glBindTexture(GL_TEXTURE_2D, name);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (it->second == std::pair{w, h}) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        it->second = {w, h};
+    }
+    return it->first;
+}
+
+void GlfwWindowHost::request_close() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
+
+std::optional<Image> GlfwWindowHost::take_screenshot() { return std::exchange(captured_, std::nullopt); }
+
+void GlfwWindowHost::capture_back_buffer(int width, int height) {
+    requested_ = false;
+    if (width <= 0 || height <= 0) return;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    captured_ = image_from_gl_rows(width, height, rows.data());
+}
+
+// ---- GlfwClipboard ----
+
+void GlfwClipboard::set_text(const std::string& text) { glfwSetClipboardString(window_, text.c_str()); }
+
+std::string GlfwClipboard::get_text() {
+    const char* s = glfwGetClipboardString(window_);
+    return s ? std::string(s) : std::string();
+}
+
+} // namespace zeb

@@ -1,0 +1,85 @@
+#pragma once
+// The native window: GLFW + OpenGL 3 + Dear ImGui, and the platform services
+// that need it (textures, capture, close, clipboard).
+#include "platform/platform.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct GLFWwindow;
+
+namespace zeb {
+
+struct WindowOptions {
+    // Screenshot mode: not activated and kept below all other windows.
+    bool background = false;
+    std::optional<Image> icon;
+};
+
+// Owns GLFW, the window with its GL context, and the ImGui context with its
+// GLFW and OpenGL 3 backends.
+class GlfwWindow {
+public:
+    // Nothing when the toolkit cannot open a window; `error` then holds its message.
+    static std::unique_ptr<GlfwWindow> open(const WindowOptions& options, std::string& error);
+    ~GlfwWindow();
+    GlfwWindow(const GlfwWindow&) = delete;
+    GlfwWindow& operator=(const GlfwWindow&) = delete;
+
+    GLFWwindow* handle() const { return window_; }
+    // Maps the window; it is created hidden so that the start-up work (fonts,
+    // the application object) does not show as an empty window.
+    void show();
+    bool should_close() const;
+    // Events, then a new ImGui frame.
+    void begin_frame();
+    // Renders the frame; captures it for `capture` if one was requested; swaps
+    // and paces the loop where the display gives no vsync.
+    void end_frame(class GlfwWindowHost& capture);
+
+private:
+    explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
+    GLFWwindow* window_ = nullptr;
+    bool background_ = false;
+    bool imgui_glfw_ = false;
+    bool imgui_gl_ = false;
+    std::chrono::steady_clock::time_point last_swap_{};
+};
+
+class GlfwWindowHost final : public WindowHost {
+public:
+    explicit GlfwWindowHost(GLFWwindow* window) : window_(window) {}
+    ~GlfwWindowHost() override;
+    GlfwWindowHost(const GlfwWindowHost&) = delete;
+    GlfwWindowHost& operator=(const GlfwWindowHost&) = delete;
+
+    TextureId update_texture(TextureId existing, int w, int h, const std::uint8_t* rgba) override;
+    void request_close() override;
+    void request_screenshot() override { requested_ = true; }
+    std::optional<Image> take_screenshot() override;
+
+    // Frame loop side: after rendering a frame in which a capture was asked for.
+    bool capture_requested() const { return requested_; }
+    void capture_back_buffer(int width, int height);
+
+private:
+    GLFWwindow* window_;
+    std::map<TextureId, std::pair<int, int>> textures_;
+    bool requested_ = false;
+    std::optional<Image> captured_;
+};
+
+class GlfwClipboard final : public Clipboard {
+public:
+    explicit GlfwClipboard(GLFWwindow* window) : window_(window) {}
+    void set_text(const std::string& text) override;
+    std::string get_text() override;
+
+private:
+    GLFWwindow* window_;
+};
+
+} // namespace zeb
