@@ -358,6 +358,8 @@ TEST(RxEnd, SoundAndComAlsoWaitsForTheKeyerToDrain) {
     for (int i = 0; i < 200; ++i) t.frame();
     ASSERT_TRUE(t.keying.log->wait_events(PortOp::Write, 4));
     EXPECT_EQ(written(*t.keying.log), (std::vector<int>{31, 31, 10, 21}));
+    ASSERT_TRUE(eventually([&] { return t.tx().ptt->backlog() == 0; }));
+    t.keying.fake_time->run(false);
     ASSERT_TRUE(t.tx().transmitting) << "the audio is heard, the keyer's last character may still be on the line";
     const auto tail_from = t.tx().ptt->busy_until();
     t.keying.fake_time->advance_to(tail_from + 299ms);
