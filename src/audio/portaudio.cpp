@@ -22,6 +22,7 @@ namespace {
 // Fixed by us so that the callbacks' scratch lists can be sized once when the
 // stream opens; PortAudio then always delivers this many frames.
 constexpr unsigned long FRAMES_PER_BUFFER = 512;
+constexpr double MIN_PLAYBACK_LATENCY = 0.1; // seconds
 
 std::string pa_text(PaError err) {
     if (err == paUnanticipatedHostError) {
@@ -154,7 +155,11 @@ Result<Opened> choose(bool input, const std::optional<std::string>& name) {
     if (!(o.rate >= 1.0)) return Error{pa_text(paInvalidSampleRate)};
     o.params.device = o.device.index;
     o.params.channelCount = std::clamp(max_channels, 1, 2);
-    o.params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    // Playback asks for at least 0.1 s: a transmission already keeps 0.35 s
+    // queued, and a shorter device buffer runs dry (a gap on the air) when
+    // the system is busy for a moment.
+    o.params.suggestedLatency =
+        input ? info->defaultHighInputLatency : std::max(info->defaultHighOutputLatency, MIN_PLAYBACK_LATENCY);
     o.params.hostApiSpecificStreamInfo = nullptr;
 
     // PortAudio has no notion of a default format: float where the device
