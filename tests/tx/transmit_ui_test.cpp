@@ -161,6 +161,22 @@ TEST(TransmitBox, TypingGoesOnInTheEmptiedBoxAndTheHintShows) {
     EXPECT_FALSE(find_text("Scrivi qui il testo da trasmettere, poi Invio…", PANEL));
 }
 
+// F8 while the operator types: the macro's text joins the box, is shown,
+// and the typing goes on after it (the widget keeps its own buffer while it
+// has the focus, which would otherwise lose the macro's text).
+TEST(TransmitBox, TextAddedWhileTypingIsKept) {
+    TxUi ui;
+    ASSERT_TRUE(ui.click("##tx_box"));
+    ui.type("TNX ");
+    ui.keys({keys::f(8)}); // "Mio QTH": no <TX>, into the box
+    ui.frame();
+    EXPECT_EQ(ui.tx().tx_text, "TNX N0CALL NAME OP QTH ITALIA ");
+    ui.type("K");
+    EXPECT_EQ(ui.tx().tx_text, "TNX N0CALL NAME OP QTH ITALIA K");
+    ui.keys({keys::Enter});
+    EXPECT_EQ(queued(ui.tx()), U"TNX N0CALL NAME OP QTH ITALIA K\n");
+}
+
 TEST(TransmitBox, WidthLeavesTwoHundredPointsAndTwoRows) {
     TxUi ui;
     ui.frame();

@@ -24,6 +24,9 @@ struct Transmitter {
     Modulator tx_mod;
     std::deque<char32_t> tx_queue; // characters still to send
     std::string tx_text;           // the transmit box
+    // The box's text as the box itself last left it: a change made from
+    // elsewhere (a macro key, while the operator types) is shown in it.
+    std::string box_seen;
     BaudotEncoder fsk_encoder;
     std::unique_ptr<PlaybackStream> output;
     std::optional<Ptt> ptt; // the serial port, while a transmission has one

@@ -53,6 +53,7 @@ bool txrx_button(bool transmitting) {
 // What the box's callback learns of the Enter key.
 struct BoxEdit {
     std::string* text = nullptr;
+    const std::string* seen = nullptr; // what the box last left in `text`
     bool enter = false;        // Enter without Shift: send
     std::optional<std::string> taken; // the text sent, taken out of the box
 };
@@ -68,8 +69,14 @@ int box_callback(ImGuiInputTextCallbackData* data) {
         }
         return 0;
     case ImGuiInputTextFlags_CallbackAlways:
-        // Emptied through the widget's own buffer, which it keeps while it
-        // has the focus, so the operator types on in an empty box.
+        // While it has the focus the widget works on a buffer of its own:
+        // text added from outside (a macro key) goes into it, at the end.
+        if (*edit->text != *edit->seen) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, edit->text->data(), edit->text->data() + edit->text->size());
+            data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+        }
+        // Emptied the same way, so the operator types on in an empty box.
         if (edit->enter && !edit->taken) {
             edit->taken = std::string(data->Buf, static_cast<std::size_t>(data->BufTextLen));
             data->DeleteChars(0, data->BufTextLen);
@@ -85,12 +92,13 @@ int box_callback(ImGuiInputTextCallbackData* data) {
 }
 
 // The two-row box over `text`; the text to send when Enter was pressed.
-std::optional<std::string> transmit_box(std::string& text, float width) {
+std::optional<std::string> transmit_box(std::string& text, std::string& seen, float width) {
     ImFont* f = ui::font(false, BOX_FONT);
     ImGui::PushFont(f);
     const float height = 2 * ImGui::GetTextLineHeight() + 2 * ImGui::GetStyle().FramePadding.y;
     BoxEdit edit;
     edit.text = &text;
+    edit.seen = &seen;
     const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter |
                                       ImGuiInputTextFlags_CallbackAlways;
     ImGui::InputTextMultiline("##tx_box", text.data(), text.capacity() + 1, ImVec2(width, height), flags,
@@ -101,6 +109,7 @@ std::optional<std::string> transmit_box(std::string& text, float width) {
         ui::draw_text(ImGui::GetWindowDrawList(), at, ImGui::GetColorU32(ImGuiCol_TextDisabled), BOX_HINT);
     }
     ImGui::PopFont();
+    seen = text;
     return edit.taken;
 }
 
@@ -138,7 +147,7 @@ void RttyApp::transmit_row() {
     if (txrx_button(tx.transmitting)) act = Act::Toggle;
     ImGui::SameLine();
     std::optional<std::string> sent =
-        transmit_box(tx.tx_text, std::max(100.0f, ImGui::GetContentRegionAvail().x - RIGHT_OF_BOX));
+        transmit_box(tx.tx_text, tx.box_seen, std::max(100.0f, ImGui::GetContentRegionAvail().x - RIGHT_OF_BOX));
     if (sent) act = Act::Enter;
     ImGui::SameLine();
     ImGui::BeginGroup();
