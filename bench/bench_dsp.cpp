@@ -2,6 +2,7 @@
 // multiple of real time at 11025 samples per second.
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"
+#include "dsp/sensitive_demodulator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +61,20 @@ void BM_DemodulatorProcessBpf(benchmark::State& state) {
     demodulate(state, true);
 }
 
+void BM_SensitiveDemodulatorProcess(benchmark::State& state) {
+    const std::vector<double>& sig = rtty_signal();
+    SensitiveDemodulator d{DemodSettings{}};
+    std::vector<char32_t> out;
+    out.reserve(4096);
+    for (auto _ : state) {
+        for (double x : sig)
+            d.process(x, out);
+        benchmark::DoNotOptimize(out.data());
+        out.clear();
+    }
+    report(state, sig.size());
+}
+
 void BM_ModulatorNext(benchmark::State& state) {
     Modulator m;
     m.start();
@@ -76,6 +91,7 @@ void BM_ModulatorNext(benchmark::State& state) {
 
 BENCHMARK(BM_DemodulatorProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DemodulatorProcessBpf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SensitiveDemodulatorProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModulatorNext)->Unit(benchmark::kMicrosecond);
 
 } // namespace

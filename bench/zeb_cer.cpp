@@ -1,14 +1,22 @@
 // zeb-cer: character error rate of the receiver on white Gaussian noise.
 //
-// Makes one recording per SNR (-10, -8, -6, -4 dB in 2500 Hz; fixed seeds) of
+// Makes one recording per SNR (-12 ... +10 dB in 2500 Hz; fixed seeds) of
 // the same text sent by the program's own modulator (2125/2295 Hz, 45.45 baud,
-// 1.5 stop bits), decodes each with `zeb-tty-cli decode` (default settings,
-// then --squelch 0) and with minimodem when it is installed, and prints the
-// character error rate of each: edit distance to the sent text / its length.
+// 1.5 stop bits), decodes each with `zeb-tty-cli decode --squelch 0`, with
+// minimodem when it is installed, and in process with the standard and the
+// sensitive detector (squelch 0, no AFC), and prints the character error
+// rate of each: edit distance to the sent text / its length. Then the two
+// detectors side by side on selective fading, on a slow drift (with AFC) and
+// on pure noise (default squelch: characters printed per minute).
 //
-//   zeb-cer [--chars N] [--keep DIR] [--cli PATH]
+//   zeb-cer [--chars N] [--keep DIR] [--cli PATH] [--only white|fading|drift|noise]
 //
 // --keep DIR keeps the recordings and the sent text (testo.txt) in DIR.
+#include "dsp/demodulator.h"
+#include "dsp/modulator.h"
+#include "dsp/sensitive_demodulator.h"
+#include "spectrum/afc.h"
+#include "spectrum/spectrum.h"
 #include "support/cer_signal.h"
 #include "wav/wav.h"
 
@@ -17,11 +25,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <complex>
 #include <filesystem>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,8 +42,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Tone amplitude `amp` plus white noise whose power in 2500 Hz (of the
+// 5512.5 Hz band) stands `snr_db` below the tone's power amp^2 / 2.
 bool write_noisy(const fs::path& path, const std::vector<double>& clean, double snr_db, unsigned seed) {
-    const std::vector<float> s = zeb::test::cer_noisy(clean, snr_db, seed);
+    const double amp = 0.05;
+    const double in_band = 2500.0 / (zeb::SAMPLE_RATE / 2.0);
+    const double sigma = std::sqrt(amp * amp / 2.0 / std::pow(10.0, snr_db / 10.0) / in_band);
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> g(0.0, sigma);
+    std::vector<float> s(clean.size());
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<float>(amp * clean[i] + g(rng));
     auto w = zeb::WavWriter::create(path);
     if (!w) {
         std::fprintf(stderr, "zeb-cer: %s: %s\n", path.c_str(), w.error().c_str());
@@ -106,59 +125,228 @@ bool have_minimodem() {
     return capture({"sh", "-c", "command -v minimodem"}).has_value();
 }
 
-} // namespace
+// Codes of `text` as the modulator sends them: two LTRS first.
+std::vector<std::uint8_t> codes_of(const std::string& text) {
+    zeb::BaudotEncoder enc;
+    std::vector<std::uint8_t> codes = {zeb::LTRS, zeb::LTRS};
+    for (char c : text) enc.encode(static_cast<char32_t>(static_cast<unsigned char>(c)), codes);
+    return codes;
+}
 
-int main(int argc, char** argv) {
+// Rayleigh fading gain by a sum of sinusoids: unit mean power, Doppler spread fd.
+class Fader {
+public:
+    Fader(double fd, unsigned seed) {
+        std::mt19937_64 rng(seed);
+        std::uniform_real_distribution<double> u(0.0, 2 * std::numbers::pi);
+        for (auto& p : paths_) p = {fd * std::cos(u(rng)), u(rng)};
+    }
+    std::complex<double> at(double t) const {
+        std::complex<double> g;
+        for (const auto& p : paths_) g += std::polar(1.0, 2 * std::numbers::pi * p.first * t + p.second);
+        return g / std::sqrt(static_cast<double>(paths_.size()));
+    }
+
+private:
+    std::array<std::pair<double, double>, 24> paths_{};
+};
+
+struct Channel {
+    double doppler = 0;       // 0: no fading; else each tone faded on its own
+    double drift_hz_min = 0;  // frequency drift of both tones
+    unsigned seed = 1;
+};
+
+// Phase-continuous AFSK of `codes` at 45.45 baud, 1.5 stop bits, one second
+// of Mark before and after, through the channel (without noise).
+std::vector<double> transmit(const std::vector<std::uint8_t>& codes, const Channel& ch) {
+    struct El { bool mark; double bits; };
+    std::vector<El> els = {{true, 45.45}};
+    for (std::uint8_t c : codes) {
+        els.push_back({false, 1});
+        for (int b = 0; b < 5; ++b) els.push_back({((c >> b) & 1) != 0, 1});
+        els.push_back({true, 1.5});
+    }
+    els.push_back({true, 45.45});
+    const Fader fm(ch.doppler, ch.seed * 2 + 1), fs(ch.doppler, ch.seed * 2 + 2);
+    std::vector<double> out;
+    double phase = 0, end = 0;
+    std::size_t n = 0;
+    for (const El& e : els) {
+        end += e.bits * zeb::SAMPLE_RATE / 45.45;
+        for (; static_cast<double>(n) < end; ++n) {
+            const double t = static_cast<double>(n) / zeb::SAMPLE_RATE;
+            const double f = (e.mark ? 2125.0 : 2295.0) + ch.drift_hz_min * t / 60.0;
+            phase += 2 * std::numbers::pi * f / zeb::SAMPLE_RATE;
+            if (phase > 2 * std::numbers::pi) phase -= 2 * std::numbers::pi;
+            std::complex<double> g = 1;
+            if (ch.doppler > 0) g = e.mark ? fm.at(t) : fs.at(t);
+            out.push_back((g * std::polar(1.0, phase)).real());
+        }
+    }
+    return out;
+}
+
+// The receive path in process: half a second of silence, then the samples
+// through the detector, the spectrum and (when asked) the AFC, as the
+// program's pipeline runs them.
+template <class Detector>
+std::string receive(const std::vector<float>& samples, zeb::DemodSettings ds) {
+    Detector det(ds);
+    zeb::Spectrum spectrum;
+    zeb::AfcState afc;
+    std::vector<char32_t> out;
+    for (unsigned i = 0; i < zeb::SAMPLE_RATE / 2; ++i) det.process(0.0, out);
+    out.clear();
+    for (float x : samples) {
+        det.process(static_cast<double>(x), out);
+        if (ds.afc && spectrum.push(x)) {
+            const double w = std::max(ds.afc_sweep, 5.0);
+            const auto pair = spectrum.best_pair(ds.mark - w, ds.mark + w, ds.shift);
+            const zeb::AfcStep step = zeb::afc_step(afc, pair, ds.mark, ds.shift, ds.afc_time);
+            afc = step.state;
+            if (step.mark) {
+                ds.mark = *step.mark;
+                det.apply(ds);
+            }
+        }
+    }
+    std::string text;
+    for (char32_t c : out)
+        if (c != 7 && c != 13 && c < 0x80) text += static_cast<char>(c);
+    return text;
+}
+
+zeb::DemodSettings settings_for(double squelch, bool afc) {
+    zeb::DemodSettings ds;
+    ds.squelch = squelch;
+    ds.afc = afc;
+    return ds;
+}
+
+struct Pair {
+    std::string standard, sensitive;
+};
+
+Pair both(const std::vector<float>& s, double squelch, bool afc) {
+    const zeb::DemodSettings ds = settings_for(squelch, afc);
+    return {receive<zeb::Demodulator>(s, ds), receive<zeb::SensitiveDemodulator>(s, ds)};
+}
+
+struct Options {
     std::size_t chars = 4000;
     std::optional<fs::path> keep;
     std::string cli = ZEB_CLI;
+    std::string only;
+};
+
+bool run_white(const Options& o, const fs::path& dir, const std::string& text, const std::vector<double>& clean) {
+    const bool mm = have_minimodem();
+    std::printf("\nWhite noise, squelch 0. %zu characters, %.0f s of audio per file\n", text.size(),
+                static_cast<double>(clean.size()) / zeb::SAMPLE_RATE);
+    std::printf("SNR (2500 Hz)  minimodem  CLI (standard)  standard  sensitive\n");
+    bool ok = true;
+    for (int snr = -12; snr <= 10; snr += 2) {
+        const fs::path f = dir / ("cer" + std::to_string(snr) + "dB.wav");
+        const unsigned seed = 1000 + static_cast<unsigned>(snr + 12);
+        if (!write_noisy(f, clean, snr, seed)) return false;
+        const auto ours = capture({o.cli, "decode", "--squelch", "0", "--no-afc", f.string()});
+        if (!ours) ok = false;
+        std::optional<std::string> theirs;
+        if (mm) theirs = capture({"minimodem", "--rx", "rtty", "-M", "2125", "-S", "2295", "-q", "-f", f.string()});
+        auto samples = zeb::read_wav(f);
+        if (!samples) return false;
+        const Pair p = both(samples.value(), 0, false);
+        std::printf("%6d dB      %s     %s      %s    %s\n", snr, mm ? percent(theirs, text).c_str() : "(missing)",
+                    percent(ours, text).c_str(), percent(p.standard, text).c_str(),
+                    percent(p.sensitive, text).c_str());
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
+void run_fading(const std::string& text) {
+    std::printf("\nSelective fading (Rayleigh, each tone on its own, 1 Hz Doppler), squelch 0\n");
+    std::printf("SNR (2500 Hz)  standard  sensitive\n");
+    Channel ch;
+    ch.doppler = 1.0;
+    ch.seed = 7;
+    const auto clean = transmit(codes_of(text), ch);
+    for (int snr = 0; snr <= 30; snr += 5) {
+        const Pair p = both(zeb::test::cer_noisy(clean, snr, 3000 + static_cast<unsigned>(snr)), 0, false);
+        std::printf("%6d dB      %s    %s\n", snr, percent(p.standard, text).c_str(), percent(p.sensitive, text).c_str());
+        std::fflush(stdout);
+    }
+}
+
+void run_drift(const std::string& text) {
+    Channel ch;
+    ch.drift_hz_min = 10;
+    const auto clean = transmit(codes_of(text), ch);
+    std::printf("\nDrift 10 Hz/min (%.0f Hz over the file), AFC on, squelch 0\n",
+                10.0 * static_cast<double>(clean.size()) / zeb::SAMPLE_RATE / 60.0);
+    std::printf("SNR (2500 Hz)  standard  sensitive\n");
+    for (int snr = -8; snr <= 4; snr += 4) {
+        const Pair p = both(zeb::test::cer_noisy(clean, snr, 4000 + static_cast<unsigned>(snr + 8)), 0, true);
+        std::printf("%6d dB      %s    %s\n", snr, percent(p.standard, text).c_str(), percent(p.sensitive, text).c_str());
+        std::fflush(stdout);
+    }
+}
+
+void run_noise() {
+    const double minutes = 5;
+    const std::vector<double> silence(static_cast<std::size_t>(minutes * 60 * zeb::SAMPLE_RATE), 0.0);
+    std::printf("\nPure noise (%.0f min, the noise of the 0 dB file), default squelch, AFC on: characters per minute\n",
+                minutes);
+    std::printf("seed   standard  sensitive\n");
+    for (unsigned seed : {11u, 12u, 13u}) {
+        const Pair p = both(zeb::test::cer_noisy(silence, 0, seed), zeb::DemodSettings{}.squelch, true);
+        std::printf("%4u   %8.1f   %8.1f\n", seed, static_cast<double>(p.standard.size()) / minutes,
+                    static_cast<double>(p.sensitive.size()) / minutes);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--chars" && i + 1 < argc) chars = std::strtoul(argv[++i], nullptr, 10);
-        else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
-        else if (a == "--cli" && i + 1 < argc) cli = argv[++i];
+        if (a == "--chars" && i + 1 < argc) o.chars = std::strtoul(argv[++i], nullptr, 10);
+        else if (a == "--keep" && i + 1 < argc) o.keep = argv[++i];
+        else if (a == "--cli" && i + 1 < argc) o.cli = argv[++i];
+        else if (a == "--only" && i + 1 < argc) o.only = argv[++i];
         else {
-            std::fprintf(stderr, "uso: zeb-cer [--chars N] [--keep DIR] [--cli PATH]\n");
+            std::fprintf(stderr, "uso: zeb-cer [--chars N] [--keep DIR] [--cli PATH] [--only white|fading|drift|noise]\n");
             return 2;
         }
     }
     fs::path dir;
-    if (keep) {
-        dir = *keep;
+    if (o.keep) {
+        dir = *o.keep;
         fs::create_directories(dir);
     } else {
         std::string t = (fs::temp_directory_path() / "zeb-cer-XXXXXX").string();
         if (!mkdtemp(t.data())) return 1;
         dir = t;
     }
-
-    const std::string text = zeb::test::cer_text(chars, zeb::test::CER_TEXT_SEED);
-    if (keep) {
+    const std::string text = zeb::test::cer_text(o.chars, 2024);
+    if (o.keep) {
         if (std::FILE* t = std::fopen((dir / "testo.txt").c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), t);
             std::fclose(t);
         }
     }
-    const auto clean = zeb::test::cer_modulate(text);
-    const bool mm = have_minimodem();
-    std::printf("%zu characters, %.0f s of audio per file, files in %s\n", text.size(),
-                static_cast<double>(clean.size()) / zeb::SAMPLE_RATE, dir.c_str());
-    std::printf("SNR (2500 Hz)   ZEB-TTY   ZEB-TTY squelch 0   minimodem\n");
     int status = 0;
-    const auto& snrs = zeb::test::CER_SNRS;
-    for (std::size_t k = 0; k < std::size(snrs); ++k) {
-        const double snr = snrs[k];
-        const fs::path f = dir / ("cer" + std::to_string(static_cast<int>(snr)) + "dB.wav");
-        if (!write_noisy(f, clean, snr, zeb::test::CER_NOISE_SEED + static_cast<unsigned>(k))) return 1;
-        const auto ours = capture({cli, "decode", f.string()});
-        const auto ours_sq0 = capture({cli, "decode", "--squelch", "0", f.string()});
-        if (!ours || !ours_sq0) status = 1;
-        std::optional<std::string> theirs;
-        if (mm) theirs = capture({"minimodem", "--rx", "rtty", "-M", "2125", "-S", "2295", "-q", "-f", f.string()});
-        std::printf("%6.0f dB       %s           %s         %s\n", snr, percent(ours, text).c_str(),
-                    percent(ours_sq0, text).c_str(), mm ? percent(theirs, text).c_str() : "(missing)");
-        std::fflush(stdout);
-    }
-    if (!keep) fs::remove_all(dir);
+    if (o.only.empty() || o.only == "white")
+        if (!run_white(o, dir, text, zeb::test::cer_modulate(text))) status = 1;
+    // The fading and drift runs use a quarter of the text: drift over the
+    // whole of it would leave the band.
+    const std::string part = zeb::test::cer_text(std::max<std::size_t>(o.chars / 4, 200), 2025);
+    if (o.only.empty() || o.only == "fading") run_fading(part);
+    if (o.only.empty() || o.only == "drift") run_drift(part);
+    if (o.only.empty() || o.only == "noise") run_noise();
+    if (!o.keep) fs::remove_all(dir);
     return status;
 }

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/window/fonts.h"
 #include "platform/window/glfw_window.h"
+#include "ptt/ptt.h"
 
 #include <cstdio>
 #include <memory>
@@ -44,10 +45,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<zeb::AudioHost> audio =
         screenshot ? std::unique_ptr<zeb::AudioHost>(std::make_unique<NoAudioHost>()) : zeb::make_portaudio_host();
     zeb::GlfwWindowHost host(window->handle());
+    // Serial ports on the system's own driver, keyers on threads of their own.
+    const zeb::PttEnv keying = zeb::system_ptt_env();
 
     zeb::ui::load_fonts();
     // Declared last: destroyed first, while the window and GL context live.
-    zeb::RttyApp app(zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host}, launch);
+    zeb::RttyApp app(zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying}, launch);
     app.setup_ui();
     window->show();
     while (!window->should_close()) {

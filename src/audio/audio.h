@@ -70,8 +70,14 @@ class PlaybackStream {
 public:
     virtual ~PlaybackStream() = default;
     virtual void push(std::span<const float> samples) = 0;
+    // Drops what has not been handed to the device yet.
     virtual void clear() = 0;
     virtual std::size_t queued() const = 0;
+    // How far the sound has come out: of all samples pushed since the stream
+    // opened, those the device has played (by the library's estimate of its
+    // output delay, never ahead of the truth) plus those clear() dropped.
+    // Never goes back.
+    virtual std::uint64_t played() const = 0;
     virtual const std::string& name() const = 0;
 };
 

@@ -22,6 +22,7 @@ namespace {
 // Fixed by us so that the callbacks' scratch lists can be sized once when the
 // stream opens; PortAudio then always delivers this many frames.
 constexpr unsigned long FRAMES_PER_BUFFER = 512;
+constexpr double MIN_PLAYBACK_LATENCY = 0.1; // seconds
 
 std::string pa_text(PaError err) {
     if (err == paUnanticipatedHostError) {
@@ -50,6 +51,7 @@ struct StreamState {
     std::atomic<bool> stopping{false};
     unsigned channels = 1;
     SampleFormat fmt = SampleFormat::F32;
+    double latency = 0.0; // seconds, as the opened stream reports it
 };
 
 template <class State> void on_finished(void* user) {
@@ -153,7 +155,11 @@ Result<Opened> choose(bool input, const std::optional<std::string>& name) {
     if (!(o.rate >= 1.0)) return Error{pa_text(paInvalidSampleRate)};
     o.params.device = o.device.index;
     o.params.channelCount = std::clamp(max_channels, 1, 2);
-    o.params.suggestedLatency = input ? info->defaultHighInputLatency : info->defaultHighOutputLatency;
+    // Playback asks for at least 0.1 s: a transmission already keeps 0.35 s
+    // queued, and a shorter device buffer runs dry (a gap on the air) when
+    // the system is busy for a moment.
+    o.params.suggestedLatency =
+        input ? info->defaultHighInputLatency : std::max(info->defaultHighOutputLatency, MIN_PLAYBACK_LATENCY);
     o.params.hostApiSpecificStreamInfo = nullptr;
 
     // PortAudio has no notion of a default format: float where the device
@@ -191,6 +197,8 @@ Result<PaStream*> open_stream(const Opened& o, PaStreamFlags flags, PaStreamCall
     PaError err = Pa_OpenStream(&stream, o.input ? &o.params : nullptr, o.input ? nullptr : &o.params, o.rate,
                                 FRAMES_PER_BUFFER, flags, callback, state);
     if (err != paNoError) return Error{pa_text(err)};
+    if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
+        state->latency = o.input ? info->inputLatency : info->outputLatency;
     err = Pa_SetStreamFinishedCallback(stream, &on_finished<State>);
     if (err == paNoError) err = Pa_StartStream(stream);
     if (err != paNoError) {
@@ -248,6 +256,30 @@ int capture_callback(const void* input, void*, unsigned long frames, const PaStr
 struct PlaybackQueue {
     mutable std::mutex mutex;
     SampleFifo samples{16384}; // room for the transmit queue without growing
+    std::uint64_t consumed = 0;   // taken for the device or dropped
+    std::uint64_t played = 0;     // of those, heard (or dropped)
+    std::uint64_t silent_run = 0; // silence handed since the last queued sample
+
+    float take() {
+        if (samples.size() == 0) {
+            ++silent_run;
+            return 0.0f;
+        }
+        ++consumed;
+        silent_run = 0;
+        return samples.pop();
+    }
+    void drop() {
+        consumed += samples.size();
+        samples.clear();
+    }
+    // At the start of a device buffer: the last `ahead` samples handed over
+    // are still inside the device; the silence among them holds none of ours.
+    void note_played(double ahead) {
+        const double ours = std::ceil(std::max(0.0, ahead - static_cast<double>(silent_run)));
+        const auto in_device = static_cast<std::uint64_t>(std::min(ours, 1e9));
+        played = std::max(played, consumed > in_device ? consumed - in_device : 0);
+    }
 };
 
 struct PlaybackState : StreamState {
@@ -256,16 +288,21 @@ struct PlaybackState : StreamState {
     std::vector<float> values;
 };
 
-int playback_callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+int playback_callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags, void* user) {
     auto* s = static_cast<PlaybackState*>(user);
     auto* bytes = static_cast<unsigned char*>(output);
     const std::size_t frame_bytes = s->channels * sample_bytes(s->fmt);
+    // How long until this buffer is heard; some hosts leave the times at 0.
+    double delay = time ? time->outputBufferDacTime - time->currentTime : 0.0;
+    if (!(delay > 0.0 && delay < 2.0)) delay = s->latency;
     for (unsigned long done = 0; done < frames;) {
         unsigned long n = std::min(frames - done, FRAMES_PER_BUFFER);
         {
             std::lock_guard<std::mutex> lock(s->queue->mutex);
-            s->interp.run(n, s->values.data(), [q = &s->queue->samples] { return q->pop(); });
+            PlaybackQueue& q = *s->queue;
+            if (done == 0) q.note_played(delay * SAMPLE_RATE);
+            s->interp.run(n, s->values.data(), [&q] { return q.take(); });
         }
         spread_frames(s->values.data(), n, s->channels, s->fmt, bytes + done * frame_bytes);
         done += n;
@@ -417,12 +454,17 @@ void AudioOutput::push(std::span<const float> samples) {
 
 void AudioOutput::clear() {
     std::lock_guard<std::mutex> lock(impl_->queue->mutex);
-    impl_->queue->samples.clear();
+    impl_->queue->drop();
 }
 
 std::size_t AudioOutput::queued() const {
     std::lock_guard<std::mutex> lock(impl_->queue->mutex);
     return impl_->queue->samples.size();
+}
+
+std::uint64_t AudioOutput::played() const {
+    std::lock_guard<std::mutex> lock(impl_->queue->mutex);
+    return impl_->queue->played;
 }
 
 const std::string& AudioOutput::name() const { return impl_->name; }

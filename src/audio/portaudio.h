@@ -53,6 +53,7 @@ public:
     void push(std::span<const float> samples) override;
     void clear() override;
     std::size_t queued() const override;
+    std::uint64_t played() const override;
     const std::string& name() const override;
 
     struct Impl;

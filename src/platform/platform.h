@@ -12,6 +12,7 @@
 namespace zeb {
 
 class AudioHost;
+struct PttEnv;
 
 struct Image {
     int width = 0;
@@ -57,7 +58,8 @@ class Clipboard {
 public:
     virtual ~Clipboard() = default;
     virtual void set_text(const std::string& text) = 0;
-    virtual std::string get_text() = 0;
+    // Nothing when the clipboard holds no text.
+    virtual std::optional<std::string> get_text() = 0;
 };
 
 class WindowHost {
@@ -77,6 +79,8 @@ struct Platform {
     Clipboard* clipboard = nullptr;
     AudioHost* audio = nullptr;
     WindowHost* window = nullptr; // absent for the command-line tool
+    // Serial ports, keyer time and threads for PTT and FSK; absent: no port opens.
+    const PttEnv* keying = nullptr;
 };
 
 } // namespace zeb

@@ -129,6 +129,7 @@ std::string write_settings(const Settings& s, bool indented) {
     w.key("serial_digits"), w.value(static_cast<std::uint64_t>(s.serial_digits));
     w.key("contest_macros"), write_macros(w, s.contest_macros);
     w.key("contest_autofill"), w.value(s.contest_autofill);
+    if (s.decoder == Decoder::Sensitive) w.key("decoder"), w.value("Sensitive");
     w.end_object();
     return w.take();
 }
@@ -246,7 +247,11 @@ std::optional<Settings> settings_from_json(std::string_view text) {
         r::member(o, "serial_next", s.serial_next, r::unsigned_int<std::uint32_t>) &&
         r::member(o, "serial_digits", s.serial_digits, r::unsigned_int<std::uint8_t>) &&
         r::member(o, "contest_macros", s.contest_macros, read_macros) &&
-        r::member(o, "contest_autofill", s.contest_autofill, r::boolean);
+        r::member(o, "contest_autofill", s.contest_autofill, r::boolean) &&
+        r::member(o, "decoder", s.decoder, [](const json& v, Decoder& d) {
+            d = v.is_string() && v.as_string() == "Sensitive" ? Decoder::Sensitive : Decoder::Standard;
+            return true; // a value this build does not know is Standard, not a bad file
+        });
     if (!ok) return std::nullopt;
     // Layouts before revision 3 stored keying choices that no longer mean the same.
     if (s.rev < 3) {

@@ -21,6 +21,9 @@ struct Macro {
 std::vector<Macro> default_macros();
 std::vector<Macro> default_contest_macros();
 
+// Which detector receives: the standard one or the weak-signal one.
+enum class Decoder { Standard, Sensitive };
+
 struct Settings {
     DemodSettings demod;
     CodeSet codeset = CodeSet::Us;
@@ -53,6 +56,9 @@ struct Settings {
     std::uint8_t serial_digits = 3;
     std::vector<Macro> contest_macros = default_contest_macros();
     bool contest_autofill = true;
+    // Written last, and only when not Standard, so that a default file stays
+    // as it was; a missing or unknown value reads as Standard.
+    Decoder decoder = Decoder::Standard;
 };
 
 // Data folder ("ZEB-TTY" under APPDATA, else XDG data home, else "."),

@@ -6,16 +6,25 @@
 namespace zeb::test {
 namespace {
 
+// Without a playback device every <TX> fails to start, so each macro's text
+// lands in the transmit box, where the order of the macros shows.
+constexpr const char* NO_OUTPUT = "nessun dispositivo";
+
 // The transmit text after running these macros directly, on an application
 // in the same state as a freshly started one.
 std::string after_macros(const std::vector<std::size_t>& order) {
     ScopedDataDir dir;
     FakePlatform fp;
+    fp.audio.output_error = NO_OUTPUT;
     RttyApp ref(fp.platform(), LaunchOptions{}, Settings{});
     for (std::size_t i : order)
         ref.run_macro(i);
     return ref.tx.tx_text;
 }
+
+struct NoOutputUi : UiApp {
+    NoOutputUi() { hp.fakes.audio.output_error = NO_OUTPUT; }
+};
 
 TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
     using keys::f;
@@ -38,7 +47,7 @@ TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
     ASSERT_FALSE(after_macros({0}).empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UiApp ui;
+        NoOutputUi ui;
         const std::string before = ui.app->tx.tx_text;
         ui.keys(c.pressed, c.ctrl, c.shift);
         EXPECT_EQ(ui.app->tx.tx_text, after_macros(c.macros));
@@ -49,7 +58,7 @@ TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
 }
 
 TEST(Keys, AHeldKeyRunsItsMacroOncePerPress) {
-    UiApp ui;
+    NoOutputUi ui;
     ui.keys({keys::f(2)});
     ui.keys({keys::f(2)}); // still held
     ui.keys({keys::f(2)});
@@ -60,7 +69,7 @@ TEST(Keys, AHeldKeyRunsItsMacroOncePerPress) {
 }
 
 TEST(Keys, FunctionKeysActWhileATextFieldHasTheFocus) {
-    UiApp ui;
+    NoOutputUi ui;
     static char buf[64] = "";
     ui.extra = [] {
         ImGui::Begin("prova");

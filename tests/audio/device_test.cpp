@@ -152,6 +152,38 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
     }
 }
 
+// played() follows what came out of the device: never ahead of what was
+// handed over, never back; all of it once the queue has run dry for longer
+// than the device's delay; what clear() drops counts as passed.
+TEST(AudioDevices, PlayedCountsWhatCameOut) {
+    test::PulseServer pulse;
+    ASSERT_TRUE(pulse.ok()) << pulse.error();
+    auto out = AudioOutput::open(std::nullopt);
+    ASSERT_TRUE(out) << out.error();
+    PlaybackStream& o = *out.value();
+    EXPECT_EQ(o.played(), 0u);
+    Tone tone(1000.0, 0.3f);
+    o.push(tone.next(4410));
+    std::uint64_t seen = 0;
+    const auto until_played = [&](std::uint64_t n) {
+        const auto t0 = Clock::now();
+        while (seconds_since(t0) < 20.0) {
+            const std::uint64_t p = o.played();
+            EXPECT_GE(p, seen) << "never goes back";
+            EXPECT_LE(p + o.queued(), n) << "never ahead of what was pushed";
+            seen = p;
+            if (p == n) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    EXPECT_TRUE(until_played(4410));
+    o.push(tone.next(11025));
+    o.clear();
+    EXPECT_EQ(o.queued(), 0u);
+    EXPECT_TRUE(until_played(4410 + 11025)) << "dropped samples count as passed";
+}
+
 TEST(AudioDevices, DeviceListsNameOpenableDevices) {
     test::PulseServer pulse;
     ASSERT_TRUE(pulse.ok()) << pulse.error();

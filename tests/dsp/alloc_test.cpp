@@ -2,6 +2,7 @@
 // operator new, so it is kept apart from the other dsp tests.
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"
+#include "dsp/sensitive_demodulator.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,25 @@ TEST(NoAllocation, ModulatorAndDemodulatorPerSample) {
         EXPECT_EQ(allocations.load(), before) << "bpf " << bpf;
         EXPECT_GT(out.size(), 0u) << "the signal was decoded, so the framer ran";
     }
+}
+
+TEST(NoAllocation, SensitiveDemodulatorPerSample) {
+    SensitiveDemodulator d{DemodSettings{}};
+    Modulator m;
+    m.start();
+    m.queue_text("CQ CQ DE IZ0ABC 599 001 73\n");
+    std::vector<char32_t> out;
+    out.reserve(1000);
+    const long before = allocations.load();
+    for (int i = 0; i < 5 * static_cast<int>(SAMPLE_RATE); ++i)
+        d.process(0.5 * m.next(), out);
+    DemodSettings moved;
+    moved.mark = 2130; // as AFC applies it
+    d.apply(moved);
+    for (int i = 0; i < static_cast<int>(SAMPLE_RATE); ++i)
+        d.process(0.5 * m.next(), out);
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_GT(out.size(), 10u) << "the signal was decoded, so frames were taken";
 }
 
 // How a transmission feeds the modulator: one character whenever less than

@@ -3,6 +3,9 @@
 // decoded by the program's sound-card source, and the window program's
 // screenshot under Xvfb.
 #include "rx/rx_support.h"
+#include "dsp/dsp_helpers.h" // edit_distance
+#include "dsp/sensitive_demodulator.h"
+#include "spectrum/afc.h"
 #include "support/image.h"
 #include "support/pulse_server.h"
 #include "support/xvfb.h"
@@ -17,7 +20,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <thread>
 
 namespace zeb::test {
@@ -151,6 +156,67 @@ TEST(E2eMinimodem, AfcPullsTheMarkIn) {
         }
         EXPECT_EQ(printable(got), TEXT);
         EXPECT_NEAR(app->settings.demod.mark, c.end, 2.0) << c.mark << " afc " << c.afc;
+    }
+}
+
+// The sensitive detector on minimodem's recordings, with the receive path's
+// AFC loop (spectrum rows, AFC step, apply): exact, and a signal 15 Hz above
+// the Mark is pulled in; with white noise at -6 dB added it makes clearly
+// fewer errors than the standard detector.
+template <class D>
+std::pair<std::u32string, double> afc_receive(const std::vector<float>& samples, double squelch) {
+    DemodSettings s;
+    s.squelch = squelch;
+    D d(s);
+    Spectrum sp;
+    AfcState st;
+    std::vector<char32_t> out;
+    for (float x : samples) {
+        d.process(static_cast<double>(x), out);
+        if (!sp.push(x)) continue;
+        const AfcStep r = afc_step(st, sp.best_pair(s.mark - s.afc_sweep, s.mark + s.afc_sweep, s.shift),
+                                   s.mark, s.shift, s.afc_time);
+        st = r.state;
+        if (r.mark) {
+            s.mark = *r.mark;
+            d.apply(s);
+        }
+    }
+    return {{out.begin(), out.end()}, s.mark};
+}
+
+TEST(E2eMinimodem, SensitiveDetectorCopiesAndFollowsWithAfc) {
+    if (!have("minimodem")) GTEST_SKIP() << "minimodem missing";
+    TempHome home;
+    for (int mark : {2125, 2140}) {
+        auto wav = read_wav(minimodem_wav(home.root(), mark, mark + 170));
+        ASSERT_TRUE(wav.ok());
+        std::vector<float> sig(SAMPLE_RATE / 2, 0.0f); // listening before the station keys up
+        sig.insert(sig.end(), wav.value().begin(), wav.value().end());
+        const auto [text, end] = afc_receive<SensitiveDemodulator>(sig, DemodSettings{}.squelch);
+        EXPECT_EQ(printable(text), TEXT) << mark;
+        EXPECT_NEAR(end, mark, 2.0) << mark;
+
+        // Four times the text at -6 dB in 2500 Hz, from the first sample
+        // minimodem wrote (noise before it would print at squelch 0).
+        const std::string four = TEXT + TEXT + TEXT + TEXT;
+        auto noisy = read_wav(minimodem_wav(home.root(), mark, mark + 170, four));
+        ASSERT_TRUE(noisy.ok());
+        std::vector<float> n = std::move(noisy).value();
+        float peak = 0;
+        for (float x : n) peak = std::max(peak, std::abs(x));
+        const double sigma = peak / std::sqrt(2.0) / std::sqrt(std::pow(10.0, -0.6) * 2500.0 / (SAMPLE_RATE / 2.0));
+        std::mt19937_64 rng(static_cast<unsigned>(mark));
+        std::normal_distribution<double> g(0.0, sigma);
+        for (float& x : n) x = static_cast<float>(x + g(rng));
+        std::u32string want;
+        for (char c : four) want += c == '\n' ? U"\r\n" : std::u32string(1, static_cast<char32_t>(c));
+        const auto sens = afc_receive<SensitiveDemodulator>(n, 0);
+        const auto stan = afc_receive<Demodulator>(n, 0);
+        const std::size_t e_sens = edit_distance(want, sens.first), e_stan = edit_distance(want, stan.first);
+        // A third fewer errors at least (figures-heavy text: 17 against 30).
+        EXPECT_LT(3 * e_sens, 2 * e_stan) << mark << ": sensitive " << e_sens << ", standard " << e_stan;
+        EXPECT_NEAR(sens.second, mark, 2.0) << mark;
     }
 }
 

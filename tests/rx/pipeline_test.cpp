@@ -340,10 +340,12 @@ double mark_after_rows(const AfcCase& c, int rows) {
     return app->settings.demod.mark;
 }
 
+// AFC steps once the pair has held still for AFC_ROWS rows: three steps
+// take AFC_ROWS + 2 rows.
 TEST(Afc, StepSizes) {
     struct Want {
         AfcCase c;
-        double mark; // after three rows
+        double mark; // after three steps
     };
     const std::vector<Want> cases = {
         {{"10 Hz high: 1 Hz per row", 10, 8, false, false}, 2128},
@@ -355,18 +357,21 @@ TEST(Afc, StepSizes) {
         {{"upper clamp 2700 - shift", 40, 1, false, false, 2500, 170}, 2530},
         {{"lower clamp 100", -20, 1, false, false, 110, 170}, 100},
     };
-    for (const auto& w : cases) EXPECT_EQ(mark_after_rows(w.c, 3), w.mark) << w.c.name;
+    const int rows = static_cast<int>(AFC_ROWS) + 2;
+    for (const auto& w : cases) EXPECT_EQ(mark_after_rows(w.c, rows), w.mark) << w.c.name;
+    // One row short of the hold: nothing yet.
+    EXPECT_EQ(mark_after_rows({"10 Hz high, too soon", 10, 8, false, false}, static_cast<int>(AFC_ROWS) - 1), 2125);
 }
 
 TEST(Afc, QuickTimeConstantJumpsNearTheSignal) {
-    const double m = mark_after_rows({"afc_time 1", 20, 1, false, false}, 1);
+    const double m = mark_after_rows({"afc_time 1", 20, 1, false, false}, static_cast<int>(AFC_ROWS));
     EXPECT_NEAR(m, 2145, 2);
 }
 
 TEST(Afc, HugeShiftKeepsTheMark) {
     // A hand-edited shift of 2750 leaves 100 ... -50 as the range: no move.
     for (double mark : {150.0, 200.0}) {
-        const double m = mark_after_rows({"huge shift", 10, 1, false, false, mark, 2750}, 3);
+        const double m = mark_after_rows({"huge shift", 10, 1, false, false, mark, 2750}, static_cast<int>(AFC_ROWS) + 2);
         EXPECT_EQ(m, mark);
     }
 }

@@ -50,20 +50,26 @@ TEST_F(MacroOps, TimeAndDateAreReadOnce) {
     EXPECT_EQ(clock.readings, 1);
 }
 
+// In receive a macro without <TX>, or one whose <TX> cannot start the
+// transmitter, leaves its text in the transmit box.
 TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
+    enum class Start { NotAsked, NoOutput, NoFskPort };
     struct Case {
         std::size_t index;
         bool contest;
+        Start start;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {1, false, "\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n"},
-        {7, false, "N0CALL NAME OP QTH ITALIA "},
-        {1, true, "\nQRZ 599 007 007 QRZ\n"},
-        {5, true, "\nAGN AGN\n"},
+        {1, false, Start::NoOutput, "\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n"},
+        {7, false, Start::NotAsked, "N0CALL NAME OP QTH ITALIA "},
+        {1, true, Start::NoOutput, "\nQRZ 599 007 007 QRZ\n"},
+        {5, true, Start::NoFskPort, "\nAGN AGN\n"},
     };
     for (const Case& c : cases) {
+        fake.audio.output_error = c.start == Start::NoOutput ? std::optional<std::string>("occupata") : std::nullopt;
         RttyApp& a = make();
+        if (c.start == Start::NoFskPort) a.settings.tx_port = TxPort::Com;
         a.settings.contest_mode = c.contest;
         a.settings.serial_next = 7;
         a.tx.tx_text = "già scritto ";
@@ -72,7 +78,55 @@ TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
         EXPECT_TRUE(a.tx.tx_queue.empty());
         EXPECT_FALSE(a.tx.transmitting);
         EXPECT_FALSE(a.tx.rx_when_done) << "<RX> has no effect in receive";
+        if (c.start == Start::NoOutput) {
+            EXPECT_EQ(a.sources.audio_error, "Uscita audio non disponibile: occupata");
+        }
+        if (c.start == Start::NoFskPort) {
+            EXPECT_EQ(a.status, "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione");
+        }
     }
+}
+
+// <TX> starts the transmitter; the text is queued behind the lead-in.
+TEST_F(MacroOps, TxStartsATransmissionAndQueuesTheText) {
+    struct Case {
+        std::size_t index;
+        bool contest;
+        std::u32string queued;
+        bool rx_when_done;
+    };
+    const std::vector<Case> cases = {
+        {1, false, U"\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n", true},
+        {5, false, U"\nQRZ? DE N0CALL K\n", true},
+        {1, true, U"\nQRZ 599 007 007 QRZ\n", true},
+    };
+    for (const Case& c : cases) {
+        RttyApp& a = make();
+        a.settings.contest_mode = c.contest;
+        a.settings.serial_next = 7;
+        a.tx.tx_text = "già scritto ";
+        a.run_macro(c.index);
+        EXPECT_TRUE(a.tx.transmitting) << c.index;
+        EXPECT_EQ(queued(a), c.queued) << c.index;
+        EXPECT_EQ(a.tx.rx_when_done, c.rx_when_done) << c.index;
+        EXPECT_EQ(a.tx.tx_text, "già scritto ") << "the box is left alone";
+        ASSERT_NE(fake.audio.last_output, nullptr);
+        EXPECT_EQ(a.tx.output.get(), fake.audio.last_output);
+    }
+}
+
+TEST_F(MacroOps, TuLogFromReceiveSavesStartsAndQueues) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.settings.serial_next = 4;
+    a.logbook.qso.call = "QQ2ABC";
+    a.run_macro(2);
+    EXPECT_TRUE(a.tx.transmitting);
+    EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
+    EXPECT_TRUE(a.tx.rx_when_done);
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(a.logbook.log[0].stx, "004");
+    EXPECT_EQ(a.settings.serial_next, 5u);
 }
 
 TEST_F(MacroOps, DuringATransmissionTheTextIsQueued) {
@@ -115,12 +169,18 @@ TEST_F(MacroOps, TuLogSavesWithTheSerialInForceAndQueues) {
 }
 
 TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
-    RttyApp& a = make();
-    a.settings.contest_mode = true;
-    a.run_macro(2);
-    EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
-    EXPECT_TRUE(a.logbook.log.empty());
-    EXPECT_EQ(a.tx.tx_text, "\nTU N0CALL TEST\n");
+    // Both ways the rest can go: into the box (no playback device), or out.
+    for (bool output : {false, true}) {
+        fake.audio.output_error = output ? std::nullopt : std::optional<std::string>("occupata");
+        RttyApp& a = make();
+        a.settings.contest_mode = true;
+        a.run_macro(2);
+        EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
+        EXPECT_TRUE(a.logbook.log.empty());
+        EXPECT_EQ(a.tx.transmitting, output);
+        EXPECT_EQ(a.tx.tx_text, output ? "" : "\nTU N0CALL TEST\n");
+        EXPECT_EQ(queued(a), output ? U"\nTU N0CALL TEST\n" : U"");
+    }
 }
 
 TEST_F(MacroOps, TheExpandedTextIsThatOfTheQsoBeingLogged) {

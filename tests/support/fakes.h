@@ -4,11 +4,14 @@
 #include "audio/audio.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zeb::test {
@@ -62,8 +65,15 @@ private:
 class FakeClipboard final : public Clipboard {
 public:
     std::string text;
-    void set_text(const std::string& t) override { text = t; }
-    std::string get_text() override { return text; }
+    bool holds_text = true; // false: as a clipboard with a picture, or nothing, in it
+    void set_text(const std::string& t) override {
+        text = t;
+        holds_text = true;
+    }
+    std::optional<std::string> get_text() override {
+        if (!holds_text) return std::nullopt;
+        return text;
+    }
 };
 
 class FakeCapture final : public CaptureStream {
@@ -76,14 +86,30 @@ public:
     std::uint32_t rate() const override { return rate_; }
 };
 
+// A sound card that plays only when the test says so (play), and keeps
+// what it played.
 class FakePlayback final : public PlaybackStream {
 public:
-    std::vector<float> played;
+    std::deque<float> waiting;  // pushed, not yet played
+    std::vector<float> heard;   // played, in order
+    std::uint64_t dropped = 0;  // thrown away by clear()
     std::string name_ = "Finta uscita";
-    void push(std::span<const float> s) override { played.insert(played.end(), s.begin(), s.end()); }
-    void clear() override { played.clear(); }
-    std::size_t queued() const override { return played.size(); }
+
+    void push(std::span<const float> s) override { waiting.insert(waiting.end(), s.begin(), s.end()); }
+    void clear() override {
+        dropped += waiting.size();
+        waiting.clear();
+    }
+    std::size_t queued() const override { return waiting.size(); }
+    std::uint64_t played() const override { return heard.size() + dropped; }
     const std::string& name() const override { return name_; }
+    // Plays up to n of the waiting samples.
+    void play(std::size_t n) {
+        for (; n > 0 && !waiting.empty(); --n) {
+            heard.push_back(waiting.front());
+            waiting.pop_front();
+        }
+    }
 };
 
 // open_input hands out FakeCapture objects (or fails with `input_error`);

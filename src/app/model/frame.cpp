@@ -18,11 +18,7 @@ void RttyApp::frame_io() {
 
     demod_step();
 
-    if (tx.transmitting) {
-        // The transmit feed (modulator, playback queue, FSK keyer) arrives
-        // with transmit control; nothing can start a transmission before it.
-    }
-
+    transmit_step(dt); // its samples are this frame's received ones in the loop test
     receive_step(dt); // at most half a second of demo or file audio, however long the frame
     autosave_step();
 }

@@ -6,15 +6,6 @@
 
 namespace zeb {
 
-namespace {
-
-// Where <TX> starts the transmitter. Transmit control is not built yet, so
-// the transmitter never starts here: `transmitting` stays as it was and the
-// text goes to the transmit box, as after any failed start.
-void begin_transmission(RttyApp&) {}
-
-} // namespace
-
 const std::vector<Macro>& RttyApp::active_macros() const {
     return settings.contest_mode ? settings.contest_macros : settings.macros;
 }
@@ -45,8 +36,9 @@ void RttyApp::run_macro(std::size_t index) {
 
     // Expanded already, so <CALL> and <NR> above are those of the QSO logged here.
     if (tags.log) save_qso();
-    if (tags.tx && !tx.transmitting) begin_transmission(*this);
+    if (tags.tx && !tx.transmitting) start_tx();
 
+    // A failed start leaves the text in the box rather than losing it.
     if (tx.transmitting) {
         for (std::size_t pos = 0; pos < text.size();) tx.tx_queue.push_back(utf8_next(text, pos));
         if (tags.rx) tx.rx_when_done = true;

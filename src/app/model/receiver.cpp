@@ -83,18 +83,13 @@ void Receiver::squelch_step() {
     }
 }
 
-void Receiver::afc(DemodSettings& d) const {
+void Receiver::afc(DemodSettings& d) {
     const double w = std::max(d.afc_sweep, 5.0);
-    const double m = d.mark;
-    const double sh = d.shift;
-    auto pair = spectrum.best_pair(m - w, m + w, sh);
-    if (pair && pair->score > 6.0f && std::abs(pair->mark - m) >= 2.0) {
-        const double next = std::floor(m + (pair->mark - m) / std::max(d.afc_time, 1.0) + 0.5);
-        const double hi = 2700.0 - sh;
-        // A hand-edited shift above 2600 leaves no valid range
-        // (and std::clamp with lo > hi is undefined): keep the Mark.
-        if (hi >= 100.0 && std::isfinite(next)) d.mark = std::clamp(next, 100.0, hi);
-    }
+    // Steps only for a pair that a signal explains, not noise.
+    const AfcStep step = afc_step(afc_state, spectrum.best_pair(d.mark - w, d.mark + w, d.shift), d.mark, d.shift,
+                                  d.afc_time);
+    afc_state = step.state;
+    if (step.mark) d.mark = *step.mark;
 }
 
 void Receiver::process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {

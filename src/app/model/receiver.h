@@ -5,6 +5,7 @@
 #include "app/model/scope_ring.h"
 #include "app/model/waterfall_image.h"
 #include "dsp/demodulator.h"
+#include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
 
 #include <cstddef>
@@ -46,6 +47,7 @@ struct Receiver {
 
     Demodulator demod;
     Spectrum spectrum;
+    AfcState afc_state; // the pair the last spectrum rows agreed on
     WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
     PairRing<SCOPE_LEN> scope;
     float scope_peak = 0.1f;
@@ -54,7 +56,7 @@ struct Receiver {
     CharSink* sink = nullptr;        // not owned; nothing is delivered without one
 
 private:
-    void afc(DemodSettings& tuning) const;
+    void afc(DemodSettings& tuning);
     void squelch_step();
     void paint_rows(float gain);
     std::vector<char32_t> chars_; // per-sample character buffer, kept to avoid allocating

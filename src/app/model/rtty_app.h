@@ -68,6 +68,19 @@ public:
     void delete_log_entry(std::size_t index);
     void export_adif();
     void export_cabrillo();
+    // Transmit control: start, end, the transmit step of the frame, the echo
+    // of what goes out, and the transmit box's send and paste.
+    void start_tx();
+    void stop_tx();
+    void transmit_step(double dt);
+    void send_fsk_char(char32_t c);
+    void echo_tx(char32_t c);
+    void send_tx_text(); // the whole box leaves it; white space only is dropped
+    void paste_clipboard();
+    bool open_keying(const std::string& port, bool fsk); // false: no transmission
+    void feed_keyer();
+    void feed_audio(std::size_t n, bool fsk);
+    void end_of_text_test(bool fsk);
     std::string expand_macro(const std::string& text) const;
     void run_macro(std::size_t index);
     const std::vector<Macro>& active_macros() const;
@@ -76,6 +89,8 @@ public:
     void apply_theme();
     void top_bar();
     void transmit_panel();
+    void macro_row();
+    void transmit_row();
     void control_panel(); // the right-hand panel around controls()
     void controls();
     void central_area();

@@ -132,17 +132,18 @@ void RttyApp::receive_step(double dt) {
     };
 
     Sources& src = sources;
-    if (tx.transmitting) {
-        if (tx.loop_test) {
-            // The own transmission, attenuated and with a little noise.
-            std::vector<float> looped(tx.tx_frame_samples.size());
-            for (std::size_t i = 0; i < looped.size(); ++i) {
-                looped[i] = static_cast<float>(0.8 * static_cast<double>(tx.tx_frame_samples[i]) + 0.02 * src.gaussian());
-            }
-            feed(looped);
-        } else if (src.input) {
-            (void)src.input->take(); // never decode our own signal
+    // The loop test's samples, also those of the frame that ended it.
+    if (tx.looped || (tx.transmitting && tx.loop_test)) {
+        // The own transmission, attenuated and with a little noise.
+        std::vector<float> looped(tx.tx_frame_samples.size());
+        for (std::size_t i = 0; i < looped.size(); ++i) {
+            looped[i] = static_cast<float>(0.8 * static_cast<double>(tx.tx_frame_samples[i]) + 0.02 * src.gaussian());
         }
+        feed(looped);
+        return;
+    }
+    if (tx.transmitting) {
+        if (src.input) (void)src.input->take(); // never decode our own signal
         return;
     }
 

@@ -23,11 +23,12 @@ void RttyApp::update() {
     // Keys act wherever the keyboard focus is and whatever modifiers are held.
     for (int i = 0; i < 8; ++i)
         if (ui::key_pressed(function_key(i + 1))) run_macro(static_cast<std::size_t>(i));
-    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && tx.transmitting) {
-        // stop_tx: arrives with transmit control (nothing transmits before it).
-    }
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && tx.transmitting) stop_tx();
     if (ui::key_pressed(Key::F12)) {
-        // start_tx / stop_tx: arrive with transmit control.
+        if (tx.transmitting)
+            stop_tx();
+        else
+            start_tx();
     }
 
     top_bar();

@@ -52,7 +52,8 @@ void wrapped(const std::string& text) {
 void RttyApp::transmit_panel() {
     ui::begin_edge_bar(ui::TRANSMIT_PANEL, true);
     ImGui::Dummy(ImVec2(0, 4));
-    // The macro row and the transmit row come here, with transmit control.
+    macro_row();
+    transmit_row();
     ImGui::Separator();
     // The QSO row comes here, with the QSO entry.
     ImGui::Dummy(ImVec2(0, 4));

@@ -199,9 +199,11 @@ void GlfwWindowHost::capture_back_buffer(int width, int height) {
 
 void GlfwClipboard::set_text(const std::string& text) { glfwSetClipboardString(window_, text.c_str()); }
 
-std::string GlfwClipboard::get_text() {
+std::optional<std::string> GlfwClipboard::get_text() {
+    // GLFW gives null when the clipboard is empty or holds no text.
     const char* s = glfwGetClipboardString(window_);
-    return s ? std::string(s) : std::string();
+    if (!s) return std::nullopt;
+    return std::string(s);
 }
 
 } // namespace zeb

@@ -76,7 +76,7 @@ class GlfwClipboard final : public Clipboard {
 public:
     explicit GlfwClipboard(GLFWwindow* window) : window_(window) {}
     void set_text(const std::string& text) override;
-    std::string get_text() override;
+    std::optional<std::string> get_text() override;
 
 private:
     GLFWwindow* window_;

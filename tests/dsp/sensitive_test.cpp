@@ -1,0 +1,305 @@
+// The weak-signal detector: exact copy clean, better than the standard one
+// in noise, squelch on the standard's scale, frame errors, latency.
+#include "dsp_helpers.h"
+
+#include "dsp/demodulator.h"
+#include "dsp/modulator.h"
+#include "dsp/sensitive_demodulator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeb {
+namespace {
+
+template <class D>
+std::u32string receive(D& d, const std::vector<double>& samples) {
+    std::vector<char32_t> out;
+    for (double x : samples)
+        d.process(x, out);
+    return {out.begin(), out.end()};
+}
+
+std::u32string as_received(const std::string& text) {
+    std::u32string r;
+    for (char c : text) {
+        if (c == '\n') r += U"\r\n";
+        else r += static_cast<char32_t>(c);
+    }
+    return r;
+}
+
+DemodSettings settings_for(double baud, bool reverse) {
+    DemodSettings s;
+    s.baud = baud;
+    s.reverse = reverse;
+    return s;
+}
+
+// Half a second of silence, the modulator's two LTRS, the text, one LTRS.
+std::vector<double> transmit(Modulator& mod, const std::string& text, double amplitude) {
+    std::vector<double> v(SAMPLE_RATE / 2, 0.0);
+    mod.start();
+    mod.queue_text(text);
+    mod.queue_code(LTRS);
+    while (!mod.bits.empty() || mod.level)
+        v.push_back(amplitude * mod.next());
+    return v;
+}
+
+void add_noise(std::vector<double>& v, double amplitude, double snr_db, unsigned seed) {
+    const double in_band = 2500.0 / (SAMPLE_RATE / 2.0);
+    const double sigma = std::sqrt(amplitude * amplitude / 2 / std::pow(10.0, snr_db / 10) / in_band);
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> g(0.0, sigma);
+    for (double& x : v)
+        x += g(rng);
+}
+
+TEST(LogBesselI0, MatchesTheLibraryFunction) {
+    for (double z : {0.0, 1e-3, 0.5, 1.0, 2.0, 3.7, 3.75, 3.8, 6.0, 10.0, 30.0, 100.0, 600.0}) {
+        const double want = z < 500 ? std::log(std::cyl_bessel_i(0.0, z))
+                                    : z - 0.5 * std::log(2 * 3.141592653589793 * z) + std::log1p(1 / (8 * z));
+        EXPECT_NEAR(log_bessel_i0(z), want, 1e-6 * std::max(1.0, want)) << z;
+    }
+}
+
+TEST(SensitiveLoopback, DecodesExactly) {
+    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\n-3 '8 7 4 , : ( 5 ) 2 6 0 1 9 ? . /\n";
+    for (CodeSet cs : {CodeSet::Us, CodeSet::Ita2}) {
+        for (bool reverse : {false, true}) {
+            for (double baud : {45.45, 50.0, 75.0}) {
+                for (double stop : {1.0, 1.5, 2.0}) {
+                    Modulator mod;
+                    mod.baud = baud;
+                    mod.reverse = reverse;
+                    mod.stop_bits = stop;
+                    mod.encoder.codeset = cs;
+                    SensitiveDemodulator d(settings_for(baud, reverse));
+                    d.codeset = cs;
+                    EXPECT_EQ(receive(d, transmit(mod, text, 0.5)), as_received(text))
+                        << "set " << int(cs) << " reverse " << reverse << " baud " << baud << " stop " << stop;
+                    EXPECT_EQ(d.frame_errors, 0u);
+                }
+            }
+        }
+    }
+}
+
+TEST(SensitiveLoopback, UnshiftOnSpaceFollowsTheFlag) {
+    // Sent without unshift on space: "1 1" is FIGS 1 space 1.
+    for (bool uos : {false, true}) {
+        Modulator mod;
+        mod.encoder.uos = false;
+        SensitiveDemodulator d{DemodSettings{}};
+        d.uos = uos;
+        EXPECT_EQ(receive(d, transmit(mod, "1 1\n", 0.2)), uos ? U"1 Q\r\n" : U"1 1\r\n");
+    }
+}
+
+TEST(SensitiveLoopback, ReverseAudioNeedsReverse) {
+    Modulator mod;
+    mod.reverse = true;
+    const auto sig = transmit(mod, "RYRY TEST\n", 0.5);
+    SensitiveDemodulator right(settings_for(45.45, true));
+    SensitiveDemodulator wrong(settings_for(45.45, false));
+    EXPECT_EQ(receive(right, sig), U"RYRY TEST\r\n");
+    EXPECT_NE(receive(wrong, sig), U"RYRY TEST\r\n");
+}
+
+// -7 dB in 2500 Hz, where the standard detector loses several characters in
+// a hundred: the sensitive one loses fewer than half as many.
+TEST(SensitiveNoise, BeatsTheStandardDetector) {
+    std::mt19937 rng(4242);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ ";
+    std::string text;
+    for (int i = 0; i < 600; ++i)
+        text += alphabet[rng() % alphabet.size()];
+    Modulator mod;
+    auto sig = transmit(mod, text, 0.1);
+    add_noise(sig, 0.1, -7, 77);
+    DemodSettings s;
+    s.squelch = 0;
+    Demodulator standard(s);
+    SensitiveDemodulator sensitive(s);
+    const std::u32string want = as_received(text);
+    const std::size_t e_std = test::edit_distance(want, receive(standard, sig));
+    const std::size_t e_sen = test::edit_distance(want, receive(sensitive, sig));
+    EXPECT_GT(e_std, 20u); // the case is a hard one
+    EXPECT_LT(e_sen * 2, e_std) << "standard " << e_std << " sensitive " << e_sen;
+}
+
+TEST(SensitiveSquelch, SilenceNoiseAndSignal) {
+    SensitiveDemodulator d{DemodSettings{}};
+    std::vector<char32_t> out;
+    for (unsigned i = 0; i < SAMPLE_RATE; ++i)
+        d.process(0.0, out);
+    EXPECT_EQ(d.squelch_level(), 0.0);
+
+    // Noise alone never opens the default squelch of 600.
+    std::vector<double> noise(20 * SAMPLE_RATE, 0.0);
+    add_noise(noise, 0.1, 0, 5);
+    double top = 0;
+    for (double x : noise) {
+        d.process(x, out);
+        top = std::max(top, d.squelch_level());
+    }
+    EXPECT_LT(top, 600.0);
+    EXPECT_GT(top, 0.0);
+    EXPECT_TRUE(out.empty());
+
+    // A station comes up out of that noise (0.5 s of idle first, as the
+    // modulator keys up) and reads near the top of the scale.
+    Modulator mod;
+    mod.diddle = false;
+    std::vector<double> sig;
+    for (unsigned i = 0; i < SAMPLE_RATE / 2; ++i)
+        sig.push_back(0.3 * mod.next());
+    const auto text = transmit(mod, "CQ CQ CQ DE IZ0ABC IZ0ABC K\n", 0.3);
+    sig.insert(sig.end(), text.begin() + SAMPLE_RATE / 2, text.end());
+    add_noise(sig, 0.1, 0, 6);
+    const auto got = receive(d, sig);
+    EXPECT_GT(d.squelch_level(), 1100.0);
+    EXPECT_LE(d.squelch_level(), 1200.0);
+    EXPECT_EQ(got, U"CQ CQ CQ DE IZ0ABC IZ0ABC K\r\n");
+}
+
+TEST(SensitiveSquelch, ClosedSquelchPrintsNothing) {
+    DemodSettings s;
+    s.squelch = 1200.5; // above the scale: never open
+    SensitiveDemodulator d(s);
+    Modulator mod;
+    EXPECT_TRUE(receive(d, transmit(mod, "NOTHING\n", 0.3)).empty());
+    EXPECT_EQ(d.char_count, 0u);
+}
+
+// Idle Mark, then `A` (code 3) whose stop element is a long Space.
+std::vector<double> a_with_space_stop() {
+    std::vector<test::Tone> v = {{true, 30}};
+    test::frame(v, 3, 1.5);
+    test::frame(v, 3, 6, false);
+    v.push_back({true, 20});
+    return test::fsk(v, 45.45);
+}
+
+TEST(SensitiveFrames, SpaceStopIsAFrameError) {
+    for (bool ignore : {false, true}) {
+        DemodSettings s;
+        s.ignore_frame_error = ignore;
+        SensitiveDemodulator d(s);
+        const auto got = receive(d, a_with_space_stop());
+        EXPECT_EQ(d.frame_errors, 1u) << ignore;
+        EXPECT_EQ(got, ignore ? U"AA" : U"A");
+        EXPECT_EQ(d.char_count, got.size());
+    }
+}
+
+// A character comes out no later than one character time (7.5 bits) after
+// its stop element ends.
+TEST(SensitiveFrames, CharacterFollowsItsStopWithinOneCharacterTime) {
+    for (double baud : {45.45, 50.0, 75.0}) {
+        std::vector<test::Tone> v = {{true, 40}};
+        test::frame(v, 16); // T
+        v.push_back({true, 40});
+        const auto sig = test::fsk(v, baud);
+        SensitiveDemodulator d(settings_for(baud, false));
+        std::vector<char32_t> out;
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < sig.size() && out.empty(); ++i) {
+            d.process(sig[i], out);
+            at = i;
+        }
+        ASSERT_EQ(out, std::vector<char32_t>{U'T'}) << baud;
+        const double stop_end = (40 + 7.5) * SAMPLE_RATE / baud;
+        EXPECT_LE(static_cast<double>(at), stop_end + 7.5 * SAMPLE_RATE / baud) << baud;
+    }
+}
+
+TEST(SensitiveFrames, NonFiniteSamplesDoNotPoisonTheState) {
+    SensitiveDemodulator d{DemodSettings{}};
+    std::vector<double> sig(2000, std::nan(""));
+    sig[10] = INFINITY;
+    Modulator mod;
+    const auto tail = transmit(mod, "TEST\n", 0.3);
+    sig.insert(sig.end(), tail.begin(), tail.end());
+    EXPECT_EQ(receive(d, sig), U"TEST\r\n");
+    EXPECT_TRUE(std::isfinite(d.disc));
+    EXPECT_TRUE(std::isfinite(d.quality));
+}
+
+TEST(SensitiveFrames, LearnsTheCharacterPeriod) {
+    Modulator mod;
+    mod.stop_bits = 2;
+    SensitiveDemodulator d{DemodSettings{}};
+    receive(d, transmit(mod, "RYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRYRY\n", 0.3));
+    EXPECT_NEAR(d.char_period(), 8 * SAMPLE_RATE / 45.45, 0.1 * SAMPLE_RATE / 45.45);
+}
+
+TEST(SensitiveApply, ClampsAsTheStandardAndKeepsTheCounters) {
+    DemodSettings s;
+    s.mark = 2700;
+    s.shift = 170;
+    SensitiveDemodulator d(s);
+    EXPECT_EQ(d.settings.mark, 2650.0);
+    EXPECT_EQ(d.settings.shift, 50.0);
+    Modulator mod;
+    d.apply(DemodSettings{});
+    receive(d, transmit(mod, "AB\n", 0.3));
+    const auto chars = d.char_count;
+    EXPECT_EQ(chars, 4u); // A, B, CR, LF
+    DemodSettings fast;
+    fast.baud = 75;
+    d.apply(fast);
+    EXPECT_EQ(d.char_count, chars);
+    s.baud = 0; // below 1: the rate stays
+    d.apply(s);
+    EXPECT_EQ(d.settings.baud, 75.0);
+}
+
+} // namespace
+} // namespace zeb
+
+namespace zeb {
+namespace {
+
+// Rates the program lists above 75 baud, and hand-edited extremes: the
+// rings and blocks must hold, and the faster common rates still copy.
+TEST(SensitiveRates, FasterRatesCopyAndExtremesStayInBounds) {
+    // A shift below about the bit rate leaves the tones unresolved within a
+    // bit: 300 baud goes with 850 Hz.
+    const std::pair<double, double> rates[] = {{100, 170}, {100, 850}, {150, 850}, {300, 850}};
+    for (const auto& [baud, shift] : rates) {
+        Modulator mod;
+        mod.baud = baud;
+        mod.mark = 1275;
+        mod.shift = shift;
+        mod.diddle = false;
+        std::vector<double> sig; // half a second of Mark as the station keys up
+        for (unsigned i = 0; i < SAMPLE_RATE / 2; ++i)
+            sig.push_back(0.3 * mod.next());
+        const auto text = transmit(mod, "RYRY CQ TEST 123\n", 0.3);
+        sig.insert(sig.end(), text.begin() + SAMPLE_RATE / 2, text.end());
+        DemodSettings s = settings_for(baud, false);
+        s.mark = 1275;
+        s.shift = shift;
+        SensitiveDemodulator d(s);
+        EXPECT_EQ(receive(d, sig), U"RYRY CQ TEST 123\r\n") << baud << " " << shift;
+    }
+    for (double baud : {1.0, 1200.0, 2756.25, 1e6}) {
+        SensitiveDemodulator d(settings_for(baud, false));
+        std::vector<double> noise(3 * SAMPLE_RATE, 0.0);
+        add_noise(noise, 0.1, 0, 9);
+        receive(d, noise);
+        EXPECT_TRUE(std::isfinite(d.disc)) << baud;
+        EXPECT_GE(d.squelch_level(), 0.0);
+        EXPECT_LE(d.squelch_level(), 1200.0);
+    }
+}
+
+} // namespace
+} // namespace zeb
