@@ -140,6 +140,8 @@ void RttyApp::receive_step(double dt) {
             looped[i] = static_cast<float>(0.8 * static_cast<double>(tx.tx_frame_samples[i]) + 0.02 * src.gaussian());
         }
         feed(looped);
+        // What the sound card heard meanwhile is stale once the test ends.
+        if (src.input) (void)src.input->take();
         return;
     }
     if (tx.transmitting) {
