@@ -35,8 +35,13 @@ void RttyApp::update() {
     control_panel();
     central_area();
 
-    settings_window.draw(*this);
-    log_window.draw(*this);
+    const SettingsWindow::Requests settings_req = settings_window.draw(*this);
+    if (settings_req.reopen_input) open_input();
+    if (settings_req.drop_output) tx.output.reset(); // the next transmission opens the new device
+    const LogWindow::Requests log_req = log_window.draw(*this);
+    if (log_req.remove) delete_log_entry(*log_req.remove);
+    if (log_req.adif) export_adif();
+    if (log_req.cabrillo) export_cabrillo();
     guide_window.draw();
 
     ++frame_count;

@@ -3,6 +3,7 @@
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
 #include "app/ui/panels.h"
+#include "app/ui/qso_panel.h"
 
 #include <imgui_internal.h>
 
@@ -54,9 +55,11 @@ void RttyApp::transmit_panel() {
     ImGui::Dummy(ImVec2(0, 4));
     // The macro row and the transmit row come here, with transmit control.
     ImGui::Separator();
-    // The QSO row comes here, with the QSO entry.
+    const bool save = ui::qso_row(*this);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
+    logbook.tidy_qso_fields();
+    if (save) save_qso();
 }
 
 void RttyApp::control_panel() {
