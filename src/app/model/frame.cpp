@@ -25,6 +25,8 @@ void RttyApp::frame_io() {
 
     receive_step(dt); // at most half a second of demo or file audio, however long the frame
     autosave_step();
+    // A dialog answered since the last frame: its operation finishes now.
+    if (platform.dialogs) platform.dialogs->poll();
 }
 
 void RttyApp::screenshot_step() {

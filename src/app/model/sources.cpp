@@ -188,14 +188,19 @@ void RttyApp::set_source(Source s) {
 
 void RttyApp::open_file() {
     if (!platform.dialogs) return;
-    auto path = platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}});
-    if (!path) return;
-    auto r = read_wav(*path);
+    report(platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}},
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (path) load_file(*path);
+                                       }));
+}
+
+void RttyApp::load_file(const std::filesystem::path& path) {
+    auto r = read_wav(path);
     if (!r) {
         status = "Impossibile aprire il file: " + r.error();
         return;
     }
-    sources.file_name = file_label(*path);
+    sources.file_name = file_label(path);
     sources.file_samples = std::move(r).value();
     sources.file_pos = 0;
     set_source(Source::File);
@@ -209,14 +214,16 @@ void RttyApp::toggle_record() {
     }
     if (!platform.dialogs) return;
     const std::string proposed = "rtty-" + format_utc(platform.clock->utc_now(), "%Y%m%d-%H%M") + ".wav";
-    auto path = platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed);
-    if (!path) return;
-    auto r = WavWriter::create(*path);
-    if (!r) {
-        status = "Impossibile registrare: " + r.error();
-        return;
-    }
-    sources.recorder.emplace(std::move(r).value());
+    report(platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed,
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (!path || sources.recorder) return;
+                                           auto r = WavWriter::create(*path);
+                                           if (!r) {
+                                               status = "Impossibile registrare: " + r.error();
+                                               return;
+                                           }
+                                           sources.recorder.emplace(std::move(r).value());
+                                       }));
 }
 
 void RttyApp::finish_recording_at_limit() {
