@@ -1,6 +1,8 @@
 // The QSO row (both forms) and the log window, through the whole frame.
 #include "ui_env.h"
 
+#include "app/ui/contrast.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,6 +187,27 @@ TEST(LogWindow, AtMost380PointsOfRows) {
         if (bin.visible) lowest = std::max(lowest, bin.max.y);
     EXPECT_LE(lowest, top->max.y + 380.0f + 8.0f);
     EXPECT_GT(lowest, top->max.y + 300.0f);
+}
+
+ImU32 u32(tone::Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
+
+TEST(Accents, LightThemeDrawsTheDarkerShades) {
+    UiApp ui;
+    RttyApp* app = ui.app.get();
+    app->logbook.log.clear();
+    app->rx_text.lines = {Line{{{Kind::Rx, "CQ IK2ABC"}}}};
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        app->settings.dark = dark;
+        app->apply_theme();
+        ui.settle();
+        const auto call = find_text("IK2ABC");
+        ASSERT_TRUE(call);
+        EXPECT_EQ(call->colour, u32(tone::themed({255, 210, 90}, dark)));
+        const auto title = find_text("ZEB-TTY");
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->colour, u32(tone::themed({255, 80, 90}, dark)));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // bottom, control panel on the right, waterfall and text in the middle.
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
+#include "app/ui/widgets.h"
 #include "app/ui/panels.h"
 #include "app/ui/qso_panel.h"
 
@@ -72,7 +73,7 @@ void RttyApp::control_panel() {
     ImGui::Dummy(ImVec2(0, 6));
     if (!status.empty()) wrapped(status);
     if (const auto& audio_error = sources.audio_error) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 140, 90));
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
         wrapped(*audio_error);
         ImGui::PopStyleColor();
     }

@@ -141,7 +141,7 @@ bool contest_row(RttyApp& app) {
     const std::string title = "🏁 " + s.contest_name;
     flow.next(ImGui::CalcTextSize(title.c_str()).x);
     ImGui::AlignTextToFramePadding();
-    ui::text_coloured(ui::rgbv(255, 80, 90), title);
+    ui::text_coloured(ui::accent(255, 80, 90), title);
     const std::string count = uint_text(app.logbook.contest_qso_count(s)) + " QSO";
     flow.next(ImGui::CalcTextSize(count.c_str()).x);
     ui::weak(count);

@@ -160,7 +160,7 @@ void transmit_page(Settings& s) {
     if (s.tx_port != TxPort::Sound && s.fsk_method == FskMethod::Software) {
         if (lines_collide(s.fsk_line, s.ptt_line)) {
             ImGui::PushTextWrapPos(0.0f);
-            ui::text_coloured(ui::rgbv(255, 140, 90), "La linea FSK e quella del PTT devono essere diverse.");
+            ui::text_coloured(ui::accent(255, 140, 90), "La linea FSK e quella del PTT devono essere diverse.");
             ImGui::PopTextWrapPos();
         }
         ui::text_wrapped("Il metodo Software fa il lavoro dell'aggiunta KEYLOOM: commuta il pin scelto bit per "

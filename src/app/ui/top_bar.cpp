@@ -3,6 +3,7 @@
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
+#include "app/ui/widgets.h"
 #include "app/ui/panels.h"
 
 #include <imgui_internal.h>
@@ -97,7 +98,7 @@ Source source_switches(RttyApp& app) {
     {
         const bool on = app.settings.contest_mode;
         const char* label = on ? "CONTEST###contest" : "Contest###contest";
-        if (on) ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 80, 90));
+        if (on) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 80, 90));
         if (choice(label, false)) app.settings.contest_mode = !on;
         if (on) ImGui::PopStyleColor();
         ui::tooltip("Modalità contest: numeri progressivi, macro contest, controllo dei doppi");
@@ -128,7 +129,7 @@ void right_group(RttyApp& app) {
     const float right = ImGui::GetWindowContentRegionMax().x;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
     if (!rec.empty()) {
-        ui::text_coloured(ui::rgbv(255, 80, 80), rec);
+        ui::text_coloured(ui::accent(255, 80, 80), rec);
         ImGui::SameLine();
     }
     ui::text(clock);
@@ -153,7 +154,7 @@ void RttyApp::top_bar() {
     }
     ImGui::AlignTextToFramePadding();
     ImGui::PushFont(ui::font(false, 18));
-    ui::text_coloured(ui::rgbv(255, 80, 90), "ZEB-TTY");
+    ui::text_coloured(ui::accent(255, 80, 90), "ZEB-TTY");
     ImGui::PopFont();
 
     ui::vertical_separator();

@@ -1,6 +1,7 @@
 #include "app/ui/widgets.h"
 
 #include "app/ui/common.h"
+#include "app/ui/contrast.h"
 
 namespace zeb::ui {
 
@@ -16,6 +17,21 @@ int resize_string(ImGuiInputTextCallbackData* data) {
 }
 
 } // namespace
+
+bool light_theme() {
+    const ImVec4 bg = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    return bg.x + bg.y + bg.z > 1.5f;
+}
+
+ImU32 accent_u32(int r, int g, int b) {
+    const tone::Rgb c = tone::themed(tone::Rgb{r, g, b}, !light_theme());
+    return rgb(c.r, c.g, c.b);
+}
+
+ImVec4 accent(int r, int g, int b) {
+    const tone::Rgb c = tone::themed(tone::Rgb{r, g, b}, !light_theme());
+    return rgbv(c.r, c.g, c.b);
+}
 
 ImVec4 strong_colour() {
     // The body text colour pushed to its extreme: lighter on dark, darker on light.

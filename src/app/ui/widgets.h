@@ -10,6 +10,11 @@
 
 namespace zeb::ui {
 
+// An accent colour for the theme in force (app/ui/contrast.h).
+ImVec4 accent(int r, int g, int b);
+ImU32 accent_u32(int r, int g, int b);
+bool light_theme();
+
 // Brighter than body text (white on dark, black on light).
 ImVec4 strong_colour();
 void strong(std::string_view s);
