@@ -388,3 +388,45 @@ TEST(Layout, AreasTileTheWindow) {
 
 } // namespace
 } // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// The narrowest main window, contest on and a recording running: the clock
+// and the theme button still end inside the bar, after everything else.
+TEST(TopBar, RightEndStaysVisibleAtTheMinimumWindowSize) {
+    for (float width : {1000.0f, 1360.0f}) {
+        SCOPED_TRACE(width);
+        ScopedDataDir out;
+        UiApp ui(LaunchOptions{}, ImVec2(width, 640));
+        ui.app->settings.contest_mode = true;
+        auto w = WavWriter::create(out.root() / "rec.wav");
+        ASSERT_TRUE(w.ok());
+        ui.app->sources.recorder.emplace(std::move(w).value());
+        ui.app->logbook.log = some_log(123);
+        ui.settle();
+        ui.frame();
+        const auto theme = find_item("☀");
+        const auto clock = find_text(" UTC");
+        const auto file = find_item("📁 File");
+        const auto rec = find_text("⏺ REC");
+        ASSERT_TRUE(theme && clock && file && rec);
+        EXPECT_LE(theme->max.x, width);
+        EXPECT_LT(clock->pos.x, theme->min.x);
+        EXPECT_LT(file->max.x, rec->pos.x);
+        // Every window button is still there, under some label.
+        const bool narrow = width < 1100;
+        for (const char* id : {"⚙", "📒 123", "❓"}) EXPECT_EQ(find_item(id).has_value(), narrow) << id;
+        EXPECT_EQ(find_item("⚙ Impostazioni").has_value(), !narrow);
+        if (narrow) {
+            // Widened again: the full labels come back.
+            ImGui::GetIO().DisplaySize = ImVec2(1360, 640);
+            ui.settle();
+            EXPECT_TRUE(find_item("⚙ Impostazioni"));
+            EXPECT_LE(find_item("☀")->max.x, 1360.0f);
+        }
+    }
+}
+
+} // namespace
+} // namespace zeb::test
