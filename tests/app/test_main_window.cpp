@@ -119,9 +119,15 @@ TEST(TopBar, HoverTips) {
         EXPECT_FALSE(find_text(c.tip));
         auto item = find_item(c.item, "##top_bar");
         ASSERT_TRUE(item);
+        // Not while the pointer passes by: after it has rested for a moment.
         ui.frame(FrameInput::at(item->center()));
         ui.frame(FrameInput::at(item->center()));
+        EXPECT_FALSE(find_text(c.tip));
+        for (int i = 0; i < 30; ++i) ui.frame(FrameInput::at(item->center()));
         EXPECT_TRUE(find_text(c.tip)) << drawn_text();
+        ui.frame(FrameInput::at(ImVec2(600, 400))); // away, and back: the wait starts again
+        ui.frame(FrameInput::at(item->center()));
+        EXPECT_FALSE(find_text(c.tip));
     }
 }
 
@@ -425,6 +431,40 @@ TEST(TopBar, RightEndStaysVisibleAtTheMinimumWindowSize) {
             EXPECT_TRUE(find_item("⚙ Impostazioni"));
             EXPECT_LE(find_item("☀")->max.x, 1360.0f);
         }
+    }
+}
+
+} // namespace
+} // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// One press of Escape closes whatever list is open: the File menu, a combo
+// box of the settings window, the QSO row's report chooser.
+TEST(EscapeKey, ClosesTheOpenMenuOrList) {
+    struct Case {
+        const char* opener;
+        const char* window;
+        const char* entry; // shown while open
+    };
+    const Case cases[] = {
+        {"File", "##top_bar", "Esci"},
+        {"##code", "⚙ Impostazioni", "ITA2 (europeo)"},
+        {"##rst_sent", "", "337"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        UiApp ui;
+        ui.app->settings_window.open = true;
+        ui.settle();
+        ASSERT_TRUE(ui.click(c.opener, c.window));
+        ui.frame();
+        ASSERT_TRUE(find_item(c.entry)) << "not open";
+        ui.keys({keys::Escape});
+        ui.frame();
+        EXPECT_FALSE(find_item(c.entry)) << "still open";
+        EXPECT_TRUE(ui.app->settings_window.open);
     }
 }
 

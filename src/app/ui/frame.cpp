@@ -3,6 +3,8 @@
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
 
+#include <imgui_internal.h>
+
 namespace zeb {
 
 namespace {
@@ -29,6 +31,11 @@ void RttyApp::update() {
     if (ui::key_pressed(Key::F12)) {
         // start_tx / stop_tx: arrive with transmit control.
     }
+
+    // Escape also closes an open menu, list or popup (the keys above still act).
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
+        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::ClosePopupToLevel(0, true);
 
     top_bar();
     transmit_panel();
