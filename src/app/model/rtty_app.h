@@ -56,6 +56,7 @@ public:
     void open_input();
     void open_file();
     void load_file(const std::filesystem::path& path);
+    void file_ended(); // the file source has played its last sample
     void toggle_record();
     void finish_recording_at_limit();
     void save_text();

@@ -164,9 +164,18 @@ void RttyApp::receive_step(double dt) {
         src.file_pos += n;
         // receive_block never touches file_samples, so the span stays valid.
         feed(std::span<const float>(src.file_samples.data() + from, n));
+        if (n > 0 && src.file_pos == len) file_ended();
         break;
     }
     }
+}
+
+void RttyApp::file_ended() {
+    // No signal comes after the file's last sample: the level and the
+    // indicator show rest instead of what the last block left in them.
+    receiver.demod.quality = 0;
+    receiver.demod.mark_out = receiver.demod.space_out = 0;
+    status = "Fine del file " + sources.file_name;
 }
 
 void RttyApp::receive_block(std::span<const float> block) {
