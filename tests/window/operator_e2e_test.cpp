@@ -99,10 +99,10 @@ struct Xdo {
         run("type --delay 60 '" + text + "'");
         std::this_thread::sleep_for(300ms);
     }
-    // Held over a few frames, as a hand does (a press and release within
-    // one frame reaches no widget).
-    void chord(const std::string& modifier, const std::string& k) {
-        run("keydown " + modifier + " keydown " + k + " sleep 0.15 keyup " + k + " keyup " + modifier);
+    // Pressed and released at once, quicker than a frame: the window must
+    // still show it to the widgets.
+    void key(const std::string& k) {
+        run("key " + k);
         std::this_thread::sleep_for(300ms);
     }
 };
@@ -185,7 +185,7 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
 
     xdo.click(settings_button);
     xdo.click(my_call);
-    xdo.chord("ctrl", "a");
+    xdo.key("ctrl+a");
     xdo.type("IZ9XYZ");
     // The autosave writes within about three seconds of the change.
     EXPECT_TRUE(wait_for([&] { return read_all(data / "settings.json").find("\"IZ9XYZ\"") != std::string::npos; },
