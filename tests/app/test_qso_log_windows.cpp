@@ -74,7 +74,8 @@ TEST(QsoRow, DupeBadgeOnlyOnTheSameBandInTheSameContest) {
         const char* contest;
         bool badge;
     };
-    const Case cases[] = {{14080, "CONTEST", true}, {7040, "CONTEST", false}, {14080, "ALTRO", false}};
+    const Case cases[] = {
+        {14080, "CONTEST", true}, {7040, "CONTEST", false}, {14080, "ALTRO", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.khz);
         UiApp ui;
@@ -123,7 +124,8 @@ TEST(QsoRow, NarrowWindowWrapsTheRowKeepingEveryControlOnScreen) {
     UiApp ui(LaunchOptions{}, ImVec2(640, 600));
     ui.app->settings.contest_mode = true;
     ui.settle();
-    for (const char* id : {"##call", "##rst_sent", "##serial_next", "##srx", "##khz", "✖", "Auto"}) {
+    for (const char* id :
+         {"##call", "##rst_sent", "##serial_next", "##srx", "##khz", "✖", "Auto"}) {
         SCOPED_TRACE(id);
         const auto item = find_item(id);
         ASSERT_TRUE(item);
@@ -147,8 +149,8 @@ TEST(LogWindow, NewestFirstWithCountAndTitles) {
     const auto first = find_text("IK2ABC", LOG_TITLE), last = find_text("IK0ABC", LOG_TITLE);
     ASSERT_TRUE(first && last);
     EXPECT_LT(first->pos.y, last->pos.y);
-    for (const char* t : {"Data", "UTC", "Nominativo", "kHz", "Inv.", "N. inv.", "Ric.", "N. ric.", "Contest",
-                          "Nome", "QTH"})
+    for (const char* t : {"Data", "UTC", "Nominativo", "kHz", "Inv.", "N. inv.", "Ric.", "N. ric.",
+                          "Contest", "Nome", "QTH"})
         EXPECT_TRUE(find_text(t, LOG_TITLE)) << t;
     EXPECT_EQ(find_items("🗑", LOG_TITLE).size(), 3u);
 }
@@ -163,6 +165,22 @@ TEST(LogWindow, DeleteRemovesThatEntryAndWritesTheLog) {
     const std::string file = ScopedDataDir::read(ui.dir.log_file());
     EXPECT_EQ(file.find("IK2ABC"), std::string::npos);
     EXPECT_NE(file.find("IK1ABC"), std::string::npos);
+}
+
+// The screenshot's log is not the operator's: deleting from it leaves
+// log.json as it was.
+TEST(LogWindow, DeleteInScreenshotModeLeavesTheFileAlone) {
+    TempDir out;
+    UiApp ui(screenshot_launch(out.path / "shot.png"));
+    ScopedDataDir::write(ui.dir.log_file(), "[]");
+    ui.app->logbook.log = some_log(2);
+    ui.app->log_window.open = true;
+    ui.settle();
+    const auto bins = find_items("🗑", LOG_TITLE);
+    ASSERT_EQ(bins.size(), 2u);
+    ui.h.click(ui.draw, bins[0].center());
+    EXPECT_EQ(ui.app->logbook.log.size(), 1u);
+    EXPECT_EQ(ScopedDataDir::read(ui.dir.log_file()), "[]");
 }
 
 TEST(LogWindow, ExportButtonsRunTheExports) {
@@ -189,7 +207,9 @@ TEST(LogWindow, AtMost380PointsOfRows) {
     EXPECT_GT(lowest, top->max.y + 300.0f);
 }
 
-ImU32 u32(tone::Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
+ImU32 u32(tone::Rgb c) {
+    return IM_COL32(c.r, c.g, c.b, 255);
+}
 
 TEST(Accents, LightThemeDrawsTheDarkerShades) {
     UiApp ui;

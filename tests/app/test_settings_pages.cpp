@@ -66,18 +66,22 @@ auto type_into(const char* field, const char* typed) {
 }
 
 TEST(SettingsPages, StationControlsWriteTheirMembers) {
-    run_bindings(SettingsTab::Station,
-                 {
-                     {"call", type_into("##my_call", "IZ9XYZ"), [](const Settings& s) { return s.my_call == "IZ9XYZ"; }},
-                     {"name", type_into("##my_name", "Gino"), [](const Settings& s) { return s.my_name == "Gino"; }},
-                     {"qth", type_into("##my_qth", "bari"), [](const Settings& s) { return s.my_qth == "bari"; }},
-                     {"code", choose("##code", "ITA2 (europeo)"),
-                      [](const Settings& s) { return s.codeset == CodeSet::Ita2; }},
-                     {"timestamps", click_on("Ora UTC all'inizio di ogni ricezione"),
-                      [](const Settings& s) { return !s.timestamps; }},
-                     {"autosave", click_on("Salva automaticamente il testo ricevuto (cartella dati)"),
-                      [](const Settings& s) { return s.autosave_text; }},
-                 });
+    run_bindings(
+        SettingsTab::Station,
+        {
+            {"call", type_into("##my_call", "IZ9XYZ"),
+             [](const Settings& s) { return s.my_call == "IZ9XYZ"; }},
+            {"name", type_into("##my_name", "Gino"),
+             [](const Settings& s) { return s.my_name == "Gino"; }},
+            {"qth", type_into("##my_qth", "bari"),
+             [](const Settings& s) { return s.my_qth == "bari"; }},
+            {"code", choose("##code", "ITA2 (europeo)"),
+             [](const Settings& s) { return s.codeset == CodeSet::Ita2; }},
+            {"timestamps", click_on("Ora UTC all'inizio di ogni ricezione"),
+             [](const Settings& s) { return !s.timestamps; }},
+            {"autosave", click_on("Salva automaticamente il testo ricevuto (cartella dati)"),
+             [](const Settings& s) { return s.autosave_text; }},
+        });
 }
 
 TEST(SettingsPages, AudioControlsWriteTheirMembers) {
@@ -87,38 +91,50 @@ TEST(SettingsPages, AudioControlsWriteTheirMembers) {
                       [](const Settings& s) { return s.input_device == "Finto ingresso"; }},
                      {"output", choose("##out", "Finta uscita"),
                       [](const Settings& s) { return s.output_device == "Finta uscita"; }},
+                     {"level",
+                      [](SettingsUi& ui) {
+                          const auto slider = find_item("##tx_level", TITLE);
+                          if (!slider) return false;
+                          ui.h.click(ui.draw, ImVec2(slider->max.x - 1, slider->center().y));
+                          return true;
+                      },
+                      [](const Settings& s) { return s.tx_level > 0.95f && s.tx_level <= 1.0f; }},
                  });
 }
 
 TEST(SettingsPages, TransmitControlsWriteTheirMembers) {
-    run_bindings(SettingsTab::Transmit,
-                 {
-                     {"txport", choose("##txport", "Solo FSK su COM (TxD), niente audio"),
-                      [](const Settings& s) { return s.tx_port == TxPort::Com; }},
-                     {"port", choose("##pttp", "COM3"), [](const Settings& s) { return s.ptt_port == "COM3"; }},
-                     {"ptt line", click_on("Entrambe"), [](const Settings& s) { return s.ptt_line == PttLine::Both; }},
-                     {"ptt invert", click_on("Invertita"), [](const Settings& s) { return s.ptt_invert; }},
-                     {"diddle", click_on("Diddle (LTRS) quando non c'è testo da inviare"),
-                      [](const Settings& s) { return !s.diddle; }},
-                 });
+    run_bindings(
+        SettingsTab::Transmit,
+        {
+            {"txport", choose("##txport", "Solo FSK su COM (TxD), niente audio"),
+             [](const Settings& s) { return s.tx_port == TxPort::Com; }},
+            {"port", choose("##pttp", "COM3"),
+             [](const Settings& s) { return s.ptt_port == "COM3"; }},
+            {"ptt line", click_on("Entrambe"),
+             [](const Settings& s) { return s.ptt_line == PttLine::Both; }},
+            {"ptt invert", click_on("Invertita"), [](const Settings& s) { return s.ptt_invert; }},
+            {"diddle", click_on("Diddle (LTRS) quando non c'è testo da inviare"),
+             [](const Settings& s) { return !s.diddle; }},
+        });
 }
 
 TEST(SettingsPages, ContestControlsWriteTheirMembers) {
-    run_bindings(SettingsTab::Contest,
-                 {
-                     {"mode", click_on("attiva (macro contest e progressivi)"),
-                      [](const Settings& s) { return s.contest_mode; }},
-                     {"autofill", click_on("nominativo e progressivo ricevuto dal testo decodificato"),
-                      [](const Settings& s) { return !s.contest_autofill; }},
-                     {"name", type_into("##contest_name", "CQ WW RTTY"),
-                      [](const Settings& s) { return s.contest_name == "CQ WW RTTY"; }},
-                     {"new contest",
-                      [](SettingsUi& ui) {
-                          ui.app->settings.serial_next = 57;
-                          return ui.click("Nuovo contest (il progressivo riparte da 1)", TITLE);
-                      },
-                      [](const Settings& s) { return s.serial_next == 1 && s.contest_mode; }},
-                 });
+    run_bindings(
+        SettingsTab::Contest,
+        {
+            {"mode", click_on("attiva (macro contest e progressivi)"),
+             [](const Settings& s) { return s.contest_mode; }},
+            {"autofill", click_on("nominativo e progressivo ricevuto dal testo decodificato"),
+             [](const Settings& s) { return !s.contest_autofill; }},
+            {"name", type_into("##contest_name", "CQ WW RTTY"),
+             [](const Settings& s) { return s.contest_name == "CQ WW RTTY"; }},
+            {"new contest",
+             [](SettingsUi& ui) {
+                 ui.app->settings.serial_next = 57;
+                 return ui.click("Nuovo contest (il progressivo riparte da 1)", TITLE);
+             },
+             [](const Settings& s) { return s.serial_next == 1 && s.contest_mode; }},
+        });
 }
 
 TEST(SettingsPages, MacroEditorEditsTheChosenList) {
@@ -127,15 +143,22 @@ TEST(SettingsPages, MacroEditorEditsTheChosenList) {
                      {"normal label", type_into("##label", "CQ!"),
                       [](const Settings& s) { return s.macros[0].label == "CQ!"; }},
                      {"contest label",
-                      [](SettingsUi& ui) { return ui.click("Contest##list", TITLE) && ui.type_into("##label", "TEST"); },
-                      [](const Settings& s) { return s.contest_macros[0].label == "TEST" && s.macros[0].label == "CQ"; }},
+                      [](SettingsUi& ui) {
+                          return ui.click("Contest##list", TITLE) &&
+                                 ui.type_into("##label", "TEST");
+                      },
+                      [](const Settings& s) {
+                          return s.contest_macros[0].label == "TEST" && s.macros[0].label == "CQ";
+                      }},
                      {"restore",
                       [](SettingsUi& ui) {
                           ui.app->settings.macros.resize(2);
                           ui.app->settings.contest_macros.clear();
                           return ui.click("Ripristina le macro predefinite", TITLE);
                       },
-                      [](const Settings& s) { return s.macros == default_macros() && s.contest_macros.empty(); }},
+                      [](const Settings& s) {
+                          return s.macros == default_macros() && s.contest_macros.empty();
+                      }},
                  });
 }
 
@@ -156,7 +179,8 @@ TEST(SettingsPages, TransmitRowsAndWarningFollowTheKeyingChoices) {
     };
     SettingsUi ui(SettingsTab::Transmit);
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.port) * 100 + static_cast<int>(c.fsk) * 10 + static_cast<int>(c.ptt));
+        SCOPED_TRACE(static_cast<int>(c.port) * 100 + static_cast<int>(c.fsk) * 10 +
+                     static_cast<int>(c.ptt));
         Settings& s = ui.app->settings;
         s.tx_port = c.port;
         s.fsk_method = c.method;
@@ -165,7 +189,8 @@ TEST(SettingsPages, TransmitRowsAndWarningFollowTheKeyingChoices) {
         ui.frame();
         EXPECT_EQ(find_item("##fskm", TITLE).has_value(), c.method_row);
         EXPECT_EQ(find_item("Inv. FSK", TITLE).has_value(), c.line_row);
-        const auto warning = find_text("La linea FSK e quella del PTT devono essere diverse.", TITLE);
+        const auto warning =
+            find_text("La linea FSK e quella del PTT devono essere diverse.", TITLE);
         EXPECT_EQ(warning.has_value(), c.warning);
         if (warning) {
             EXPECT_EQ(warning->colour, ui::rgb(255, 140, 90));

@@ -28,7 +28,9 @@ double hue(Rgb c) {
     const double r = c.r, g = c.g, b = c.b;
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     if (mx == mn) return 0;
-    double h = mx == r ? (g - b) / (mx - mn) : mx == g ? 2 + (b - r) / (mx - mn) : 4 + (r - g) / (mx - mn);
+    double h = mx == r   ? (g - b) / (mx - mn)
+               : mx == g ? 2 + (b - r) / (mx - mn)
+                         : 4 + (r - g) / (mx - mn);
     h *= 60;
     return h < 0 ? h + 360 : h;
 }
@@ -39,11 +41,13 @@ TEST(Accents, LightShadesKeepTheHueAndReadOnEveryLightGround) {
         SCOPED_TRACE(::testing::Message() << c.r << "," << c.g << "," << c.b);
         EXPECT_EQ(tone::themed(c, true), c);
         const Rgb light = tone::themed(c, false);
-        for (const Rgb g : grounds) EXPECT_GE(tone::contrast(light, g), 4.5);
+        for (const Rgb g : grounds)
+            EXPECT_GE(tone::contrast(light, g), 4.5);
         EXPECT_NEAR(hue(light), hue(c), 3.0);
         EXPECT_LT(tone::luminance(light), tone::luminance(c));
         // Only as dark as it must be: a shade brighter would not read.
-        const Rgb brighter{std::min(255, light.r + 3), std::min(255, light.g + 3), std::min(255, light.b + 3)};
+        const Rgb brighter{std::min(255, light.r + 3), std::min(255, light.g + 3),
+                           std::min(255, light.b + 3)};
         EXPECT_LT(tone::contrast(brighter, tone::LIGHT_GROUND), 4.6);
     }
 }

@@ -28,7 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string read_all(const fs::path& p) { return ScopedDataDir::read(p); }
+std::string read_all(const fs::path& p) {
+    return ScopedDataDir::read(p);
+}
 
 // Runs a shell-free command line of our own making and gives its output.
 std::string capture(const std::string& command, int* status = nullptr) {
@@ -36,7 +38,8 @@ std::string capture(const std::string& command, int* status = nullptr) {
     FILE* p = ::popen(command.c_str(), "r");
     if (!p) return out;
     char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
     const int st = ::pclose(p);
     if (status) *status = st;
     return out;
@@ -60,9 +63,11 @@ class Program {
             const std::string kv = *e;
             if (!env.count(kv.substr(0, kv.find('=')))) vars.push_back(kv);
         }
-        for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
+        for (const auto& [k, v] : env)
+            vars.push_back(k + "=" + v);
         std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
+        for (auto& v : vars)
+            envp.push_back(v.data());
         envp.push_back(nullptr);
         char* argv[] = {const_cast<char*>(ZEB_TTY_EXE), nullptr};
         pid_ = fork();
@@ -89,7 +94,9 @@ class Program {
 struct Xdo {
     std::string display;
     std::string window;
-    std::string run(const std::string& args) { return capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null"); }
+    std::string run(const std::string& args) {
+        return capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
+    }
     void click(ImVec2 at) {
         run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
             std::to_string(static_cast<int>(at.y)) + " click 1");
@@ -108,9 +115,11 @@ struct Xdo {
 };
 
 TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
     const fs::path modules = fs::path(ZEB_SOURCE_DIR) / ".cache/node/node_modules";
-    const bool tcadif = std::system("command -v node >/dev/null 2>&1") == 0 && fs::exists(modules / "tcadif");
+    const bool tcadif =
+        std::system("command -v node >/dev/null 2>&1") == 0 && fs::exists(modules / "tcadif");
 
     // Where things are: the same layout, headless, at the window's size, in
     // the states the round goes through.
@@ -132,7 +141,8 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     Xvfb x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     TempDir tmp;
-    const fs::path home = tmp.path / "home", bin = tmp.path / "bin", adi = tmp.path / "out" / "registro.adi";
+    const fs::path home = tmp.path / "home", bin = tmp.path / "bin",
+                   adi = tmp.path / "out" / "registro.adi";
     fs::create_directories(home);
     fs::create_directories(bin);
     fs::create_directories(adi.parent_path());
@@ -167,7 +177,8 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     xdo.click(call);
     xdo.type("ik2abc");
     xdo.click(save);
-    ASSERT_TRUE(wait_for([&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 10s))
+    ASSERT_TRUE(wait_for(
+        [&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 10s))
         << "log.json: " << read_all(data / "log.json");
 
     xdo.click(log_button);
@@ -177,8 +188,8 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     EXPECT_NE(read_all(adi).find("<CALL:6>IK2ABC"), std::string::npos);
     if (tcadif) {
         int status = 0;
-        capture("NODE_PATH='" + modules.string() + "' node '" + ZEB_SOURCE_DIR + "/tests/settings/tcadif_check.js' '" +
-                    adi.string() + "'",
+        capture("NODE_PATH='" + modules.string() + "' node '" + ZEB_SOURCE_DIR +
+                    "/tests/settings/tcadif_check.js' '" + adi.string() + "'",
                 &status);
         EXPECT_EQ(status, 0) << "tcadif rejected the export";
     }
@@ -188,8 +199,9 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     xdo.key("ctrl+a");
     xdo.type("IZ9XYZ");
     // The autosave writes within about three seconds of the change.
-    EXPECT_TRUE(wait_for([&] { return read_all(data / "settings.json").find("\"IZ9XYZ\"") != std::string::npos; },
-                         15s))
+    EXPECT_TRUE(wait_for(
+        [&] { return read_all(data / "settings.json").find("\"IZ9XYZ\"") != std::string::npos; },
+        15s))
         << "settings.json: " << read_all(data / "settings.json");
 }
 

@@ -20,7 +20,9 @@ inline double channel(int v) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 // Relative luminance, 0 (black) to 1 (white).
-inline double luminance(Rgb c) { return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b); }
+inline double luminance(Rgb c) {
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
 inline double contrast(Rgb a, Rgb b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -35,6 +37,8 @@ inline Rgb darkened_for(Rgb c, Rgb ground) {
     return Rgb{0, 0, 0};
 }
 
-inline Rgb themed(Rgb c, bool dark) { return dark ? c : darkened_for(c, LIGHT_GROUND); }
+inline Rgb themed(Rgb c, bool dark) {
+    return dark ? c : darkened_for(c, LIGHT_GROUND);
+}
 
 } // namespace zeb::tone

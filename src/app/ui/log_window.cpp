@@ -17,8 +17,8 @@ std::string one_decimal(double v) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
 
-constexpr const char* TITLES[] = {"Data", "UTC", "Nominativo", "kHz", "Inv.", "N. inv.",
-                                  "Ric.", "N. ric.", "Contest", "Nome", "QTH", ""};
+constexpr const char* TITLES[] = {"Data", "UTC",     "Nominativo", "kHz",  "Inv.", "N. inv.",
+                                  "Ric.", "N. ric.", "Contest",    "Nome", "QTH",  ""};
 
 void cell(const std::string& s) {
     ImGui::TableNextColumn();
@@ -63,9 +63,11 @@ LogWindow::Requests LogWindow::draw(RttyApp& app) {
         req.cabrillo = ImGui::Button("🏁 Esporta Cabrillo…");
         // The child takes only the height its rows need, up to 380 points.
         const float row_h = ImGui::GetFrameHeight() + ImGui::GetStyle().CellPadding.y * 2;
-        const float need = row_h * static_cast<float>(log.size() + 1) + ImGui::GetStyle().ScrollbarSize;
+        const float need =
+            row_h * static_cast<float>(log.size() + 1) + ImGui::GetStyle().ScrollbarSize;
         ImGui::BeginChild("##log_rows", ImVec2(0, std::min(380.0f, need)), false);
-        if (ImGui::BeginTable("##log", 12, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+        if (ImGui::BeginTable("##log", 12,
+                              ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
             ImGui::TableNextRow();
             for (const char* t : TITLES) {
                 ImGui::TableNextColumn();

@@ -15,7 +15,8 @@ namespace zeb {
 
 namespace {
 
-constexpr const char* REPORTS[] = {"599", "579", "569", "559", "449", "339", "448", "337", "225", "111"};
+constexpr const char* REPORTS[] = {"599", "579", "569", "559", "449",
+                                   "339", "448", "337", "225", "111"};
 
 // Lays out groups of items left to right, starting a new line before a
 // group that would pass the window's right edge.
@@ -24,7 +25,8 @@ class Flow {
     Flow() : right_(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) {}
     // Before a group `width` points wide.
     void next(float width) {
-        if (!first_ && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right_)
+        if (!first_ &&
+            ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right_)
             ImGui::SameLine();
         first_ = false;
     }
@@ -65,8 +67,8 @@ void call_field(std::string& call, float width, float font_size) {
     ImGui::SetNextItemWidth(width);
     ImGui::PushFont(ui::font(true, font_size));
     ImGui::InputText("##call", call.data(), call.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter, call_callback,
-                     &call);
+                     ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter,
+                     call_callback, &call);
     ImGui::PopFont();
 }
 
@@ -75,7 +77,8 @@ void khz_field(Flow& flow, double& khz) {
     flow.labelled("kHz", WIDTH);
     const double lo = 1800.0, hi = 148000.0;
     ImGui::SetNextItemWidth(WIDTH);
-    ImGui::DragScalar("##khz", ImGuiDataType_Double, &khz, 0.1f, &lo, &hi, "%.1f", ImGuiSliderFlags_AlwaysClamp);
+    ImGui::DragScalar("##khz", ImGuiDataType_Double, &khz, 0.1f, &lo, &hi, "%.1f",
+                      ImGuiSliderFlags_AlwaysClamp);
 }
 
 bool save_button(Flow& flow, const char* tip) {
@@ -129,8 +132,8 @@ void serial_next_field(Flow& flow, Settings& s) {
     // The format is the number itself, so the field shows it with its zeros.
     const std::string shown = format_serial(s.serial_next, s.serial_digits);
     ImGui::SetNextItemWidth(WIDTH);
-    ImGui::DragScalar("##serial_next", ImGuiDataType_U32, &s.serial_next, 0.2f, &lo, &hi, shown.c_str(),
-                      ImGuiSliderFlags_AlwaysClamp);
+    ImGui::DragScalar("##serial_next", ImGuiDataType_U32, &s.serial_next, 0.2f, &lo, &hi,
+                      shown.c_str(), ImGuiSliderFlags_AlwaysClamp);
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
@@ -160,14 +163,16 @@ bool contest_row(RttyApp& app) {
     bool save = ui::input_text("##srx", q.srx, "000", ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopFont();
     khz_field(flow, s.dial_khz);
-    save |= save_button(flow, "Salva e passa al progressivo successivo (anche Invio nel numero ricevuto)");
+    save |= save_button(
+        flow, "Salva e passa al progressivo successivo (anche Invio nel numero ricevuto)");
     flow.next(Flow::button_width("✖"));
     if (ImGui::Button("✖")) {
         q.call.clear();
         q.srx.clear();
     }
     ui::tooltip("Svuota nominativo e numero ricevuto");
-    flow.next(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize("Auto").x);
+    flow.next(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+              ImGui::CalcTextSize("Auto").x);
     ImGui::Checkbox("Auto", &s.contest_autofill);
     ui::tooltip("Compila da solo nominativo e progressivo ricevuto dal testo decodificato");
     return save;

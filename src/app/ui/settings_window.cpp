@@ -28,7 +28,8 @@ constexpr Tab TABS[] = {{SettingsTab::Station, "Stazione"},
 // The serial ports offered on the transmit page.
 std::vector<std::string> port_names() {
     std::vector<std::string> names;
-    for (int n = 1; n <= 20; ++n) names.push_back("COM" + std::to_string(n));
+    for (int n = 1; n <= 20; ++n)
+        names.push_back("COM" + std::to_string(n));
     return names;
 }
 
@@ -68,7 +69,8 @@ void station_page(Settings& s) {
 }
 
 // A device combo: "Predefinito" (no name) and the names listed; true when changed.
-bool device_combo(const char* id, std::optional<std::string>& device, const std::vector<std::string>& names) {
+bool device_combo(const char* id, std::optional<std::string>& device,
+                  const std::vector<std::string>& names) {
     constexpr const char* DEFAULT = "Predefinito";
     bool changed = false;
     if (ui::begin_combo(id, device ? device->c_str() : DEFAULT, COMBO_WIDTH)) {
@@ -93,8 +95,10 @@ bool device_combo(const char* id, std::optional<std::string>& device, const std:
 SettingsWindow::Requests audio_page(Settings& s, AudioHost* audio) {
     SettingsWindow::Requests req;
     // Read every frame: a device plugged in shows up without a restart.
-    const std::vector<std::string> inputs = audio ? audio->input_devices() : std::vector<std::string>{};
-    const std::vector<std::string> outputs = audio ? audio->output_devices() : std::vector<std::string>{};
+    const std::vector<std::string> inputs =
+        audio ? audio->input_devices() : std::vector<std::string>{};
+    const std::vector<std::string> outputs =
+        audio ? audio->output_devices() : std::vector<std::string>{};
     if (ui::begin_grid("##audio")) {
         ui::grid_label("Ingresso (dalla radio)");
         req.reopen_input = device_combo("##in", s.input_device, inputs);
@@ -137,7 +141,8 @@ void transmit_grid(Settings& s) {
     ui::grid_label("Porta COM (PTT e FSK)");
     port_combo(s.ptt_port);
     ui::grid_label("Linea PTT");
-    ui::enum_choices<PttLine>(s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
+    ui::enum_choices<PttLine>(
+        s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
     ImGui::SameLine();
     ImGui::Checkbox("Invertita", &s.ptt_invert);
     if (fsk) {
@@ -148,7 +153,8 @@ void transmit_grid(Settings& s) {
     }
     if (soft) {
         ui::grid_label("Linea FSK");
-        ui::enum_choices<FskLine>(s.fsk_line, {{FskLine::TxD, "TxD"}, {FskLine::Rts, "RTS"}, {FskLine::Dtr, "DTR"}});
+        ui::enum_choices<FskLine>(
+            s.fsk_line, {{FskLine::TxD, "TxD"}, {FskLine::Rts, "RTS"}, {FskLine::Dtr, "DTR"}});
         ImGui::SameLine();
         ImGui::Checkbox("Inv. FSK", &s.fsk_invert);
     }
@@ -160,15 +166,19 @@ void transmit_page(Settings& s) {
     if (s.tx_port != TxPort::Sound && s.fsk_method == FskMethod::Software) {
         if (lines_collide(s.fsk_line, s.ptt_line)) {
             ImGui::PushTextWrapPos(0.0f);
-            ui::text_coloured(ui::accent(255, 140, 90), "La linea FSK e quella del PTT devono essere diverse.");
+            ui::text_coloured(ui::accent(255, 140, 90),
+                              "La linea FSK e quella del PTT devono essere diverse.");
             ImGui::PopTextWrapPos();
         }
-        ui::text_wrapped("Il metodo Software fa il lavoro dell'aggiunta KEYLOOM: commuta il pin scelto bit per "
-                         "bit a 45,45 baud con 1,5 bit di stop, quindi funziona anche con gli adattatori "
-                         "USB-seriale e non richiede di installare nulla.");
+        ui::text_wrapped(
+            "Il metodo Software fa il lavoro dell'aggiunta KEYLOOM: commuta il pin scelto bit per "
+            "bit a 45,45 baud con 1,5 bit di stop, quindi funziona anche con gli adattatori "
+            "USB-seriale e non richiede di installare nulla.");
     }
-    ui::text_wrapped("Con «Solo FSK su COM» la radio è pilotata da un pin della porta e dalla scheda audio non "
-                     "esce nulla. Con «Audio (AFSK)» la porta serve solo per il PTT, come nella prima versione.");
+    ui::text_wrapped(
+        "Con «Solo FSK su COM» la radio è pilotata da un pin della porta e dalla scheda audio non "
+        "esce nulla. Con «Audio (AFSK)» la porta serve solo per il PTT, come nella prima "
+        "versione.");
     ImGui::Checkbox("Diddle (LTRS) quando non c'è testo da inviare", &s.diddle);
 }
 
@@ -177,7 +187,8 @@ void contest_page(Settings& s) {
         ui::grid_label("Modalità contest");
         ImGui::Checkbox("attiva (macro contest e progressivi)", &s.contest_mode);
         ui::grid_label("Compilazione automatica");
-        ImGui::Checkbox("nominativo e progressivo ricevuto dal testo decodificato", &s.contest_autofill);
+        ImGui::Checkbox("nominativo e progressivo ricevuto dal testo decodificato",
+                        &s.contest_autofill);
         ui::grid_label("Nome del contest");
         ui::input_text("##contest_name", s.contest_name);
         ui::grid_label("Prossimo progressivo");
@@ -186,8 +197,8 @@ void contest_page(Settings& s) {
                           ImGuiSliderFlags_AlwaysClamp);
         ui::grid_label("Cifre");
         const std::uint8_t dlo = 1, dhi = 5;
-        ImGui::DragScalar("##serial_digits", ImGuiDataType_U8, &s.serial_digits, 0.25f, &dlo, &dhi, "%u",
-                          ImGuiSliderFlags_AlwaysClamp);
+        ImGui::DragScalar("##serial_digits", ImGuiDataType_U8, &s.serial_digits, 0.25f, &dlo, &dhi,
+                          "%u", ImGuiSliderFlags_AlwaysClamp);
         ui::tooltip("3 cifre: 1 diventa 001");
         ImGui::EndTable();
     }
@@ -195,8 +206,9 @@ void contest_page(Settings& s) {
         s.serial_next = 1;
         s.contest_mode = true;
     }
-    ui::text_wrapped("I doppi si controllano per nome del contest e banda: cambia il nome per un contest nuovo. "
-                     "«Esporta contest in Cabrillo» (menu File) crea il file da inviare agli organizzatori.");
+    ui::text_wrapped(
+        "I doppi si controllano per nome del contest e banda: cambia il nome per un contest nuovo. "
+        "«Esporta contest in Cabrillo» (menu File) crea il file da inviare agli organizzatori.");
 }
 
 void macro_page(Settings& s, bool& contest) {
@@ -204,13 +216,17 @@ void macro_page(Settings& s, bool& contest) {
     ImGui::SameLine();
     if (ImGui::Selectable("Normali", !contest, 0, ImGui::CalcTextSize("Normali"))) contest = false;
     ImGui::SameLine();
-    if (ImGui::Selectable("Contest##list", contest, 0, ImGui::CalcTextSize("Contest"))) contest = true;
+    if (ImGui::Selectable("Contest##list", contest, 0, ImGui::CalcTextSize("Contest")))
+        contest = true;
     ui::strong(contest ? "Macro contest (F1–F8)" : "Macro (F1–F8)");
-    ui::text_wrapped("Variabili: <MYCALL> <MYNAME> <MYQTH> <CALL> <NAME> <RST> <UTC> <DATE>, <NR> progressivo da "
-                     "inviare, <RNR> progressivo ricevuto, <CONTEST>; <TX> inizia e <RX> chiude la trasmissione, "
+    ui::text_wrapped("Variabili: <MYCALL> <MYNAME> <MYQTH> <CALL> <NAME> <RST> <UTC> <DATE>, <NR> "
+                     "progressivo da "
+                     "inviare, <RNR> progressivo ricevuto, <CONTEST>; <TX> inizia e <RX> chiude la "
+                     "trasmissione, "
                      "<LOG> salva il QSO e passa al numero successivo");
     std::vector<Macro>& list = contest ? s.contest_macros : s.macros;
-    if (ImGui::Button("Ripristina le macro predefinite")) list = contest ? default_contest_macros() : default_macros();
+    if (ImGui::Button("Ripristina le macro predefinite"))
+        list = contest ? default_contest_macros() : default_macros();
     ImGui::PushID(contest ? "contest" : "normal");
     for (std::size_t i = 0; i < list.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
@@ -234,17 +250,28 @@ SettingsWindow::Requests SettingsWindow::draw(RttyApp& app) {
     Requests req;
     if (!open) return req;
     const float display_h = ImGui::GetIO().DisplaySize.y;
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(display_h - 90.0f, 250.0f)));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(FLT_MAX, std::max(display_h - 90.0f, 250.0f)));
     if (ui::begin_floating("⚙ Impostazioni", &open, ImVec2(220, 70), 500)) {
         tab_row(tab);
         ImGui::Separator();
         Settings& s = app.settings;
         switch (tab) {
-        case SettingsTab::Station: station_page(s); break;
-        case SettingsTab::Audio: req = audio_page(s, app.platform.audio); break;
-        case SettingsTab::Transmit: transmit_page(s); break;
-        case SettingsTab::Contest: contest_page(s); break;
-        case SettingsTab::Macros: macro_page(s, edit_contest_macros); break;
+        case SettingsTab::Station:
+            station_page(s);
+            break;
+        case SettingsTab::Audio:
+            req = audio_page(s, app.platform.audio);
+            break;
+        case SettingsTab::Transmit:
+            transmit_page(s);
+            break;
+        case SettingsTab::Contest:
+            contest_page(s);
+            break;
+        case SettingsTab::Macros:
+            macro_page(s, edit_contest_macros);
+            break;
         }
     }
     ImGui::End();

@@ -40,25 +40,31 @@ ImVec4 strong_colour() {
     return light_text ? ImVec4(1, 1, 1, 1) : ImVec4(0, 0, 0, 1);
 }
 
-void strong(std::string_view s) { text_coloured(strong_colour(), s); }
+void strong(std::string_view s) {
+    text_coloured(strong_colour(), s);
+}
 
-void weak(std::string_view s) { text_coloured(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled), s); }
+void weak(std::string_view s) {
+    text_coloured(ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled), s);
+}
 
 bool strong_choice(const char* label, bool selected) {
     ImGui::PushStyleColor(ImGuiCol_Text, strong_colour());
-    const bool clicked = ImGui::Selectable(label, selected, 0, ImGui::CalcTextSize(label, nullptr, true));
+    const bool clicked =
+        ImGui::Selectable(label, selected, 0, ImGui::CalcTextSize(label, nullptr, true));
     ImGui::PopStyleColor();
     return clicked;
 }
 
 bool input_text(const char* id, std::string& s, const char* hint, ImGuiInputTextFlags flags) {
     flags |= ImGuiInputTextFlags_CallbackResize;
-    return ImGui::InputTextWithHint(id, hint ? hint : "", s.data(), s.capacity() + 1, flags, resize_string, &s);
+    return ImGui::InputTextWithHint(id, hint ? hint : "", s.data(), s.capacity() + 1, flags,
+                                    resize_string, &s);
 }
 
 bool input_multiline(const char* id, std::string& s, ImVec2 size) {
-    return ImGui::InputTextMultiline(id, s.data(), s.capacity() + 1, size, ImGuiInputTextFlags_CallbackResize,
-                                     resize_string, &s);
+    return ImGui::InputTextMultiline(id, s.data(), s.capacity() + 1, size,
+                                     ImGuiInputTextFlags_CallbackResize, resize_string, &s);
 }
 
 bool begin_grid(const char* id) {

@@ -23,7 +23,8 @@ void weak(std::string_view s);
 bool strong_choice(const char* label, bool selected);
 
 // A one-line field editing `s` in place; true when it changed.
-bool input_text(const char* id, std::string& s, const char* hint = nullptr, ImGuiInputTextFlags flags = 0);
+bool input_text(const char* id, std::string& s, const char* hint = nullptr,
+                ImGuiInputTextFlags flags = 0);
 bool input_multiline(const char* id, std::string& s, ImVec2 size);
 
 // Begins a two-column grid of labels and controls; end with ImGui::EndTable.
@@ -37,7 +38,8 @@ bool begin_combo(const char* id, const char* shown, float width = 0, ImGuiComboF
 
 // A combo box choosing one of `items` (value, text) for `v`; true when changed.
 template <class T>
-bool enum_combo(const char* id, float width, T& v, std::initializer_list<std::pair<T, const char*>> items) {
+bool enum_combo(const char* id, float width, T& v,
+                std::initializer_list<std::pair<T, const char*>> items) {
     const char* shown = "";
     for (const auto& it : items)
         if (it.first == v) shown = it.second;
@@ -55,13 +57,13 @@ bool enum_combo(const char* id, float width, T& v, std::initializer_list<std::pa
 }
 
 // A row of selectable labels choosing `v`.
-template <class T>
-void enum_choices(T& v, std::initializer_list<std::pair<T, const char*>> items) {
+template <class T> void enum_choices(T& v, std::initializer_list<std::pair<T, const char*>> items) {
     bool first = true;
     for (const auto& it : items) {
         if (!first) ImGui::SameLine();
         first = false;
-        if (ImGui::Selectable(it.second, it.first == v, 0, ImGui::CalcTextSize(it.second, nullptr, true)))
+        if (ImGui::Selectable(it.second, it.first == v, 0,
+                              ImGui::CalcTextSize(it.second, nullptr, true)))
             v = it.first;
     }
 }
