@@ -40,6 +40,24 @@ std::vector<std::string> zenity_args(bool save, const FileFilter& filter, const 
     return args;
 }
 
+namespace {
+
+// In the child after fork: only async-signal-safe calls.
+[[noreturn]] void exec_child(char* const* argv, int out, int report) {
+    dup2(out, STDOUT_FILENO);
+    // The dialog's toolkit warnings must not reach our standard error.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    const int null_in = open("/dev/null", O_RDONLY);
+    if (null_in >= 0) dup2(null_in, STDIN_FILENO);
+    execvp(argv[0], argv);
+    const int e = errno;
+    (void)!write(report, &e, sizeof e);
+    _exit(127);
+}
+
+} // namespace
+
 std::string DialogProcess::start(const std::vector<std::string>& args) {
     if (running()) return "Una finestra di dialogo è già aperta";
     if (args.empty()) return "nessun programma";
@@ -66,18 +84,7 @@ std::string DialogProcess::start(const std::vector<std::string>& args) {
         for (int fd : {out[0], out[1], report[0], report[1]}) close(fd);
         return std::strerror(e);
     }
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        // The dialog's toolkit warnings must not reach our standard error.
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDERR_FILENO);
-        const int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0) dup2(null_in, STDIN_FILENO);
-        execvp(argv[0], argv.data());
-        const int e = errno;
-        (void)!write(report[1], &e, sizeof e);
-        _exit(127);
-    }
+    if (pid == 0) exec_child(argv.data(), out[1], report[1]);
     close(out[1]);
     close(report[1]);
     int exec_errno = 0;
