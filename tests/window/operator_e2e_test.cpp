@@ -91,6 +91,10 @@ class Program {
     pid_t pid_ = -1;
 };
 
+// After each action, time for the program to draw a few frames, even on a
+// loaded machine with software rendering.
+constexpr auto settle_time = 1s;
+
 struct Xdo {
     std::string display;
     std::string window;
@@ -100,17 +104,17 @@ struct Xdo {
     void click(ImVec2 at) {
         run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
             std::to_string(static_cast<int>(at.y)) + " click 1");
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(settle_time);
     }
     void type(const std::string& text) {
         run("type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(settle_time);
     }
     // Pressed and released at once, quicker than a frame: the window must
     // still show it to the widgets.
     void key(const std::string& k) {
         run("key " + k);
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(settle_time);
     }
 };
 
@@ -196,6 +200,10 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
 
     xdo.click(settings_button);
     xdo.click(my_call);
+    // A key in the frame that activates a field reaches no widget (text
+    // typed is queued, keys are not); a loaded machine may draw the click
+    // and the first chord in one frame, so the chord comes once more.
+    xdo.key("ctrl+a");
     xdo.key("ctrl+a");
     xdo.type("IZ9XYZ");
     // The autosave writes within about three seconds of the change.
