@@ -370,6 +370,31 @@ TEST(Sources, FileCutShortWhilePlayingEndsThere) {
     EXPECT_EQ(app->status, "");
 }
 
+// The file's end reads as the end: the signal indicator at rest and a
+// status line, though its last block was a strong signal.
+TEST(Sources, FileEndBringsTheLevelToRestAndSaysSo) {
+    TempHome home;
+    std::vector<float> s = quiet(0.3);
+    append(s, rtty("RYRYRYRYRYRYRYRYRYRYRYRY"));
+    const auto path = write_wav(home.root() / "ry.wav", s);
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    bool open_before_end = false;
+    while (app->sources.file_pos < app->sources.file_samples.size()) {
+        open_before_end = app->receiver.demod.squelch_open();
+        app->receive_step(FRAME);
+    }
+    EXPECT_TRUE(open_before_end) << "the fixture's signal never opened the squelch";
+    EXPECT_FALSE(app->receiver.demod.squelch_open());
+    EXPECT_EQ(app->receiver.demod.squelch_level(), 0.0);
+    EXPECT_EQ(app->status, "Fine del file ry.wav");
+    app->status.clear();
+    app->receive_step(FRAME); // said once
+    EXPECT_EQ(app->status, "");
+}
+
 TEST(Sources, SwitchEffects) {
     FakePlatform fp;
     auto app = make_app(fp);

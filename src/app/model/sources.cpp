@@ -184,7 +184,16 @@ void RttyApp::play_file(std::size_t n) {
         src.file_pos += got.value();
         n -= got.value();
         receive_block(std::span<const float>(buf.data(), got.value()));
+        if (src.file_pos == len) file_ended();
     }
+}
+
+void RttyApp::file_ended() {
+    // No signal comes after the file's last sample: the level and the
+    // indicator show rest instead of what the last block left in them.
+    receiver.demod.quality = 0;
+    receiver.demod.mark_out = receiver.demod.space_out = 0;
+    status = "Fine del file " + sources.file_name;
 }
 
 void RttyApp::receive_block(std::span<const float> block) {
@@ -206,15 +215,20 @@ void RttyApp::set_source(Source s) {
 
 void RttyApp::open_file() {
     if (!platform.dialogs) return;
-    auto path = platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}});
-    if (!path) return;
+    report(platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}},
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (path) load_file(*path);
+                                       }));
+}
+
+void RttyApp::load_file(const std::filesystem::path& path) {
     // Only the header is read here; the audio follows as the file plays.
-    auto r = WavStream::open(*path);
+    auto r = WavStream::open(path);
     if (!r) {
         status = "Impossibile aprire il file: " + r.error();
         return;
     }
-    sources.file_name = file_label(*path);
+    sources.file_name = file_label(path);
     sources.file_samples = FileAudio(std::move(r).value());
     sources.file_pos = 0;
     set_source(Source::File);
@@ -228,14 +242,16 @@ void RttyApp::toggle_record() {
     }
     if (!platform.dialogs) return;
     const std::string proposed = "rtty-" + format_utc(platform.clock->utc_now(), "%Y%m%d-%H%M") + ".wav";
-    auto path = platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed);
-    if (!path) return;
-    auto r = WavWriter::create(*path);
-    if (!r) {
-        status = "Impossibile registrare: " + r.error();
-        return;
-    }
-    sources.recorder.emplace(std::move(r).value());
+    report(platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed,
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (!path || sources.recorder) return;
+                                           auto r = WavWriter::create(*path);
+                                           if (!r) {
+                                               status = "Impossibile registrare: " + r.error();
+                                               return;
+                                           }
+                                           sources.recorder.emplace(std::move(r).value());
+                                       }));
 }
 
 void RttyApp::finish_recording_at_limit() {
