@@ -367,7 +367,7 @@ TEST(Sources, FileCutShortWhilePlayingEndsThere) {
     for (int i = 0; i < 100; ++i) app->receive_step(FRAME);
     EXPECT_EQ(app->sources.file_pos, 5000u);
     EXPECT_EQ(app->sources.file_samples.size(), 5000u);
-    EXPECT_EQ(app->status, "");
+    EXPECT_EQ(app->status, "Fine del file corto.wav"); // an end, not a read error
 }
 
 // The file's end reads as the end: the signal indicator at rest and a

@@ -128,15 +128,15 @@ TEST_F(FakeZenity, TheWholeAnswerIsThePathLessItsFinalLineFeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printed);
         script(std::string("printf '") + c.printed + "'");
-        const auto saved = d.save_file({"ADIF", {"adi"}}, "log.adi");
+        const auto saved = answer(d, true, {"ADIF", {"adi"}}, "log.adi");
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->string(), c.path);
-        const auto opened = d.open_file({"WAV", {"wav"}});
+        const auto opened = answer(d, false, {"WAV", {"wav"}});
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->string(), c.path);
     }
     script("printf '\\n'"); // only the final line feed: no path
-    EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
+    EXPECT_FALSE(answer(d, false, {"WAV", {"wav"}}));
 }
 
 TEST_F(FakeZenity, CancelFailureAndEmptyAnswerGiveNothing) {

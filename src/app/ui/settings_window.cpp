@@ -4,6 +4,7 @@
 #include "app/ui/common.h"
 #include "app/ui/widgets.h"
 #include "audio/audio.h"
+#include "ptt/ptt.h"
 
 #include <algorithm>
 #include <string>
@@ -25,12 +26,16 @@ constexpr Tab TABS[] = {{SettingsTab::Station, "Stazione"},
                         {SettingsTab::Contest, "Contest"},
                         {SettingsTab::Macros, "Macro"}};
 
-// The serial ports offered on the transmit page.
-std::vector<std::string> port_names() {
-    std::vector<std::string> names;
-    for (int n = 1; n <= 20; ++n)
-        names.push_back("COM" + std::to_string(n));
-    return names;
+// The serial ports offered on the transmit page: those the system has (a
+// fixed COM1-COM20 where it cannot say), and the saved one even if absent.
+std::vector<std::string> port_names(const PttEnv* keying, const std::optional<std::string>& saved) {
+    std::vector<std::string> found;
+    if (keying && keying->list_ports) {
+        found = keying->list_ports();
+    } else {
+        for (int n = 1; n <= 20; ++n) found.push_back("COM" + std::to_string(n));
+    }
+    return port_choices(std::move(found), saved);
 }
 
 // The tab row, wrapping to the next line where the window is too narrow.
@@ -111,11 +116,11 @@ SettingsWindow::Requests audio_page(Settings& s, AudioHost* audio) {
     return req;
 }
 
-void port_combo(std::optional<std::string>& port) {
+void port_combo(std::optional<std::string>& port, const PttEnv* keying) {
     constexpr const char* NONE = "Nessuno (VOX)";
     if (ui::begin_combo("##pttp", port ? port->c_str() : NONE)) {
         if (ImGui::Selectable(NONE, !port)) port.reset();
-        for (const std::string& name : port_names()) {
+        for (const std::string& name : port_names(keying, port)) {
             if (ImGui::Selectable(name.c_str(), port && *port == name)) port = name;
         }
         ImGui::EndCombo();
@@ -129,7 +134,7 @@ bool lines_collide(FskLine fsk, PttLine ptt) {
     return false;
 }
 
-void transmit_grid(Settings& s) {
+void transmit_grid(Settings& s, const PttEnv* keying) {
     const bool fsk = s.tx_port != TxPort::Sound;
     const bool soft = fsk && s.fsk_method == FskMethod::Software;
     if (!ui::begin_grid("##transmit")) return;
@@ -139,7 +144,7 @@ void transmit_grid(Settings& s) {
                             {TxPort::SoundAndCom, "Audio + FSK su COM (TxD)"},
                             {TxPort::Com, "Solo FSK su COM (TxD), niente audio"}});
     ui::grid_label("Porta COM (PTT e FSK)");
-    port_combo(s.ptt_port);
+    port_combo(s.ptt_port, keying);
     ui::grid_label("Linea PTT");
     ui::enum_choices<PttLine>(
         s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
@@ -161,8 +166,8 @@ void transmit_grid(Settings& s) {
     ImGui::EndTable();
 }
 
-void transmit_page(Settings& s) {
-    transmit_grid(s);
+void transmit_page(Settings& s, const PttEnv* keying) {
+    transmit_grid(s, keying);
     if (s.tx_port != TxPort::Sound && s.fsk_method == FskMethod::Software) {
         if (lines_collide(s.fsk_line, s.ptt_line)) {
             ImGui::PushTextWrapPos(0.0f);
@@ -264,7 +269,7 @@ SettingsWindow::Requests SettingsWindow::draw(RttyApp& app) {
             req = audio_page(s, app.platform.audio);
             break;
         case SettingsTab::Transmit:
-            transmit_page(s);
+            transmit_page(s, app.platform.keying);
             break;
         case SettingsTab::Contest:
             contest_page(s);
