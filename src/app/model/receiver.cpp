@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace zeb {
 
@@ -135,11 +137,23 @@ void Receiver::process_block(std::span<const float> block, DemodSettings& tuning
 
 template <class D>
 void Receiver::run(D& d, std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {
+    // The sensitive detector's level moves only with its quality, once per
+    // block of its own: worked out again only when that has moved.
+    double quality_seen = std::numeric_limits<double>::quiet_NaN();
+    bool open = false;
     for (float s : block) {
         chars_.clear();
         d.process(static_cast<double>(s), chars_);
         // Against the threshold the demodulator last applied.
-        squelch_step(d.squelch_level() >= d.settings.squelch);
+        if constexpr (std::is_same_v<D, SensitiveDemodulator>) {
+            if (d.quality != quality_seen) {
+                quality_seen = d.quality;
+                open = d.squelch_level() >= d.settings.squelch;
+            }
+        } else {
+            open = d.squelch_level() >= d.settings.squelch;
+        }
+        squelch_step(open);
         if (spectrum.push(s) && tuning.afc && options.afc_allowed) afc(tuning);
 
         const float mo = d.mark_out;
