@@ -61,6 +61,34 @@ TEST_F(ReceiverAlone, EachReceptionStartsOnceAfterTwoQuietSeconds) {
     EXPECT_EQ(sink.events.front(), U'^');
 }
 
+TEST(Receiver, SensitiveSquelchOpensAndShutsReceptionsToo) {
+    DemodSettings tuning;
+    tuning.afc = false;
+    Receiver rx(tuning, CodeSet::Us, true, Decoder::Sensitive);
+    Recorder sink;
+    rx.sink = &sink;
+    feed(rx, tuning, quiet(1.0));
+    EXPECT_FALSE(rx.squelch_open()) << "noise alone";
+    EXPECT_TRUE(sink.events.empty());
+    feed(rx, tuning, rtty("RY"));
+    EXPECT_TRUE(rx.squelch_open());
+    feed(rx, tuning, quiet(1.0)); // a short gap: the same reception
+    feed(rx, tuning, rtty("RY"));
+    feed(rx, tuning, quiet(2.5));
+    EXPECT_FALSE(rx.receiving);
+    feed(rx, tuning, rtty("RY"));
+    EXPECT_EQ(std::count(sink.events.begin(), sink.events.end(), U'^'), 2);
+    EXPECT_TRUE(sink.events.starts_with(U"^RYRY")) << "(a frame cut off by the quiet may follow)";
+    EXPECT_TRUE(sink.events.ends_with(U"^RY"));
+
+    // The threshold as followed: at 0 even noise holds it open.
+    tuning.squelch = 0;
+    rx.follow(tuning, CodeSet::Us, true, Decoder::Sensitive);
+    feed(rx, tuning, quiet(2.5));
+    EXPECT_TRUE(rx.squelch_open());
+    EXPECT_TRUE(rx.receiving);
+}
+
 TEST(Receiver, FollowAppliesOnlyWhatChanged) {
     DemodSettings wanted;
     Receiver rx(wanted, CodeSet::Us, true, Decoder::Standard);
