@@ -29,7 +29,10 @@ Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
                                  {"--no-atc", [&] { d.atc = false; }},
                                  {"--bpf", [&] { d.bpf = true; }},
                                  {"--no-afc", [&] { d.afc = false; }}},
-                                input))
+                                input,
+                                {{"--decoder", {"standard", "sensitive"}, [&](std::size_t i) {
+                                      o.decoder = i == 0 ? Decoder::Standard : Decoder::Sensitive;
+                                  }}}))
         return *bad;
     if (!input) return Error{"manca il file WAV da decodificare"};
     o.input = std::move(*input);
@@ -69,7 +72,7 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     DemodSettings tuning = o.demod; // the operator's Mark, which the AFC moves
-    Receiver rx(tuning, o.codeset, o.uos);
+    Receiver rx(tuning, o.codeset, o.uos, o.decoder);
     TextSink sink;
     rx.sink = &sink;
     const BlockOptions options{.afc_allowed = true, .waterfall_gain = 0.0f};
@@ -85,7 +88,7 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
 
     std::array<float, FRAME_SAMPLES> frame;
     for (;;) {
-        rx.follow(tuning, o.codeset, o.uos);
+        rx.follow(tuning, o.codeset, o.uos, o.decoder);
         auto got = stream.value().read(frame);
         if (!got) {
             out << sink.text;

@@ -87,18 +87,18 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     app.settings.codeset = CodeSet::Ita2;
     app.settings.uos = false;
     app.frame_io();
-    EXPECT_EQ(app.receiver.demod.settings.mark, 1800);
-    EXPECT_EQ(app.receiver.demod.settings.shift, 425);
+    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).settings.mark, 1800);
+    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).settings.shift, 425);
     EXPECT_TRUE(app.receiver.applied == app.settings.demod);
-    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.receiver.demod.uos);
+    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
+    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
 
     // Code set and unshift-on-space are set every frame, changed or not.
-    app.receiver.demod.codeset = CodeSet::Us;
-    app.receiver.demod.uos = true;
+    std::get<Demodulator>(app.receiver.demod).codeset = CodeSet::Us;
+    std::get<Demodulator>(app.receiver.demod).uos = true;
     app.frame_io();
-    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.receiver.demod.uos);
+    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
+    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
 }
 
 bool settings_file_exists(const ScopedDataDir& dir) {

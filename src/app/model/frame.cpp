@@ -37,7 +37,7 @@ void RttyApp::screenshot_step() {
     }
 }
 
-void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos); }
+void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder); }
 
 void RttyApp::autosave_step() {
     if (!may_write()) return;

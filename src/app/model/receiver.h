@@ -5,12 +5,15 @@
 #include "app/model/scope_ring.h"
 #include "app/model/waterfall_image.h"
 #include "dsp/demodulator.h"
+#include "dsp/sensitive_demodulator.h"
+#include "settings/settings.h" // Decoder
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace zeb {
@@ -35,18 +38,41 @@ struct BlockOptions {
     float waterfall_gain = 0.0f; // the operator's contrast, dB
 };
 
+// Either detector; both have the same members and calls, so code written
+// once for both visits whichever runs.
+using AnyDemodulator = std::variant<Demodulator, SensitiveDemodulator>;
+
 struct Receiver {
-    Receiver(const DemodSettings& s, CodeSet codeset, bool uos);
+    Receiver(const DemodSettings& s, CodeSet codeset, bool uos, Decoder decoder);
 
     // The operator's choices, applied to the demodulator when they differ
-    // from `applied`; the code set and unshift-on-space every time.
-    void follow(const DemodSettings& wanted, CodeSet codeset, bool uos);
+    // from `applied`; the code set and unshift-on-space every time. Another
+    // decoder replaces the running one by a fresh one (counters at 0).
+    void follow(const DemodSettings& wanted, CodeSet codeset, bool uos, Decoder decoder);
     // One block of received samples. The AFC retunes `tuning.mark`, the
     // operator's Mark; the demodulator follows on the next follow().
     void process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
 
-    Demodulator demod;
-    // The settings last given to the demodulator, as given: demod.settings
+    // The running detector, for code that works with either.
+    template <class F>
+    decltype(auto) visit(F&& f) {
+        return std::visit(std::forward<F>(f), demod);
+    }
+    template <class F>
+    decltype(auto) visit(F&& f) const {
+        return std::visit(std::forward<F>(f), demod);
+    }
+    Decoder decoder() const { return demod.index() == 0 ? Decoder::Standard : Decoder::Sensitive; }
+    // What the screen shows of it.
+    double squelch_level() const;
+    bool squelch_open() const;
+    double disc() const;
+    std::uint64_t char_count() const;
+    std::uint64_t frame_errors() const;
+    const DemodSettings& in_force() const; // its settings as applied, tones clamped
+
+    AnyDemodulator demod;
+    // The settings last given to the demodulator, as given: in_force()
     // holds them as in force, with the tones clamped into the band.
     DemodSettings applied;
     Spectrum spectrum;
@@ -59,8 +85,10 @@ struct Receiver {
     CharSink* sink = nullptr;        // not owned; nothing is delivered without one
 
 private:
+    template <class D>
+    void run(D& d, std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
     void afc(DemodSettings& tuning);
-    void squelch_step();
+    void squelch_step(bool open);
     void paint_rows(float gain);
     std::vector<char32_t> chars_; // per-sample character buffer, kept to avoid allocating
 };
