@@ -191,8 +191,10 @@ void RttyApp::play_file(std::size_t n) {
 void RttyApp::file_ended() {
     // No signal comes after the file's last sample: the level and the
     // indicator show rest instead of what the last block left in them.
-    receiver.demod.quality = 0;
-    receiver.demod.mark_out = receiver.demod.space_out = 0;
+    receiver.visit([](auto& d) {
+        d.quality = 0;
+        d.mark_out = d.space_out = 0;
+    });
     status = "Fine del file " + sources.file_name;
 }
 
