@@ -33,7 +33,7 @@ int write_all(int fd, std::string_view text, const FileOps& ops) {
 
 } // namespace
 
-std::string errno_text(int e) { return std::system_category().message(e); }
+std::string errno_text(int e) { return std::generic_category().message(e); }
 
 FileRead read_file(const fs::path& path) {
     FileRead r;
