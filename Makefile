@@ -75,9 +75,13 @@ windows:
 # The unit tests of the Windows build under wine, one wine start per test
 # program. The wine prefix lives outside the clone and is made once.
 WINE_ENV = WINEPREFIX=$${ZEB_WINEPREFIX:-$$HOME/.cache/zeb-tty/wine} WINEDEBUG=-all
-test-windows: windows
+# Then the Linux interoperability tests with minimodem, run against the
+# Windows zeb-tty-cli.exe under wine.
+test-windows: windows build
 	@$(WINE_ENV) bash scripts/win64-ready --boot
 	$(WINE_ENV) ctest --test-dir $(BUILD_WIN64) -L unit --output-on-failure -j$(JOBS)
+	$(WINE_ENV) ZEB_CLI_EMULATOR=$$(bash scripts/win64-ready --wine) ZEB_CLI_EXE=$(abspath $(BUILD_WIN64))/src/zeb-tty-cli.exe \
+	  ./$(BUILD)/tests/cli/cli_minimodem_tests
 
 # Sanitizer run of the unit tests first, then every test of the main build;
 # the output ends with CTest's summary of the main build.
