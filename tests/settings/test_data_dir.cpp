@@ -1,6 +1,7 @@
 #include "settings/qso.h"
 #include "settings/settings.h"
 #include "settings/test_env.h"
+#include "util/path_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST(DataDir, BaseFolderByEnvironment) {
         {"APPDATA wins", t + "/roaming", t + "/xdg", t + "/home", "roaming/ZEB-TTY", "roaming/ZEB-TTY"},
         {"APPDATA used as written", t + "/roaming/./sub/..", t + "/xdg", t + "/home",
          "roaming/./sub/../ZEB-TTY", "roaming/./sub/../ZEB-TTY"},
+        {"APPDATA outside ASCII", t + "/città Ω", t + "/xdg", t + "/home", "città Ω/ZEB-TTY", "città Ω/ZEB-TTY"},
         {"empty APPDATA counts as unset", "", t + "/xdg", t + "/home", "xdg/ZEB-TTY", "cwd"},
         {"XDG data home", std::nullopt, t + "/xdg", t + "/home", "xdg/ZEB-TTY", "cwd"},
         {"empty XDG data home", std::nullopt, "", t + "/home", "home/.local/share/ZEB-TTY", "cwd"},
@@ -59,8 +61,8 @@ TEST(DataDir, BaseFolderByEnvironment) {
             EXPECT_EQ(got, fs::path(".") / "ZEB-TTY") << c.what;
             EXPECT_TRUE(fs::is_directory(tmp.path / "cwd" / "ZEB-TTY")) << c.what;
         } else {
-            EXPECT_EQ(got, tmp.path / expected) << c.what;
-            EXPECT_TRUE(fs::is_directory(tmp.path / expected)) << c.what;
+            EXPECT_EQ(got, tmp.path / utf8_path(expected)) << c.what;
+            EXPECT_TRUE(fs::is_directory(tmp.path / utf8_path(expected))) << c.what;
         }
     }
 }

@@ -19,8 +19,12 @@ namespace zeb::test {
 
 inline void set_env(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-    // An empty value removes the variable there; empty and unset are one.
-    _putenv_s(name.c_str(), value ? value->c_str() : "");
+    // UTF-8 values reach the wide environment whole. An empty value removes
+    // the variable there; empty and unset are one.
+    const auto wide = [](const std::string& s) {
+        return std::filesystem::path(std::u8string(s.begin(), s.end())).wstring();
+    };
+    _wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
 #else
     if (value) {
         ::setenv(name.c_str(), value->c_str(), 1);
