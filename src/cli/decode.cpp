@@ -1,5 +1,6 @@
 // zeb-tty-cli decode: a WAV recording to the text it carries.
 #include "cli/cli.h"
+#include "util/path_utf8.h"
 
 #include "app/model/receiver.h"
 #include "util/utf8.h"
@@ -66,7 +67,7 @@ class TextSink final : public CharSink {
 int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     auto stream = WavStream::open(o.input);
     if (!stream) {
-        err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": "
+        err << "zeb-tty-cli decode: impossibile leggere " << zeb::path_utf8(o.input) << ": "
             << stream.error() << "\n";
         return EXIT_FAILED;
     }
@@ -92,7 +93,7 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
         auto got = stream.value().read(frame);
         if (!got) {
             out << sink.text;
-            err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": " << got.error() << "\n";
+            err << "zeb-tty-cli decode: impossibile leggere " << zeb::path_utf8(o.input) << ": " << got.error() << "\n";
             return EXIT_FAILED;
         }
         if (got.value() == 0) break;

@@ -1,5 +1,7 @@
 // zeb-tty-cli: the command word, shared option reading and the usage text.
 #include "cli/cli.h"
+#include "platform/console.h"
+#include "util/path_utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -93,7 +95,7 @@ std::optional<Error> read_options(const std::vector<std::string_view>& args,
         const std::string_view n = r.name();
         if (n.empty()) {
             if (operand) return Error{"argomento in più: \"" + std::string(r.operand()) + "\""};
-            operand = std::filesystem::path(std::string(r.operand()));
+            operand = zeb::utf8_path(r.operand());
             continue;
         }
         const auto number = std::find_if(numbers.begin(), numbers.end(),
@@ -182,8 +184,11 @@ int run(std::vector<std::string_view> args) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Text and WAV bytes pass unchanged (no CR LF on Windows), names as UTF-8.
+    zeb::platform::binary_standard_streams();
+    const std::vector<std::string> words = zeb::platform::utf8_arguments(argc, argv);
     try {
-        return run(std::vector<std::string_view>(argv + 1, argv + argc));
+        return run(std::vector<std::string_view>(words.begin() + (words.empty() ? 0 : 1), words.end()));
     } catch (const std::bad_alloc&) {
         // Out of memory is a failure to report, not an abort.
         std::cerr << "zeb-tty-cli: memoria insufficiente\n";

@@ -1,6 +1,7 @@
 // process_block: reception state and timestamps, characters into lines,
 // end_word, AFC, scope, waterfall rows and the daily received-text file.
 #include "rx/rx_support.h"
+#include "support/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -502,7 +503,7 @@ TEST(DailyFile, UnwritableFolderIsIgnored) {
     // APPDATA names a file, so the data folder cannot be made.
     const auto blocker = home.root() / "file";
     std::ofstream(blocker) << "x";
-    setenv("APPDATA", blocker.c_str(), 1);
+    test::set_env("APPDATA", blocker.string());
     FakePlatform fp;
     Settings s = rx_settings();
     s.autosave_text = true;

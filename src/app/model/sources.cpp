@@ -1,6 +1,7 @@
 // Receive sources (sound card, demo, WAV file), the demo generator and its
 // noise, and the recording of the received audio.
 #include "app/model/rtty_app.h"
+#include "util/path_utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +46,7 @@ std::string recorded_seconds(std::uint32_t samples) {
 // The last path component as valid UTF-8 (invalid bytes become U+FFFD).
 std::string file_label(const std::filesystem::path& p) {
     std::string out;
-    for (char32_t c : utf8_decode(p.filename().string())) append_utf8(out, c);
+    for (char32_t c : utf8_decode(path_utf8(p.filename()))) append_utf8(out, c);
     return out;
 }
 
