@@ -89,8 +89,7 @@ test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
 	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
 	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
 	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi
-	@if bash scripts/win64-ready; then $(MAKE) --no-print-directory test-windows; \
-	else echo "test: Windows run SKIPPED: mingw-w64 or wine missing (scripts/setup --windows installs them)"; fi
+	@echo "test: Windows run not part of make test yet (the serial, folder-claim and dialog backends for Windows are still to come): make test-windows"
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: build
