@@ -199,17 +199,22 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     }
 
     xdo.click(settings_button);
-    xdo.click(my_call);
     // A key in the frame that activates a field reaches no widget (text
-    // typed is queued, keys are not); a loaded machine may draw the click
-    // and the first chord in one frame, so the chord comes once more.
-    xdo.key("ctrl+a");
-    xdo.key("ctrl+a");
-    xdo.type("IZ9XYZ");
-    // The autosave writes within about three seconds of the change.
-    EXPECT_TRUE(wait_for(
-        [&] { return read_all(data / "settings.json").find("\"IZ9XYZ\"") != std::string::npos; },
-        15s))
+    // typed is queued, keys are not), and a loaded machine may draw the click
+    // and the chord in one frame: a round whose chord was lost is tried again,
+    // and the field must end up holding the new call sign alone.
+    const auto written = [&] {
+        return read_all(data / "settings.json").find("\"my_call\": \"IZ9XYZ\"") != std::string::npos;
+    };
+    bool ok = false;
+    for (int round = 0; round < 3 && !ok; ++round) {
+        xdo.click(my_call);
+        xdo.key("ctrl+a");
+        xdo.type("IZ9XYZ");
+        // The autosave writes within about three seconds of the change.
+        ok = wait_for(written, 8s);
+    }
+    EXPECT_TRUE(ok)
         << "settings.json: " << read_all(data / "settings.json");
 }
 
