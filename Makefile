@@ -5,11 +5,12 @@ BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 BUILD_TSAN ?= build-tsan
 BUILD_ARM64 ?= build-arm64
+BUILD_WIN64 ?= build-win64
 JOBS       ?= $(shell nproc)
 # Our own builds (and CI) treat warnings as errors; plain CMake does not.
 WERROR     ?= -DZEB_WERROR=ON
 
-.PHONY: all setup build run test test-unit test-asan test-tsan test-arm64 fuzz bench clean
+.PHONY: all setup build run test test-unit test-asan test-tsan test-arm64 windows test-windows fuzz bench clean
 
 all: build
 
@@ -56,16 +57,43 @@ test-arm64: setup
 	cmake --build $(BUILD_ARM64) -j$(JOBS)
 	ctest --test-dir $(BUILD_ARM64) -L unit --output-on-failure -j$(JOBS)
 
+# The Windows program, cross-built with mingw-w64 (statically: no DLLs) and
+# packed into dist/zeb-tty-win64.zip. The tools are installed on request
+# only (scripts/setup --windows), the libraries built once into
+# ~/.cache/zeb-tty/win64 (scripts/win64-deps). Without debug information, as
+# for ARM64.
+WIN64_CMAKE = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_BUILD_UI=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-mingw64.cmake)
+windows:
+	@bash scripts/setup --windows
+	@JOBS=$(JOBS) bash scripts/win64-deps
+	cmake -S . -B $(BUILD_WIN64) $(WIN64_CMAKE)
+	cmake --build $(BUILD_WIN64) -j$(JOBS)
+	bash scripts/win64-dist $(BUILD_WIN64) dist/zeb-tty-win64.zip
+
+# The unit tests of the Windows build under wine, one wine start per test
+# program. The wine prefix lives outside the clone and is made once.
+WINE_ENV = WINEPREFIX=$${ZEB_WINEPREFIX:-$$HOME/.cache/zeb-tty/wine} WINEDEBUG=-all
+# Then the Linux interoperability tests with minimodem, run against the
+# Windows zeb-tty-cli.exe under wine.
+test-windows: windows build
+	@$(WINE_ENV) bash scripts/win64-ready --boot
+	$(WINE_ENV) ctest --test-dir $(BUILD_WIN64) -L unit --output-on-failure -j$(JOBS)
+	$(WINE_ENV) ZEB_CLI_EMULATOR=$$(bash scripts/win64-ready --wine) ZEB_CLI_EXE=$(abspath $(BUILD_WIN64))/src/zeb-tty-cli.exe \
+	  ./$(BUILD)/tests/cli/cli_minimodem_tests
+
 # Sanitizer run of the unit tests first, then every test of the main build;
 # the output ends with CTest's summary of the main build.
 test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
 	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
 	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
 	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi
+	@echo "test: Windows run not part of make test yet (the serial, folder-claim and dialog backends for Windows are still to come): make test-windows"
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/zeb-bench
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_ARM64)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_TSAN) $(BUILD_FUZZ) $(BUILD_ARM64) $(BUILD_WIN64)

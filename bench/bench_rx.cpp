@@ -2,7 +2,6 @@
 // squelch, timestamps), the text view's lines and the waterfall rows.
 // The "x_realtime" counter is seconds of audio decoded per second of CPU.
 #include "app/model/rtty_app.h"
-#include "dsp/sensitive_demodulator.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
 
@@ -41,24 +40,17 @@ const std::vector<float>& traffic() {
     return s;
 }
 
-// `extra` runs the sensitive detector beside the pipeline's own on every
-// block: an upper bound for the path with the sensitive detector instead.
-void run(benchmark::State& state, std::size_t block, bool extra = false) {
-    zeb::SensitiveDemodulator sensitive{zeb::DemodSettings{}};
-    std::vector<char32_t> chars;
-    chars.reserve(4096);
+void run(benchmark::State& state, std::size_t block, zeb::Decoder decoder = zeb::Decoder::Standard) {
     zeb::test::ScopedDataDir data; // away from the operator's files
     FakePlatform fp;
-    auto app = std::make_unique<zeb::RttyApp>(fp.platform(), zeb::LaunchOptions{}, zeb::Settings{});
+    zeb::Settings settings;
+    settings.decoder = decoder;
+    auto app = std::make_unique<zeb::RttyApp>(fp.platform(), zeb::LaunchOptions{}, settings);
     const auto& s = traffic();
     for (auto _ : state) {
         for (std::size_t i = 0; i < s.size(); i += block) {
             const std::span<const float> b(s.data() + i, std::min(block, s.size() - i));
             app->receive_block(b);
-            if (extra) {
-                for (float x : b) sensitive.process(static_cast<double>(x), chars);
-                chars.clear();
-            }
         }
         benchmark::DoNotOptimize(app->rx_text.lines.back());
         benchmark::DoNotOptimize(app->receiver.wf_image.data());
@@ -73,11 +65,13 @@ void run(benchmark::State& state, std::size_t block, bool extra = false) {
 void BM_ReceivePath_Block2048(benchmark::State& state) { run(state, 2048); }
 // One frame's worth at 60 frames per second, as the sound card arrives.
 void BM_ReceivePath_Frame183(benchmark::State& state) { run(state, 183); }
-// The same with the sensitive detector beside the standard one.
-void BM_ReceivePath_PlusSensitive_Block2048(benchmark::State& state) { run(state, 2048, true); }
+// The same two with the high-sensitivity detector in place of the standard one.
+void BM_ReceivePath_Sensitive_Block2048(benchmark::State& state) { run(state, 2048, zeb::Decoder::Sensitive); }
+void BM_ReceivePath_Sensitive_Frame183(benchmark::State& state) { run(state, 183, zeb::Decoder::Sensitive); }
 
 BENCHMARK(BM_ReceivePath_Block2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceivePath_Frame183)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceivePath_PlusSensitive_Block2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePath_Sensitive_Block2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReceivePath_Sensitive_Frame183)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -54,6 +54,12 @@ int main(int argc, char** argv) {
     app.setup_ui();
     window->show();
     while (!window->should_close()) {
+        if (window->minimised()) {
+            // Reception and a transmission under way go on; nothing is drawn.
+            window->idle();
+            app.frame_io();
+            continue;
+        }
         window->begin_frame();
         app.update();
         window->end_frame(host);

@@ -2,6 +2,7 @@
 // zeb-tty-cli: batch encoding and decoding of RTTY recordings.
 #include "dsp/baudot.h"
 #include "dsp/demod_settings.h"
+#include "settings/settings.h" // Decoder
 #include "util/result.h"
 
 #include <filesystem>
@@ -36,6 +37,7 @@ struct DecodeOptions {
     DemodSettings demod; // mark, shift, baud, reverse, atc, bpf, squelch, afc
     CodeSet codeset = CodeSet::Us;
     bool uos = true;
+    Decoder decoder = Decoder::Standard;
     std::filesystem::path input;
 };
 
@@ -85,14 +87,21 @@ struct FlagOption {
     std::string_view name;
     std::function<void()> set;
 };
+// An option whose value is one of a few words; `set` gets the word's index.
+struct ChoiceOption {
+    std::string_view name;
+    std::initializer_list<std::string_view> words;
+    std::function<void(std::size_t)> set;
+};
 
-// The loop both parsers share: options by the two tables, and one operand
+// The loop both parsers share: options by the tables, and one operand
 // (the file) into `operand`. The first fault is the error: a second operand,
-// a bad number, a value given to a flag or an unknown option.
+// a bad number or word, a value given to a flag or an unknown option.
 std::optional<Error> read_options(const std::vector<std::string_view>& args,
                                   std::initializer_list<NumberOption> numbers,
                                   std::initializer_list<FlagOption> flags,
-                                  std::optional<std::filesystem::path>& operand);
+                                  std::optional<std::filesystem::path>& operand,
+                                  std::initializer_list<ChoiceOption> choices = {});
 
 std::string usage();
 

@@ -1,5 +1,6 @@
 // zeb-tty-cli decode: a WAV recording to the text it carries.
 #include "cli/cli.h"
+#include "util/path_utf8.h"
 
 #include "app/model/receiver.h"
 #include "util/utf8.h"
@@ -29,7 +30,10 @@ Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
                                  {"--no-atc", [&] { d.atc = false; }},
                                  {"--bpf", [&] { d.bpf = true; }},
                                  {"--no-afc", [&] { d.afc = false; }}},
-                                input))
+                                input,
+                                {{"--decoder", {"standard", "sensitive"}, [&](std::size_t i) {
+                                      o.decoder = i == 0 ? Decoder::Standard : Decoder::Sensitive;
+                                  }}}))
         return *bad;
     if (!input) return Error{"manca il file WAV da decodificare"};
     o.input = std::move(*input);
@@ -63,13 +67,13 @@ class TextSink final : public CharSink {
 int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     auto stream = WavStream::open(o.input);
     if (!stream) {
-        err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": "
+        err << "zeb-tty-cli decode: impossibile leggere " << zeb::path_utf8(o.input) << ": "
             << stream.error() << "\n";
         return EXIT_FAILED;
     }
 
     DemodSettings tuning = o.demod; // the operator's Mark, which the AFC moves
-    Receiver rx(tuning, o.codeset, o.uos);
+    Receiver rx(tuning, o.codeset, o.uos, o.decoder);
     TextSink sink;
     rx.sink = &sink;
     const BlockOptions options{.afc_allowed = true, .waterfall_gain = 0.0f};
@@ -85,11 +89,11 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
 
     std::array<float, FRAME_SAMPLES> frame;
     for (;;) {
-        rx.follow(tuning, o.codeset, o.uos);
+        rx.follow(tuning, o.codeset, o.uos, o.decoder);
         auto got = stream.value().read(frame);
         if (!got) {
             out << sink.text;
-            err << "zeb-tty-cli decode: impossibile leggere " << o.input.string() << ": " << got.error() << "\n";
+            err << "zeb-tty-cli decode: impossibile leggere " << zeb::path_utf8(o.input) << ": " << got.error() << "\n";
             return EXIT_FAILED;
         }
         if (got.value() == 0) break;

@@ -1,5 +1,6 @@
 // zeb-tty-cli encode: UTF-8 text on standard input to an AFSK recording.
 #include "cli/cli.h"
+#include "util/path_utf8.h"
 
 #include "dsp/modulator.h"
 #include "wav/wav.h"
@@ -41,7 +42,7 @@ int cli_encode(const EncodeOptions& o, std::istream& in, std::ostream& err) {
     }
     auto writer = WavWriter::create(o.output);
     if (!writer) {
-        err << "zeb-tty-cli encode: impossibile scrivere " << o.output.string() << ": "
+        err << "zeb-tty-cli encode: impossibile scrivere " << zeb::path_utf8(o.output) << ": "
             << writer.error() << "\n";
         return EXIT_FAILED;
     }
@@ -67,7 +68,7 @@ int cli_encode(const EncodeOptions& o, std::istream& in, std::ostream& err) {
         const std::uint32_t before = w.samples();
         w.write(std::span<const float>(block.data(), n));
         if (w.samples() - before != n) {
-            err << "zeb-tty-cli encode: impossibile scrivere " << o.output.string() << ": "
+            err << "zeb-tty-cli encode: impossibile scrivere " << zeb::path_utf8(o.output) << ": "
                 << (w.full() ? "registrazione troppo lunga per un file WAV"
                              : "scrittura non riuscita")
                 << "\n";

@@ -1,5 +1,7 @@
 // zeb-tty-cli: the command word, shared option reading and the usage text.
 #include "cli/cli.h"
+#include "platform/console.h"
+#include "util/path_utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -64,16 +66,36 @@ Result<double> number_in(std::string_view option, std::optional<std::string_view
     return v;
 }
 
+namespace {
+
+std::optional<Error> choose(const ChoiceOption& o, std::optional<std::string_view> text) {
+    const std::string opt(o.name);
+    if (!text) return Error{"manca il valore di " + opt};
+    std::string allowed;
+    std::size_t i = 0;
+    for (std::string_view w : o.words) {
+        if (w == *text) {
+            o.set(i);
+            return std::nullopt;
+        }
+        allowed += (i++ == 0 ? "" : ", ") + std::string(w);
+    }
+    return Error{"valore non valido per " + opt + ": \"" + std::string(*text) + "\" (ammessi: " + allowed + ")"};
+}
+
+} // namespace
+
 std::optional<Error> read_options(const std::vector<std::string_view>& args,
                                   std::initializer_list<NumberOption> numbers,
                                   std::initializer_list<FlagOption> flags,
-                                  std::optional<std::filesystem::path>& operand) {
+                                  std::optional<std::filesystem::path>& operand,
+                                  std::initializer_list<ChoiceOption> choices) {
     ArgReader r(args);
     while (r.next()) {
         const std::string_view n = r.name();
         if (n.empty()) {
             if (operand) return Error{"argomento in più: \"" + std::string(r.operand()) + "\""};
-            operand = std::filesystem::path(std::string(r.operand()));
+            operand = zeb::utf8_path(r.operand());
             continue;
         }
         const auto number = std::find_if(numbers.begin(), numbers.end(),
@@ -82,6 +104,12 @@ std::optional<Error> read_options(const std::vector<std::string_view>& args,
             auto v = number_in(n, r.value(), number->lo, number->hi);
             if (!v) return Error{v.error()};
             *number->field = v.value();
+            continue;
+        }
+        const auto choice = std::find_if(choices.begin(), choices.end(),
+                                         [&](const ChoiceOption& o) { return o.name == n; });
+        if (choice != choices.end()) {
+            if (auto bad = choose(*choice, r.value())) return bad;
             continue;
         }
         // Checked before the name, so "--unknown=1" reads as a flag given a value.
@@ -99,13 +127,14 @@ std::string usage() {
            "  zeb-tty-cli encode [--mark HZ] [--shift HZ] [--baud B] [--stop-bits N] [--reverse]\n"
            "                     [--ita2] [--no-uos] [--level L] USCITA.wav   < testo\n"
            "  zeb-tty-cli decode [--mark HZ] [--shift HZ] [--baud B] [--reverse] [--ita2]\n"
-           "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc] "
-           "INGRESSO.wav\n"
+           "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc]\n"
+           "                     [--decoder standard|sensitive] INGRESSO.wav\n"
            "\n"
            "encode legge testo UTF-8 dallo standard input e scrive un file WAV RTTY\n"
            "(16 bit, mono, 11025 Hz); decode stampa il testo decodificato da un file WAV.\n"
            "Valori predefiniti: mark 2125 Hz, shift 170 Hz, 45.45 baud, 1.5 bit di stop,\n"
-           "alfabeto US, ritorno alle lettere dopo lo spazio (UOS), livello 0.5, squelch 600.\n";
+           "alfabeto US, ritorno alle lettere dopo lo spazio (UOS), livello 0.5, squelch 600,\n"
+           "decodificatore standard (sensitive: quello ad alta sensibilità).\n";
 }
 
 } // namespace zeb::cli
@@ -155,8 +184,11 @@ int run(std::vector<std::string_view> args) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Text and WAV bytes pass unchanged (no CR LF on Windows), names as UTF-8.
+    zeb::platform::binary_standard_streams();
+    const std::vector<std::string> words = zeb::platform::utf8_arguments(argc, argv);
     try {
-        return run(std::vector<std::string_view>(argv + 1, argv + argc));
+        return run(std::vector<std::string_view>(words.begin() + (words.empty() ? 0 : 1), words.end()));
     } catch (const std::bad_alloc&) {
         // Out of memory is a failure to report, not an abort.
         std::cerr << "zeb-tty-cli: memoria insufficiente\n";

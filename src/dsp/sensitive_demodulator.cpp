@@ -48,12 +48,12 @@ void SensitiveDemodulator::apply(const DemodSettings& s) {
     const double sh = std::clamp(s.shift, 10.0, 2700.0 - m);
     const double f_mark = s.reverse ? m + sh : m;
     const double f_space = s.reverse ? m : m + sh;
-    const double baud = s.baud >= 1 ? std::min(s.baud, SAMPLE_RATE / 4.0) : settings.baud;
-    const bool retime = !(baud == settings.baud) || k_ < 0;
-    settings = s;
-    settings.mark = m;
-    settings.shift = sh;
-    settings.baud = baud >= 1 ? baud : 45.45;
+    const double baud = s.baud >= 1 ? std::min(s.baud, SAMPLE_RATE / 4.0) : baud_;
+    const bool retime = !(baud == baud_) || k_ < 0;
+    settings_ = s;
+    mark_ = m;
+    shift_ = sh;
+    baud_ = baud >= 1 ? baud : 45.45;
     if (retime) reset_timing();
     make_mixers(f_mark, f_space);
 }
@@ -95,7 +95,7 @@ void SensitiveDemodulator::mix_block() {
 // A new bit rate: new block length, bit window and frame offsets. The tone
 // levels and counters carry over.
 void SensitiveDemodulator::reset_timing() {
-    const double spb = static_cast<double>(SAMPLE_RATE) / settings.baud;
+    const double spb = static_cast<double>(SAMPLE_RATE) / baud_;
     // About 16 blocks per bit: timing to 1/16 bit costs nothing measurable.
     decim_ = static_cast<unsigned>(std::clamp(std::floor(spb / 16.0 + 0.5), 1.0, static_cast<double>(MAX_DECIM)));
     blocks_per_bit_ = spb / decim_;
@@ -443,13 +443,13 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     wait_mark_ = !stop_ok;
     if (!stop_ok) {
         ++frame_errors;
-        if (!settings.ignore_frame_error && stop_bad) return;
+        if (!settings_.ignore_frame_error && stop_bad) return;
     }
     // With a squelch set, the start bit must be a quarter as clear as the
     // data bits are: a frame that straddles the noise before a station and
     // its first Mark has its start in the noise, and is not the station's.
     const std::size_t j0 = at(d);
-    const bool start_clear = settings.squelch <= 0 || gs_[j0] - gm_[j0] >= 0.25 * clear;
+    const bool start_clear = settings_.squelch <= 0 || gs_[j0] - gm_[j0] >= 0.25 * clear;
     if (!squelch_open() || !start_clear) return;
     const char32_t ch = decode_code(code, figures, codeset, uos);
     if (ch != 0) {

@@ -32,9 +32,14 @@ public:
     // One sample at 11025 Hz; appends at most one character.
     void process(double sample, std::vector<char32_t>& out);
     double squelch_level() const;
-    bool squelch_open() const { return squelch_level() >= settings.squelch; }
+    bool squelch_open() const { return squelch_level() >= settings_.squelch; }
+    // The settings as last given to apply: what the owner compares its own
+    // with. The tones and the rate in force are clamped, apart from them.
+    const DemodSettings& settings() const { return settings_; }
+    double clamped_mark() const { return mark_; }
+    double clamped_shift() const { return shift_; }
+    double clamped_baud() const { return baud_; }
 
-    DemodSettings settings; // as applied: mark and shift clamped
     bool figures = false;
     bool uos = true;
     CodeSet codeset = CodeSet::Us;
@@ -47,6 +52,11 @@ public:
     double char_period() const { return period_ * static_cast<double>(decim_); }
 
 private:
+    // Set by apply.
+    DemodSettings settings_;
+    double mark_ = 0, shift_ = 0; // mark and shift clamped into the band
+    double baud_ = 45.45;         // the rate in force
+
     static constexpr std::size_t HIST = 1024; // blocks of history, a power of two
     static constexpr std::size_t MAX_BIT_BLOCKS = 64;
 

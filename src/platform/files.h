@@ -18,7 +18,8 @@ struct FileRead {
 FileRead read_file(const std::filesystem::path& path);
 
 // The system calls behind replace_file; tests put failing ones in their place.
-// Each returns what the system call does and leaves its error in errno.
+// Each returns what the system call does and leaves its error in errno;
+// rename takes UTF-8 paths (util/path_utf8.h).
 struct FileOps {
     std::ptrdiff_t (*write)(int fd, const void* data, std::size_t size);
     int (*fsync)(int fd);

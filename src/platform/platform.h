@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,12 +44,21 @@ struct FileFilter {
     std::vector<std::string> extensions;
 };
 
+// A file dialog's answer: the chosen path, or nothing when cancelled.
+using DialogReply = std::function<void(std::optional<std::filesystem::path>)>;
+
+// Dialogs run beside the frame loop, so that reception and a transmission
+// under way go on while the operator chooses: a dialog is started, and its
+// reply is called later from poll(), which the frame calls. One at a time.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
-    virtual std::optional<std::filesystem::path> open_file(const FileFilter& filter) = 0;
-    virtual std::optional<std::filesystem::path> save_file(const FileFilter& filter,
-                                                           const std::string& proposed) = 0;
+    // Empty when the dialog is on screen; otherwise why not, for the status line.
+    virtual std::string open_file(const FileFilter& filter, DialogReply reply) = 0;
+    virtual std::string save_file(const FileFilter& filter, const std::string& proposed, DialogReply reply) = 0;
+    // Calls the reply of a dialog that has closed since the last call.
+    virtual void poll() = 0;
+    virtual bool busy() const = 0;
 };
 
 // The system's own file dialogs.

@@ -49,6 +49,7 @@ PttEnv system_ptt_env() {
         open_serial_port,
         system_keyer_timing(),
         [](std::function<void()> body) { std::thread(std::move(body)).detach(); },
+        list_ports,
     };
 }
 

@@ -27,6 +27,8 @@ struct PttEnv {
     SerialOpener open_port;
     std::shared_ptr<KeyerTiming> timing;
     ThreadStarter start_thread;
+    // The serial ports the system has, found without opening any.
+    std::function<std::vector<std::string>()> list_ports;
 };
 
 PttEnv system_ptt_env();

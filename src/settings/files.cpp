@@ -1,5 +1,7 @@
 #include "settings/files.h"
 
+#include "util/path_utf8.h"
+
 #include "platform/platform.h"
 
 #include <cerrno>
@@ -63,7 +65,7 @@ std::string replace_data_file(const fs::path& path, std::string_view text, const
             target += "-";
             target += std::to_string(n);
         }
-        if (ops.rename(path.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+        if (ops.rename(path_utf8(path).c_str(), path_utf8(target).c_str()) != 0 && errno != ENOENT) {
             return errno_text(errno);
         }
         auto& u = unreadable();

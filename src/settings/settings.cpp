@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include "platform/data_base.h"
+
 #include "settings/files.h"
 #include "settings/json_reader.h"
 #include "settings/json_writer.h"
@@ -173,18 +175,7 @@ bool read_macros(const json& v, std::vector<Macro>& out) {
     return true;
 }
 
-fs::path base_folder() {
-    // APPDATA places the folder as on Windows; elsewhere the XDG data home.
-    // An empty APPDATA counts as unset: it would mean the current folder.
-    if (const char* appdata = std::getenv("APPDATA"); appdata && *appdata) return fs::path(appdata);
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
-        return fs::path(xdg);
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return fs::path(home) / ".local" / "share";
-    }
-    return fs::path(".");
-}
+fs::path base_folder() { return platform::data_base_folder(); }
 
 void migrate(const fs::path& base, const fs::path& dir) {
     std::error_code ec;

@@ -2,6 +2,7 @@
 // autosave, information lines, UTC formatting.
 #include "app_env.h"
 
+#include "app/model/text_words.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -81,18 +82,18 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     app.settings.codeset = CodeSet::Ita2;
     app.settings.uos = false;
     app.frame_io();
-    EXPECT_EQ(app.receiver.demod.settings().mark, 1800);
-    EXPECT_EQ(app.receiver.demod.settings().shift, 425);
-    EXPECT_TRUE(app.receiver.demod.settings() == app.settings.demod);
-    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.receiver.demod.uos);
+    EXPECT_EQ(app.receiver.settings().mark, 1800);
+    EXPECT_EQ(app.receiver.settings().shift, 425);
+    EXPECT_TRUE(app.receiver.settings() == app.settings.demod);
+    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
+    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
 
     // Code set and unshift-on-space are set every frame, changed or not.
-    app.receiver.demod.codeset = CodeSet::Us;
-    app.receiver.demod.uos = true;
+    std::get<Demodulator>(app.receiver.demod).codeset = CodeSet::Us;
+    std::get<Demodulator>(app.receiver.demod).uos = true;
     app.frame_io();
-    EXPECT_EQ(app.receiver.demod.codeset, CodeSet::Ita2);
-    EXPECT_FALSE(app.receiver.demod.uos);
+    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
+    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
 }
 
 bool settings_file_exists(const ScopedDataDir& dir) {
@@ -244,6 +245,63 @@ TEST(FormatUtc, StrftimeFormsInUtc) {
         SCOPED_TRACE(c.fmt);
         EXPECT_EQ(format_utc(system_clock::time_point(seconds(c.unix_seconds)), c.fmt), c.expected);
     }
+}
+
+} // namespace
+} // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// A save dialog left open for 5 s of frames: the demo goes on being decoded,
+// and the export happens when the operator answers.
+TEST(FileDialog, FramesGoOnWhileADialogIsOpen) {
+    ScopedDataDir dir;
+    FakePlatform fp;
+    RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
+    app.logbook.log = some_log(1);
+    app.set_source(Source::Demo);
+    fp.dialogs.hold = true;
+    fp.dialogs.replies.push_back(dir.root() / "registro.adi");
+    app.export_adif();
+    ASSERT_TRUE(fp.dialogs.busy());
+    const std::size_t before = all_text(app.rx_text.lines).size();
+    for (int i = 0; i < 5 * 60; ++i) {
+        fp.clock.advance(1.0 / 60.0);
+        app.frame_io();
+    }
+    EXPECT_GT(all_text(app.rx_text.lines).size(), before + 20); // 5 s of 45-baud text
+    EXPECT_FALSE(std::filesystem::exists(dir.root() / "registro.adi"));
+    fp.dialogs.hold = false;
+    fp.clock.advance(1.0 / 60.0);
+    app.frame_io();
+    EXPECT_FALSE(fp.dialogs.busy());
+    EXPECT_TRUE(std::filesystem::exists(dir.root() / "registro.adi"));
+    EXPECT_EQ(app.status, "Esportati 1 QSO in ADIF");
+}
+
+TEST(FileDialog, ADialogThatCannotOpenIsSaidInTheStatusLine) {
+    ScopedDataDir dir;
+    FakePlatform fp;
+    RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
+    fp.dialogs.start_error = "Finestra di dialogo non disponibile: zenity non è installato";
+    for (auto op : {&RttyApp::open_file, &RttyApp::toggle_record, &RttyApp::save_text, &RttyApp::export_adif,
+                    &RttyApp::export_cabrillo}) {
+        app.status.clear();
+        (app.*op)();
+        EXPECT_EQ(app.status, fp.dialogs.start_error);
+    }
+}
+
+TEST(FileDialog, OnlyOneAtATime) {
+    ScopedDataDir dir;
+    FakePlatform fp;
+    RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
+    fp.dialogs.hold = true;
+    app.export_adif();
+    app.open_file();
+    EXPECT_EQ(app.status, "Una finestra di dialogo è già aperta");
+    EXPECT_EQ(fp.dialogs.calls.size(), 2u); // asked, and refused by the open one
 }
 
 } // namespace

@@ -119,9 +119,15 @@ TEST(TopBar, HoverTips) {
         EXPECT_FALSE(find_text(c.tip));
         auto item = find_item(c.item, "##top_bar");
         ASSERT_TRUE(item);
+        // Not while the pointer passes by: after it has rested for a moment.
         ui.frame(FrameInput::at(item->center()));
         ui.frame(FrameInput::at(item->center()));
+        EXPECT_FALSE(find_text(c.tip));
+        for (int i = 0; i < 30; ++i) ui.frame(FrameInput::at(item->center()));
         EXPECT_TRUE(find_text(c.tip)) << drawn_text();
+        ui.frame(FrameInput::at(ImVec2(600, 400))); // away, and back: the wait starts again
+        ui.frame(FrameInput::at(item->center()));
+        EXPECT_FALSE(find_text(c.tip));
     }
 }
 
@@ -381,6 +387,82 @@ TEST(Layout, AreasTileTheWindow) {
     ASSERT_TRUE(status && error) << text;
     EXPECT_EQ(error->colour, ui::rgb(255, 140, 90));
     EXPECT_LT(status->pos.y, error->pos.y);
+}
+
+} // namespace
+} // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// The narrowest main window, contest on and a recording running: the clock
+// and the theme button still end inside the bar, after everything else.
+TEST(TopBar, RightEndStaysVisibleAtTheMinimumWindowSize) {
+    for (float width : {1000.0f, 1360.0f}) {
+        SCOPED_TRACE(width);
+        ScopedDataDir out;
+        UiApp ui(LaunchOptions{}, ImVec2(width, 640));
+        ui.app->settings.contest_mode = true;
+        auto w = WavWriter::create(out.root() / "rec.wav");
+        ASSERT_TRUE(w.ok());
+        ui.app->sources.recorder.emplace(std::move(w).value());
+        ui.app->logbook.log = some_log(123);
+        ui.settle();
+        ui.frame();
+        const auto theme = find_item("☀");
+        const auto clock = find_text(" UTC");
+        const auto file = find_item("📁 File");
+        const auto rec = find_text("⏺ REC");
+        ASSERT_TRUE(theme && clock && file && rec);
+        EXPECT_LE(theme->max.x, width);
+        EXPECT_LT(clock->pos.x, theme->min.x);
+        EXPECT_LT(file->max.x, rec->pos.x);
+        // Every window button is still there, under some label.
+        const bool narrow = width < 1100;
+        for (const char* id : {"⚙", "📒 123", "❓"}) EXPECT_EQ(find_item(id).has_value(), narrow) << id;
+        EXPECT_EQ(find_item("⚙ Impostazioni").has_value(), !narrow);
+        if (narrow) {
+            // Widened again: the full labels come back.
+            ImGui::GetIO().DisplaySize = ImVec2(1360, 640);
+            ui.settle();
+            EXPECT_TRUE(find_item("⚙ Impostazioni"));
+            EXPECT_LE(find_item("☀")->max.x, 1360.0f);
+        }
+    }
+}
+
+} // namespace
+} // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// One press of Escape closes whatever list is open: the File menu, a combo
+// box of the settings window, the QSO row's report chooser.
+TEST(EscapeKey, ClosesTheOpenMenuOrList) {
+    struct Case {
+        const char* opener;
+        const char* window;
+        const char* entry; // shown while open
+    };
+    const Case cases[] = {
+        {"File", "##top_bar", "Esci"},
+        {"##code", "⚙ Impostazioni", "ITA2 (europeo)"},
+        {"##rst_sent", "", "337"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        UiApp ui;
+        ui.app->settings_window.open = true;
+        ui.settle();
+        ASSERT_TRUE(ui.click(c.opener, c.window));
+        ui.frame();
+        ASSERT_TRUE(find_item(c.entry)) << "not open";
+        ui.keys({keys::Escape});
+        ui.frame();
+        EXPECT_FALSE(find_item(c.entry)) << "still open";
+        EXPECT_TRUE(ui.app->settings_window.open);
+    }
 }
 
 } // namespace

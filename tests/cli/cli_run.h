@@ -56,9 +56,15 @@ inline Ran run_program(const std::vector<std::string>& argv, const std::string& 
     return r;
 }
 
+// ZEB_CLI_EXE, with ZEB_CLI_EMULATOR (wine) before it, puts another build of
+// the program under the same tests: make test-windows runs the Windows one.
 inline Ran run_cli(std::vector<std::string> args, const std::string& input,
                    const std::filesystem::path& dir) {
-    args.insert(args.begin(), ZEB_CLI);
+    const char* exe = std::getenv("ZEB_CLI_EXE");
+    args.insert(args.begin(), exe && *exe ? exe : ZEB_CLI);
+    if (const char* emulator = std::getenv("ZEB_CLI_EMULATOR"); emulator && *emulator) {
+        args.insert(args.begin(), emulator);
+    }
     return run_program(args, input, dir);
 }
 

@@ -2,6 +2,7 @@
 #include "cli_run.h"
 
 #include "dsp/baudot.h"
+#include "support/cer_signal.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,46 @@ TEST_F(ZebCli, EncodeThenDecode) {
     }
 }
 
+// Edit distance of two byte strings.
+std::size_t edit_distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diag = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+TEST_F(ZebCli, SensitiveDecoderMakesFewerErrorsOnANoisyFile) {
+    const std::string text = test::cer_text(600, test::CER_TEXT_SEED);
+    const std::string wav = path("noisy.wav");
+    {
+        auto w = WavWriter::create(wav);
+        ASSERT_TRUE(w.ok()) << w.error();
+        w.value().write(test::cer_noisy(test::cer_modulate(text), -8, test::CER_NOISE_SEED));
+        w.value().finish();
+    }
+    std::size_t errors[2] = {};
+    const char* names[2] = {"standard", "sensitive"};
+    for (int i = 0; i < 2; ++i) {
+        const auto d = run_cli({"decode", "--squelch", "0", "--decoder", names[i], wav}, "", tmp.root());
+        ASSERT_EQ(d.status, 0) << names[i] << ": " << d.err;
+        errors[i] = edit_distance(text, d.out);
+    }
+    // The same as leaving the option out.
+    const auto plain = run_cli({"decode", "--squelch", "0", wav}, "", tmp.root());
+    EXPECT_EQ(edit_distance(text, plain.out), errors[0]);
+    // At -8 dB in 2500 Hz the standard detector loses about a quarter of the
+    // characters, the sensitive one under a tenth.
+    EXPECT_LT(2 * errors[1], errors[0]) << "standard " << errors[0] << ", sensitive " << errors[1];
+}
+
 TEST_F(ZebCli, EncodeWritesSixteenBitMonoAtTheInternalRate) {
     const std::string wav = path("ry.wav");
     ASSERT_EQ(run_cli({"encode", "--level", "0.25", wav}, "RY", tmp.root()).status, 0);
@@ -158,6 +199,11 @@ TEST_F(ZebCli, BadCommandLinesAndFiles) {
         {{"decode", "--squelch", "1300", out}, 2, "fuori intervallo per --squelch"},
         {{"decode", "--stop-bits", "1", out}, 2, "opzione sconosciuta: --stop-bits"},
         {{"decode", "--mark", "2600", "--shift", "200", out}, 2, "mark + shift"},
+        {{"decode", "--decoder", "neural", out}, 2, "valore non valido per --decoder: \"neural\" (ammessi: standard, sensitive)"},
+        {{"decode", "--decoder=Sensitive", out}, 2, "valore non valido per --decoder"},
+        {{"decode", "--decoder=", out}, 2, "valore non valido per --decoder"},
+        {{"decode", out, "--decoder"}, 2, "manca il valore di --decoder"},
+        {{"encode", "--decoder", "sensitive", out}, 2, "opzione sconosciuta: --decoder"},
         {{"decode", path("missing.wav")}, 1, "impossibile leggere"},
         {{"decode", path("text.wav")}, 1, "non è un file WAV"},
         {{"decode", path("alaw.wav")}, 1, "formato WAV non gestito"},

@@ -56,8 +56,10 @@ class Minimodem : public ::testing::Test {
     test::ScopedDataDir tmp;
 };
 
+// Names outside ASCII too: Windows hands a program its arguments in the ANSI
+// code page unless it asks for them whole.
 TEST_F(Minimodem, ItsRecordingsDecodeExactly) {
-    const std::string wav = (tmp.root() / "mm.wav").string();
+    const std::string wav = (tmp.root() / "registrazione è Ω.wav").string();
     for (const std::string& text : texts()) {
         const auto tx = run_program(
             {"minimodem", "--tx", "rtty", "-R", "11025", "-M", "2125", "-S", "2295", "-f", wav},
@@ -70,7 +72,7 @@ TEST_F(Minimodem, ItsRecordingsDecodeExactly) {
 }
 
 TEST_F(Minimodem, DecodesOurRecordingsExactly) {
-    const std::string wav = (tmp.root() / "zeb.wav").string();
+    const std::string wav = (tmp.root() / "città Ω.wav").string();
     for (const std::string& text : texts()) {
         const auto tx = run_cli({"encode", wav}, text, tmp.root());
         ASSERT_EQ(tx.status, 0) << tx.err;

@@ -245,8 +245,9 @@ TEST(SensitiveApply, ClampsAsTheStandardAndKeepsTheCounters) {
     s.mark = 2700;
     s.shift = 170;
     SensitiveDemodulator d(s);
-    EXPECT_EQ(d.settings.mark, 2650.0);
-    EXPECT_EQ(d.settings.shift, 50.0);
+    EXPECT_TRUE(d.settings() == s) << "kept as given";
+    EXPECT_EQ(d.clamped_mark(), 2650.0);
+    EXPECT_EQ(d.clamped_shift(), 50.0);
     Modulator mod;
     d.apply(DemodSettings{});
     receive(d, transmit(mod, "AB\n", 0.3));
@@ -258,7 +259,8 @@ TEST(SensitiveApply, ClampsAsTheStandardAndKeepsTheCounters) {
     EXPECT_EQ(d.char_count, chars);
     s.baud = 0; // below 1: the rate stays
     d.apply(s);
-    EXPECT_EQ(d.settings.baud, 75.0);
+    EXPECT_EQ(d.settings().baud, 0.0);
+    EXPECT_EQ(d.clamped_baud(), 75.0);
 }
 
 } // namespace

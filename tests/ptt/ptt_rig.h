@@ -26,6 +26,7 @@ struct PttRig {
             },
             timing,
             start_thread,
+            {},
         };
     }
     Ptt open(PttLine line = PttLine::Rts, bool invert = false) {

@@ -1,6 +1,7 @@
 // process_block: reception state and timestamps, characters into lines,
 // end_word, AFC, scope, waterfall rows and the daily received-text file.
 #include "rx/rx_support.h"
+#include "support/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -379,23 +380,30 @@ TEST(Afc, HugeShiftKeepsTheMark) {
 // ---------------------------------------------------------------- scope
 
 TEST(Pipeline, ScopeKeepsTheNewest1100PairsAndAFlooredPeak) {
-    TempHome home;
-    FakePlatform fp;
-    auto app = make_app(fp);
-    feed(*app, tones(2125, 2295, 0.5));
-    ASSERT_EQ(app->receiver.scope.size(), SCOPE_LEN);
-    EXPECT_EQ(app->receiver.scope.back().first, app->receiver.demod.mark_out);
-    EXPECT_EQ(app->receiver.scope.back().second, app->receiver.demod.space_out);
-    float peak = 0;
-    for (auto [m, s] : app->receiver.scope) peak = std::max({peak, std::abs(m), std::abs(s)});
-    // The peak follows the outputs and decays by 0.9995 per sample.
-    EXPECT_GE(app->receiver.scope_peak, std::max(std::abs(app->receiver.demod.mark_out), std::abs(app->receiver.demod.space_out)));
-    EXPECT_GE(app->receiver.scope_peak, peak * std::pow(0.9995f, 1100.0f));
-    EXPECT_LE(app->receiver.scope_peak, peak * 1.001f);
+    for (const Decoder decoder : {Decoder::Standard, Decoder::Sensitive}) {
+        SCOPED_TRACE(decoder == Decoder::Standard ? "standard" : "sensitive");
+        TempHome home;
+        FakePlatform fp;
+        Settings s = rx_settings();
+        s.decoder = decoder;
+        auto app = make_app(fp, s);
+        feed(*app, tones(2125, 2295, 0.5));
+        ASSERT_EQ(app->receiver.scope.size(), SCOPE_LEN);
+        const auto [mo, so] = app->receiver.visit([](const auto& d) { return std::pair(d.mark_out, d.space_out); });
+        EXPECT_EQ(app->receiver.scope.back().first, mo);
+        EXPECT_EQ(app->receiver.scope.back().second, so);
+        float peak = 0;
+        for (auto [m, sp] : app->receiver.scope) peak = std::max({peak, std::abs(m), std::abs(sp)});
+        EXPECT_GT(peak, 0.01f) << "the tone shows";
+        // The peak follows the outputs and decays by 0.9995 per sample.
+        EXPECT_GE(app->receiver.scope_peak, std::max(std::abs(mo), std::abs(so)));
+        EXPECT_GE(app->receiver.scope_peak, peak * std::pow(0.9995f, 1100.0f));
+        EXPECT_LE(app->receiver.scope_peak, peak * 1.001f);
 
-    feed(*app, std::vector<float>(40000, 0.0f));
-    EXPECT_EQ(app->receiver.scope.size(), SCOPE_LEN);
-    EXPECT_FLOAT_EQ(app->receiver.scope_peak, 0.001f);
+        feed(*app, std::vector<float>(40000, 0.0f));
+        EXPECT_EQ(app->receiver.scope.size(), SCOPE_LEN);
+        EXPECT_FLOAT_EQ(app->receiver.scope_peak, 0.001f);
+    }
 }
 
 // ---------------------------------------------------------------- waterfall
@@ -505,7 +513,7 @@ TEST(DailyFile, UnwritableFolderIsIgnored) {
     // APPDATA names a file, so the data folder cannot be made.
     const auto blocker = home.root() / "file";
     std::ofstream(blocker) << "x";
-    setenv("APPDATA", blocker.c_str(), 1);
+    test::set_env("APPDATA", blocker.string());
     FakePlatform fp;
     Settings s = rx_settings();
     s.autosave_text = true;

@@ -1,6 +1,8 @@
 // Receive sources, the demo generator and its noise, WAV playback and recording.
 #include "rx/rx_support.h"
 #include "wav/wav_fixture.h"
+#include "support/test_os.h"
+#include "util/path_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +377,31 @@ TEST(Sources, FileCutShortWhilePlayingEndsThere) {
     for (int i = 0; i < 100; ++i) app->receive_step(FRAME);
     EXPECT_EQ(app->sources.file_pos, 5000u);
     EXPECT_EQ(app->sources.file_samples.size(), 5000u);
+    EXPECT_EQ(app->status, "Fine del file corto.wav"); // an end, not a read error
+}
+
+// The file's end reads as the end: the signal indicator at rest and a
+// status line, though its last block was a strong signal.
+TEST(Sources, FileEndBringsTheLevelToRestAndSaysSo) {
+    TempHome home;
+    std::vector<float> s = quiet(0.3);
+    append(s, rtty("RYRYRYRYRYRYRYRYRYRYRYRY"));
+    const auto path = write_wav(home.root() / "ry.wav", s);
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    bool open_before_end = false;
+    while (app->sources.file_pos < app->sources.file_samples.size()) {
+        open_before_end = app->receiver.squelch_open();
+        app->receive_step(FRAME);
+    }
+    EXPECT_TRUE(open_before_end) << "the fixture's signal never opened the squelch";
+    EXPECT_FALSE(app->receiver.squelch_open());
+    EXPECT_EQ(app->receiver.squelch_level(), 0.0);
+    EXPECT_EQ(app->status, "Fine del file ry.wav");
+    app->status.clear();
+    app->receive_step(FRAME); // said once
     EXPECT_EQ(app->status, "");
 }
 
@@ -435,6 +462,17 @@ TEST(OpenFile, LoadsAndAnnounces) {
     EXPECT_TRUE(app->rx_text.lines.back().empty());
 }
 
+TEST(OpenFile, NamesOutsideAsciiAreShownWhole) {
+    TempHome home;
+    const auto path = write_wav(home.root() / utf8_path("città ü.wav"), std::vector<float>(10, 0.0f));
+    FakePlatform fp;
+    auto app = make_app(fp);
+    fp.dialogs.replies.push_back(path);
+    app->open_file();
+    EXPECT_EQ(app->sources.file_name, "città ü.wav");
+}
+
+#ifndef _WIN32 // Windows names are UTF-16 and cannot hold invalid bytes
 TEST(OpenFile, InvalidNameBytesAreReplaced) {
     TempHome home;
     const auto path = write_wav(home.root() / "a\xff.wav", std::vector<float>(10, 0.0f));
@@ -444,6 +482,7 @@ TEST(OpenFile, InvalidNameBytesAreReplaced) {
     app->open_file();
     EXPECT_EQ(app->sources.file_name, "a\xEF\xBF\xBD.wav");
 }
+#endif
 
 TEST(OpenFile, EmptyWavLoadsAndYieldsNothing) {
     TempHome home;
@@ -470,15 +509,15 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
         std::optional<std::filesystem::path> reply;
         std::string status;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {std::nullopt, ""},
         {bad, "Impossibile aprire il file: non è un file WAV"},
         {home.root() / "manca.wav", "Impossibile aprire il file: "},
-        // Neither waited on nor read until the memory runs out.
-        {home.root() / "pipe.wav", "Impossibile aprire il file: non è un file regolare"},
-        {std::filesystem::path("/dev/zero"), "Impossibile aprire il file: non è un file regolare"},
     };
-    ASSERT_EQ(::mkfifo((home.root() / "pipe.wav").c_str(), 0600), 0);
+    // Neither waited on nor read until the memory runs out.
+    for (const auto& p : test::special_files(home.root())) {
+        cases.push_back({p, "Impossibile aprire il file: non è un file regolare"});
+    }
     for (const auto& c : cases) {
         FakePlatform fp;
         auto app = make_app(fp);

@@ -115,6 +115,45 @@ TEST_F(ControlsUi, ListsShowTrimmedNumbersAndSet) {
     }
 }
 
+TEST_F(ControlsUi, DecoderChoiceSetsTheSetting) {
+    const struct {
+        const char* entry;
+        Decoder value;
+    } cases[] = {{"Alta sensibilità", Decoder::Sensitive}, {"Standard", Decoder::Standard}};
+    open_demodulatore();
+    ASSERT_TRUE(test::find_text("Decodificatore"));
+    for (const auto& c : cases) {
+        pick("##decoder", c.entry);
+        EXPECT_EQ(h.app->settings.decoder, c.value) << c.entry;
+    }
+    // Restoring the demodulator's values is about the demod record only.
+    pick("##decoder", "Alta sensibilità");
+    ASSERT_TRUE(h.click_item("Ripristina valori originali"));
+    EXPECT_EQ(h.app->settings.decoder, Decoder::Sensitive);
+}
+
+// The scope, the bars and the counters read whichever decoder runs.
+TEST_F(ControlsUi, ReadoutsComeFromTheSensitiveDecoder) {
+    h.app->settings.decoder = Decoder::Sensitive;
+    h.app->demod_step();
+    ASSERT_EQ(h.app->receiver.decoder(), Decoder::Sensitive);
+    auto& d = std::get<SensitiveDemodulator>(h.app->receiver.demod);
+    d.char_count = 12;
+    d.frame_errors = 3;
+    d.quality = 10; // as clear as it gets: level 1200, squelch open
+    d.disc = 0.5;
+    h.frame();
+    EXPECT_TRUE(test::find_text("car. 12  err. 3"));
+    EXPECT_TRUE(test::find_text("Livello segnale: 1200"));
+    EXPECT_TRUE(test::find_text("SEGNALE"));
+    EXPECT_FALSE(test::vertices_of(IM_COL32(60, 200, 120, 255)).empty()) << "SQ bar, open";
+    EXPECT_FALSE(test::vertices_of(IM_COL32(255, 170, 40, 255)).empty()) << "M/S bar towards Mark";
+    d.disc = -0.5;
+    h.frame();
+    EXPECT_TRUE(test::vertices_of(IM_COL32(255, 170, 40, 255)).empty());
+    EXPECT_FALSE(test::vertices_of(IM_COL32(80, 230, 140, 255)).empty()) << "towards Space";
+}
+
 TEST_F(ControlsUi, FindButtonTunesInTheSameFrame) {
     auto& p = h.app->receiver.spectrum.power;
     p.fill(1.0f);
@@ -151,8 +190,8 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
     // Level at its cap: the bar fills its whole height, in the open colour.
     d().squelch = 600;
     h.app->demod_step();
-    h.app->receiver.demod.quality = 1.0;
-    ASSERT_EQ(h.app->receiver.demod.squelch_level(), 1200);
+    std::get<Demodulator>(h.app->receiver.demod).quality = 1.0;
+    ASSERT_EQ(std::get<Demodulator>(h.app->receiver.demod).squelch_level(), 1200);
     h.frame();
     auto fill = test::vertices_of(IM_COL32(60, 200, 120, 255));
     ASSERT_FALSE(fill.empty());

@@ -226,6 +226,22 @@ TEST_F(TextViewUi, SearchBoxAndClear) {
     EXPECT_TRUE(h.app->rx_text.lines[0].empty());
 }
 
+TEST_F(TextViewUi, CtrlASelectsAllInTheSearchBox) {
+    ASSERT_TRUE(h.click_item("##search"));
+    test::FrameInput typing;
+    typing.text = "vecchio";
+    h.frame(typing);
+    test::FrameInput all;
+    all.keys = {test::keys::A};
+    all.ctrl = true;
+    h.frame(all);
+    test::FrameInput again;
+    again.text = "K";
+    h.frame(again);
+    h.frame();
+    EXPECT_EQ(h.app->rx_text.search, "K");
+}
+
 TEST_F(TextViewUi, StaysAtTheBottomUnlessScrolledUp) {
     h.app->rx_text.lines.clear();
     for (int i = 0; i < 200; ++i) h.app->rx_text.lines.push_back(Line{{{Kind::Rx, "RIGA " + std::to_string(i)}}});

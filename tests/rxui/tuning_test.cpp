@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <random>
 
 namespace zeb {
@@ -125,7 +126,7 @@ TEST_F(Tuning, SearchFindsTonePairsInAudio) {
         for (int row = 0; row < 30; ++row)
             for (int i = 0; i < 512; ++i, ++n) {
                 const double t = static_cast<double>(n) / 11025.0;
-                const double x = 0.2 * std::sin(2 * M_PI * c.mark * t) + 0.2 * std::sin(2 * M_PI * (c.mark + c.shift) * t);
+                const double x = 0.2 * std::sin(2 * std::numbers::pi * c.mark * t) + 0.2 * std::sin(2 * std::numbers::pi * (c.mark + c.shift) * t);
                 app->receiver.spectrum.push(static_cast<float>(x) + noise(rng));
             }
         app->find_signal();

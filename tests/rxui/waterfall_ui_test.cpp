@@ -130,4 +130,20 @@ TEST_F(WaterfallUi, MarkersSitOnMarkAndSpace) {
 }
 
 } // namespace
+TEST_F(WaterfallUi, HoverTextsStayReadableAndOffTheTrace) {
+    const auto a = area();
+    const float w = a.max.x - a.min.x, y = a.min.y + 100;
+    test::FrameInput hover;
+    hover.mouse = ImVec2(a.min.x + w * 0.4f, y);
+    for (int i = 0; i < 40; ++i) h.frame(hover);
+    // The frequency label on its dark plate.
+    EXPECT_FALSE(test::vertices_of(IM_COL32(0, 0, 0, 170)).empty());
+    const auto tip = test::find_text("Clic: Mark qui");
+    ASSERT_TRUE(tip);
+    EXPECT_GE(tip->pos.y, a.max.y) << "the tooltip covers the waterfall";
+    const auto window = test::find_window("##Tooltip_00");
+    ASSERT_TRUE(window);
+    EXPECT_GE(window->pos.y, a.max.y);
+}
+
 } // namespace zeb

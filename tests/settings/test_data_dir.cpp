@@ -1,10 +1,10 @@
 #include "settings/qso.h"
 #include "settings/settings.h"
 #include "settings/test_env.h"
+#include "util/path_utf8.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 using namespace zeb;
 namespace fs = std::filesystem;
@@ -26,20 +26,27 @@ TEST(DataDir, BaseFolderByEnvironment) {
     struct Case {
         const char* what;
         std::optional<std::string> appdata, xdg, home;
-        fs::path expected; // relative to tmp
+        const char* expected;         // relative to tmp; "cwd" is the working folder
+        const char* expected_windows; // Windows knows APPDATA only, then "."
     };
     const std::string t = tmp.path.string();
     const std::vector<Case> cases = {
-        {"APPDATA wins", t + "/roaming", t + "/xdg", t + "/home", "roaming/ZEB-TTY"},
+        {"APPDATA wins", t + "/roaming", t + "/xdg", t + "/home", "roaming/ZEB-TTY", "roaming/ZEB-TTY"},
         {"APPDATA used as written", t + "/roaming/./sub/..", t + "/xdg", t + "/home",
-         "roaming/./sub/../ZEB-TTY"},
-        {"XDG data home", std::nullopt, t + "/xdg", t + "/home", "xdg/ZEB-TTY"},
-        {"empty APPDATA counts as unset", "", t + "/xdg", t + "/home", "xdg/ZEB-TTY"},
-        {"empty XDG data home", std::nullopt, "", t + "/home", "home/.local/share/ZEB-TTY"},
-        {"relative XDG data home", std::nullopt, "rel", t + "/home", "home/.local/share/ZEB-TTY"},
-        {"HOME only", std::nullopt, std::nullopt, t + "/home", "home/.local/share/ZEB-TTY"},
-        {"nothing set", std::nullopt, std::nullopt, std::nullopt, "cwd/ZEB-TTY"},
+         "roaming/./sub/../ZEB-TTY", "roaming/./sub/../ZEB-TTY"},
+        {"APPDATA outside ASCII", t + "/città Ω", t + "/xdg", t + "/home", "città Ω/ZEB-TTY", "città Ω/ZEB-TTY"},
+        {"empty APPDATA counts as unset", "", t + "/xdg", t + "/home", "xdg/ZEB-TTY", "cwd"},
+        {"XDG data home", std::nullopt, t + "/xdg", t + "/home", "xdg/ZEB-TTY", "cwd"},
+        {"empty XDG data home", std::nullopt, "", t + "/home", "home/.local/share/ZEB-TTY", "cwd"},
+        {"relative XDG data home", std::nullopt, "rel", t + "/home", "home/.local/share/ZEB-TTY", "cwd"},
+        {"HOME only", std::nullopt, std::nullopt, t + "/home", "home/.local/share/ZEB-TTY", "cwd"},
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt, "cwd", "cwd"},
     };
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = false;
+#endif
     fs::create_directories(tmp.path / "cwd/sub");
     fs::create_directories(tmp.path / "roaming/sub");
     for (const Case& c : cases) {
@@ -49,13 +56,14 @@ TEST(DataDir, BaseFolderByEnvironment) {
         env.set("HOME", c.home);
         fs::path got;
         in_directory(tmp.path / "cwd", [&] { got = data_dir(); });
-        const fs::path want = tmp.path / c.expected;
-        if (c.appdata || c.xdg || c.home) {
-            EXPECT_EQ(got, want) << c.what;
-        } else {
+        const std::string expected = windows ? c.expected_windows : c.expected;
+        if (expected == "cwd") {
             EXPECT_EQ(got, fs::path(".") / "ZEB-TTY") << c.what;
+            EXPECT_TRUE(fs::is_directory(tmp.path / "cwd" / "ZEB-TTY")) << c.what;
+        } else {
+            EXPECT_EQ(got, tmp.path / utf8_path(expected)) << c.what;
+            EXPECT_TRUE(fs::is_directory(tmp.path / utf8_path(expected))) << c.what;
         }
-        EXPECT_TRUE(fs::is_directory(want)) << c.what;
     }
 }
 

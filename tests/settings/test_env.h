@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace zeb::test {
 
@@ -22,11 +21,7 @@ public:
     ScopedEnv() = default;
     ~ScopedEnv() {
         for (const auto& [name, old] : saved_) {
-            if (old) {
-                ::setenv(name.c_str(), old->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
+            set_env(name, old);
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
@@ -37,11 +32,7 @@ public:
             const char* old = std::getenv(name.c_str());
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
+        zeb::test::set_env(name, value);
     }
 
 private:

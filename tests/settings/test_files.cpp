@@ -2,15 +2,19 @@
 #include "settings/qso.h"
 #include "settings/settings.h"
 #include "settings/test_env.h"
+#include "util/path_utf8.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 using namespace zeb;
 namespace fs = std::filesystem;
@@ -22,7 +26,9 @@ std::ptrdiff_t write_fails(int, const void*, std::size_t) {
     errno = ENOSPC;
     return -1;
 }
-std::ptrdiff_t write_half(int fd, const void* p, std::size_t n) { return ::write(fd, p, n > 1 ? n / 2 : n); }
+std::ptrdiff_t write_half(int fd, const void* p, std::size_t n) {
+    return system_file_ops().write(fd, p, n > 1 ? n / 2 : n);
+}
 int fsync_fails(int) {
     errno = EIO;
     return -1;
@@ -32,7 +38,8 @@ int rename_fails(const char*, const char*) {
     return -1;
 }
 
-std::string sys_text(int e) { return std::system_category().message(e); }
+// errno values: the C library's texts (std::system_category is the Win32 codes on Windows).
+std::string sys_text(int e) { return std::generic_category().message(e); }
 
 } // namespace
 
@@ -67,6 +74,7 @@ TEST(ReplaceFile, ShortWritesAreCompleted) {
     EXPECT_EQ(test::slurp(file), text);
 }
 
+#ifndef _WIN32 // file size limits (RLIMIT_FSIZE) are POSIX
 TEST(ReplaceFile, AFullDiskLeavesTheOldFileWhole) {
     test::TempDir tmp;
     const fs::path file = tmp.path / "log.json";
@@ -86,10 +94,13 @@ TEST(ReplaceFile, AFullDiskLeavesTheOldFileWhole) {
     EXPECT_EQ(test::names_starting(tmp.path, "log.json.tmp").size(), 0u);
 }
 
+#endif
+
 TEST(ReplaceFile, MissingFolderIsReportedAndPermissionsAreKept) {
     test::TempDir tmp;
     EXPECT_EQ(replace_file(tmp.path / "nope" / "log.json", "[]"), sys_text(ENOENT));
     EXPECT_FALSE(fs::exists(tmp.path / "nope"));
+#ifndef _WIN32 // permission bits; Windows files take the folder's rights
 
     const fs::path file = tmp.path / "settings.json";
     test::spit(file, "{}");
@@ -99,8 +110,10 @@ TEST(ReplaceFile, MissingFolderIsReportedAndPermissionsAreKept) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(test::slurp(file), "{\"uos\":true}");
+#endif
 }
 
+#ifndef _WIN32 // POSIX modes, umask and links
 // Sets the umask for the lifetime of the object.
 class ScopedUmask {
 public:
@@ -184,6 +197,8 @@ TEST(SaveLeftovers, TheNamesReplaceFileUsesMatchThePattern) {
     }
 }
 
+#endif
+#ifndef _WIN32 // symbolic links need a privilege on Windows
 TEST(ReplaceFile, ALinkStaysALink) {
     test::TempDir tmp;
     const fs::path target = tmp.path / "sync" / "log.json";
@@ -195,6 +210,8 @@ TEST(ReplaceFile, ALinkStaysALink) {
     EXPECT_EQ(test::names_starting(target.parent_path(), "log.json.tmp").size(), 0u);
 }
 
+#endif
+
 TEST(WriteFile, ReportsTheSystemError) {
     test::TempDir tmp;
     EXPECT_EQ(write_file(tmp.path / "x/registro.adi", "a"), sys_text(ENOENT));
@@ -202,6 +219,31 @@ TEST(WriteFile, ReportsTheSystemError) {
     test::spit(tmp.path / "r.adi", "something much longer");
     EXPECT_EQ(write_file(tmp.path / "r.adi", "short"), "");
     EXPECT_EQ(test::slurp(tmp.path / "r.adi"), "short");
+}
+
+TEST(ReplaceFile, NamesOutsideAsciiAreUtf8) {
+    // On Windows a narrow path is the ANSI code page: UTF-8 names must reach
+    // the system as UTF-16, in every call.
+    test::TempDir tmp;
+    const fs::path folder = tmp.path / utf8_path("città €");
+    fs::create_directories(folder);
+    const fs::path file = folder / utf8_path("registro é.json");
+    for (const std::string text : {"[1]", "[2]"}) {
+        EXPECT_EQ(replace_file(file, text), "") << text;
+        EXPECT_EQ(read_file(file).text, text);
+    }
+    EXPECT_EQ(write_file(folder / utf8_path("ü.adi"), "x"), "");
+    note_unreadable(file);
+    EXPECT_EQ(replace_data_file(file, "[3]"), "");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(path_utf8(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], "registro é.json");
+    EXPECT_EQ(names[1].substr(0, 29), "registro é.json.illeggibile-");
+    EXPECT_EQ(names[2], "ü.adi");
+    EXPECT_EQ(read_file(file).text, "[3]");
+    EXPECT_EQ(read_file(folder / utf8_path(names[1])).text, "[2]");
 }
 
 TEST(AsideName, UsesTheUtcMinute) {

@@ -73,7 +73,7 @@ TEST_F(ExportOps, WriteErrorsAreReported) {
     RttyApp& a = make();
     a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};
     const auto before = a.logbook.log;
-    const std::string missing = std::system_category().message(ENOENT);
+    const std::string missing = std::generic_category().message(ENOENT);
     fake.dialogs.replies = {data.base.path / "manca" / "registro.adi", data.base.path / "manca" / "c.log"};
     a.export_adif();
     EXPECT_EQ(a.status, "Errore: " + missing);
@@ -83,5 +83,5 @@ TEST_F(ExportOps, WriteErrorsAreReported) {
     EXPECT_EQ(a.logbook.log, before);
     fake.dialogs.replies = {data.base.path};
     a.export_adif();
-    EXPECT_EQ(a.status, "Errore: " + std::system_category().message(EISDIR));
+    EXPECT_EQ(a.status, "Errore: " + std::generic_category().message(EISDIR));
 }

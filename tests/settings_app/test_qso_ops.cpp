@@ -8,7 +8,8 @@ using zeb::test::logged;
 
 namespace {
 
-std::string sys_text(int e) { return std::system_category().message(e); }
+// errno values: the C library's texts (std::system_category is the Win32 codes on Windows).
+std::string sys_text(int e) { return std::generic_category().message(e); }
 
 } // namespace
 

@@ -33,6 +33,7 @@ public:
             ++opens;
             return std::unique_ptr<SerialPort>(std::make_unique<FakeSerialPort>(log));
         };
+        env.list_ports = [this] { return ports; };
         env.timing = timing;
         env.start_thread = [this](std::function<void()> body) {
             if (thread_error) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -54,6 +55,7 @@ public:
     std::shared_ptr<KeyerTiming> timing;
     std::shared_ptr<PortLog> log; // shared by every port opened
     std::set<std::string> missing;
+    std::vector<std::string> ports{"/dev/ttyUSB0", "/dev/ttyS0"};
     bool thread_error = false;
     int opens = 0;
     PttEnv env;

@@ -33,7 +33,9 @@ public:
     }
 };
 
-// Answers each dialog with the next queued reply (nullopt = cancel).
+// Answers each dialog with the next queued reply (nullopt = cancel): at once
+// by default, or, while `hold` is set, only from a poll() after it is cleared
+// (a dialog left open while frames go on).
 class FakeDialogs final : public FileDialogs {
 public:
     std::deque<std::optional<std::filesystem::path>> replies;
@@ -43,23 +45,43 @@ public:
         std::string proposed;
     };
     std::vector<Call> calls;
+    bool hold = false;
+    std::string start_error; // as when the dialog program is missing
 
-    std::optional<std::filesystem::path> open_file(const FileFilter& f) override {
+    std::string open_file(const FileFilter& f, DialogReply reply) override {
         calls.push_back({false, f, {}});
-        return next();
+        return start(std::move(reply));
     }
-    std::optional<std::filesystem::path> save_file(const FileFilter& f, const std::string& p) override {
+    std::string save_file(const FileFilter& f, const std::string& p, DialogReply reply) override {
         calls.push_back({true, f, p});
-        return next();
+        return start(std::move(reply));
     }
+    void poll() override {
+        if (!pending_ || hold) return;
+        DialogReply r = std::move(pending_);
+        pending_ = nullptr;
+        r(next());
+    }
+    bool busy() const override { return static_cast<bool>(pending_); }
 
 private:
+    std::string start(DialogReply reply) {
+        if (!start_error.empty()) return start_error;
+        if (pending_) return "Una finestra di dialogo è già aperta";
+        if (!hold) {
+            reply(next());
+            return {};
+        }
+        pending_ = std::move(reply);
+        return {};
+    }
     std::optional<std::filesystem::path> next() {
         if (replies.empty()) return std::nullopt;
         auto r = replies.front();
         replies.pop_front();
         return r;
     }
+    DialogReply pending_;
 };
 
 class FakeClipboard final : public Clipboard {

@@ -25,7 +25,9 @@ struct LoadedImage {
 // Nothing when the file is missing or not an image stb_image reads.
 inline std::optional<LoadedImage> load_image(const std::filesystem::path& p) {
     int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(p.c_str(), &w, &h, &n, 4);
+    // stb_image opens narrow names as UTF-8 on Windows (STBI_WINDOWS_UTF8).
+    const std::u8string name = p.u8string();
+    stbi_uc* px = stbi_load(reinterpret_cast<const char*>(name.c_str()), &w, &h, &n, 4);
     if (!px) return std::nullopt;
     LoadedImage img{w, h, {}};
     img.rgba.assign(px, px + img.pixels() * 4);

@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_os.h"
+
 namespace zeb::test {
 
 class TempDir {
   public:
     TempDir() {
-        std::string t = (std::filesystem::temp_directory_path() / "zeb-test-XXXXXX").string();
-        if (::mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = t;
+        path = make_temp_dir();
     }
     ~TempDir() {
         // Tests may have taken the owner's rights away to provoke write errors.
@@ -41,16 +41,13 @@ class ScopedDataDir {
         for (const char* v : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
             const char* old = std::getenv(v);
             saved_.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            ::setenv(v, dir_.path.c_str(), 1);
+            set_env(v, dir_.path.string());
         }
     }
     ~ScopedDataDir() {
         // The folder itself goes after this, with dir_.
         for (const auto& [v, old] : saved_) {
-            if (old)
-                ::setenv(v.c_str(), old->c_str(), 1);
-            else
-                ::unsetenv(v.c_str());
+            set_env(v, old);
         }
     }
     ScopedDataDir(const ScopedDataDir&) = delete;

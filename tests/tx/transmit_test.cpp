@@ -463,6 +463,17 @@ TEST(LoopTest, RealTimePaceAtMostHalfASecond) {
     }
 }
 
+TEST(LoopTest, TheSoundCardIsNotDecodedAfterTheTest) {
+    TxApp t;
+    ASSERT_NE(t.fp.audio.last_input, nullptr);
+    t.tx().loop_test = true;
+    t.app->start_tx();
+    // Ten seconds of what the sound card heard while the test ran.
+    t.fp.audio.last_input->pending.assign(110250, 0.5f);
+    t.frame();
+    EXPECT_TRUE(t.fp.audio.last_input->pending.empty());
+}
+
 // ---- echo and FSK characters ----
 
 TEST(Echo, LettersUpperCasedLineFeedStartsALine) {

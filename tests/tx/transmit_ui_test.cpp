@@ -58,6 +58,12 @@ struct TxUi {
         frame(in);
     }
     bool click(std::string_view label, std::string_view window = PANEL) { return h.click_item(draw, label, window); }
+    // The pointer rests on a control long enough for its tooltip to show.
+    void rest_on(std::string_view label) {
+        auto item = find_item(label, PANEL);
+        ASSERT_TRUE(item) << label;
+        for (int i = 0; i < 30; ++i) frame(FrameInput::at(item->center()));
+    }
     // Moves the pointer away from every control of the panel.
     void away() { frame(FrameInput::at(ImVec2(700, 300))); }
     std::string text() {
@@ -92,7 +98,7 @@ TEST(TxRxButton, CaptionFillSizeAndHoverFollowTheState) {
     EXPECT_GT(vertices_in(b->min, b->max, ui::rgb(50, 120, 60)), 0) << "green while receiving";
     EXPECT_TRUE(find_text("In ricezione", PANEL));
 
-    ui.frame(FrameInput::at(b->center()));
+    ui.rest_on("##txrx");
     EXPECT_TRUE(find_text("Trasmetti / torna in ricezione (F12, Esc)"));
 
     ASSERT_TRUE(ui.click("##txrx"));
@@ -224,6 +230,7 @@ TEST(PasteButton, AppendsTheClipboardOrSaysItHoldsNoText) {
     ASSERT_TRUE(ui.click("📋 Incolla"));
     EXPECT_EQ(ui.tx().tx_text, "CQ DE Q0AB");
     EXPECT_EQ(ui.app->status, "Testo incollato nella casella di trasmissione");
+    ui.rest_on("📋 Incolla");
     EXPECT_TRUE(find_text("Incolla il testo degli appunti (anche Ctrl+V)"));
 
     ui.hp.fakes.clipboard.holds_text = false;
@@ -236,6 +243,7 @@ TEST(LoopTestSwitch, BoundToTheLoopTestWithItsHoverText) {
     TxUi ui;
     ASSERT_TRUE(ui.click("Prova in locale"));
     EXPECT_TRUE(ui.tx().loop_test);
+    ui.rest_on("Prova in locale");
     EXPECT_TRUE(find_text("Il testo trasmesso viene decodificato dal ricevitore, senza radio"));
     ASSERT_TRUE(ui.click("Prova in locale"));
     EXPECT_FALSE(ui.tx().loop_test);
@@ -274,7 +282,7 @@ TEST(MacroRow, HoverShowsTheTextAndAClickRunsTheMacro) {
     TxUi ui;
     auto f8 = find_item("F8 Mio QTH", PANEL);
     ASSERT_TRUE(f8);
-    ui.frame(FrameInput::at(f8->center()));
+    ui.rest_on("F8 Mio QTH");
     EXPECT_TRUE(find_text("<MYCALL> NAME <MYNAME> QTH <MYQTH> "));
     ASSERT_TRUE(ui.click("F8 Mio QTH"));
     EXPECT_EQ(ui.tx().tx_text, "N0CALL NAME OP QTH ITALIA ") << "no <TX>: into the box";

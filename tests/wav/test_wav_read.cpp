@@ -1,5 +1,6 @@
 #include "wav/wav.h"
 #include "wav/wav_fixture.h"
+#include "support/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -276,15 +277,12 @@ TEST_F(ReadWavFile, ReadsTheWholeFile) {
 TEST_F(ReadWavFile, PipesAndDevicesAreRefusedWithoutWaiting) {
     // Opened the ordinary way, a FIFO waits for a writer for good and
     // /dev/zero is read until the memory runs out.
-    const auto fifo = dir_ / "pipe.wav";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ::alarm(60); // a hang becomes a failure
-    for (const std::filesystem::path& p : {fifo, std::filesystem::path("/dev/zero")}) {
+    const test::HangGuard guard(60);
+    for (const std::filesystem::path& p : test::special_files(dir_)) {
         const auto got = read_wav(p);
         ASSERT_FALSE(got.ok()) << p;
         EXPECT_EQ(got.error(), "non è un file regolare") << p;
     }
-    ::alarm(0);
 }
 
 TEST_F(ReadWavFile, ErrorsAreTheSystemsOrTheFormats) {

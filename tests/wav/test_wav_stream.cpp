@@ -4,6 +4,7 @@
 #include "wav/file_audio.h"
 #include "wav/wav.h"
 #include "wav/wav_fixture.h"
+#include "support/test_os.h"
 #include "wav/wav_stream.h"
 
 #include <gtest/gtest.h>
@@ -233,18 +234,15 @@ TEST_F(WavStreamTest, FileAudioReadsFromAnyPosition) {
 
 TEST_F(WavStreamTest, OnlyRegularFilesAreTaken) {
     // A FIFO with no writer: an open that waited for one would never return.
-    const fs::path fifo = dir_ / "pipe.wav";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ::alarm(60); // a hang becomes a failure
-    const auto pipe = WavStream::open(fifo);
-    ::alarm(0);
-    ASSERT_FALSE(pipe.ok());
-    EXPECT_EQ(pipe.error(), "non è un file regolare");
-
-    // Endless: read whole, it would exhaust the memory.
-    const auto zero = WavStream::open("/dev/zero");
-    ASSERT_FALSE(zero.ok());
-    EXPECT_EQ(zero.error(), "non è un file regolare");
+    // Endless devices: read whole, they would exhaust the memory.
+    {
+        const test::HangGuard guard(60);
+        for (const fs::path& p : test::special_files(dir_)) {
+            const auto got = WavStream::open(p);
+            ASSERT_FALSE(got.ok()) << p;
+            EXPECT_EQ(got.error(), "non è un file regolare") << p;
+        }
+    }
 
     // The system's own texts, as read_wav gives them.
     const auto folder = WavStream::open(dir_);

@@ -9,8 +9,11 @@
 #include <iterator>
 #include <limits>
 
+#include "support/test_os.h"
+
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
+#endif
 
 namespace zeb {
 
@@ -156,6 +159,7 @@ TEST_F(WavWriterTest, CreateFailuresGiveTheSystemsText) {
     EXPECT_EQ(full.error(), std::strerror(ENOSPC));
 }
 
+#ifndef _WIN32 // file size limits (RLIMIT_FSIZE) are POSIX
 // Lets a test make writes fail: the file may grow to `limit` bytes only.
 class FileSizeLimit {
   public:
@@ -218,6 +222,8 @@ TEST_F(WavWriterTest, FailedBlocksAreNotCountedAndLeaveNoTrace) {
     EXPECT_EQ(back.value(), want);
 }
 
+#endif
+
 TEST_F(WavWriterTest, StopsTakingSamplesAtTheHeaderLimit) {
     const auto path = dir_ / "long.wav";
     auto w = make(path);
@@ -237,15 +243,12 @@ TEST_F(WavWriterTest, StopsTakingSamplesAtTheHeaderLimit) {
     EXPECT_TRUE(std::equal(h.begin(), h.end(), file.begin()));
 }
 
-std::size_t open_files() {
-    return std::size_t(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
-}
-
 TEST_F(WavWriterTest, MovingHandsOverTheFile) {
     const auto first = dir_ / "first.wav";
     const auto second = dir_ / "second.wav";
     const std::vector<float> block(20, 0.25f);
-    const std::size_t files_before = open_files();
+    if (!test::open_file_count()) GTEST_SKIP() << "no count of open files here";
+    const std::size_t files_before = *test::open_file_count();
     {
         auto a = make(first);
         a.write(block);
@@ -257,10 +260,10 @@ TEST_F(WavWriterTest, MovingHandsOverTheFile) {
 
         // Assigning over a writer closes its file unfinished.
         b = make(second);
-        EXPECT_EQ(open_files(), files_before + 1);
+        EXPECT_EQ(test::open_file_count(), files_before + 1);
         b.write(block);
         b.finish();
-        EXPECT_EQ(open_files(), files_before);
+        EXPECT_EQ(test::open_file_count(), files_before);
     }
 
     const auto r1 = read_wav(first);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,10 +79,26 @@ protected:
     std::string old_path_;
 };
 
+// Starts a dialog and polls it, as the frame loop does, until it answers.
+std::optional<std::filesystem::path> answer(zeb::ZenityDialogs& d, bool save, const zeb::FileFilter& filter,
+                                            const std::string& proposed = {}) {
+    std::optional<std::optional<std::filesystem::path>> got;
+    auto reply = [&](std::optional<std::filesystem::path> p) { got = std::move(p); };
+    const std::string error = save ? d.save_file(filter, proposed, reply) : d.open_file(filter, reply);
+    EXPECT_EQ(error, "");
+    if (!error.empty()) return std::nullopt;
+    while (!got) {
+        d.poll();
+        ::usleep(2000);
+    }
+    EXPECT_FALSE(d.busy());
+    return *got;
+}
+
 TEST_F(FakeZenity, ChosenPathIsReturnedAndArgumentsArriveWhole) {
     script("echo 'noise on stderr' >&2\nprintf '/tmp/my records/rec 1.wav\\n'\nexit 0");
     zeb::ZenityDialogs d;
-    const auto got = d.save_file({"WAV", {"wav"}}, "rec $HOME `id`.wav");
+    const auto got = answer(d, true, {"WAV", {"wav"}}, "rec $HOME `id`.wav");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->string(), "/tmp/my records/rec 1.wav");
     const Args expected{"--file-selection", "--save", "--confirm-overwrite", "--file-filter=WAV | *.wav *.WAV",
@@ -89,7 +106,7 @@ TEST_F(FakeZenity, ChosenPathIsReturnedAndArgumentsArriveWhole) {
     EXPECT_EQ(recorded(), expected); // no shell expanded anything
 
     script("printf '/data/in.wav\\n'");
-    const auto opened = d.open_file({"Registrazione WAV", {"wav"}});
+    const auto opened = answer(d, false, {"Registrazione WAV", {"wav"}});
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->string(), "/data/in.wav");
     EXPECT_EQ(recorded(), (Args{"--file-selection", "--file-filter=Registrazione WAV | *.wav *.WAV"}));
@@ -111,15 +128,15 @@ TEST_F(FakeZenity, TheWholeAnswerIsThePathLessItsFinalLineFeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printed);
         script(std::string("printf '") + c.printed + "'");
-        const auto saved = d.save_file({"ADIF", {"adi"}}, "log.adi");
+        const auto saved = answer(d, true, {"ADIF", {"adi"}}, "log.adi");
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->string(), c.path);
-        const auto opened = d.open_file({"WAV", {"wav"}});
+        const auto opened = answer(d, false, {"WAV", {"wav"}});
         ASSERT_TRUE(opened);
         EXPECT_EQ(opened->string(), c.path);
     }
     script("printf '\\n'"); // only the final line feed: no path
-    EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
+    EXPECT_FALSE(answer(d, false, {"WAV", {"wav"}}));
 }
 
 TEST_F(FakeZenity, CancelFailureAndEmptyAnswerGiveNothing) {
@@ -137,16 +154,43 @@ TEST_F(FakeZenity, CancelFailureAndEmptyAnswerGiveNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script(c.body);
-        EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
-        EXPECT_FALSE(d.save_file({"WAV", {"wav"}}, "a.wav"));
+        EXPECT_FALSE(answer(d, false, {"WAV", {"wav"}}));
+        EXPECT_FALSE(answer(d, true, {"WAV", {"wav"}}, "a.wav"));
     }
 }
 
-TEST_F(FakeZenity, MissingProgramGivesNothing) {
+TEST_F(FakeZenity, MissingProgramIsSaidAndNoReplyComes) {
     ::setenv("PATH", dir_.c_str(), 1); // holds no zenity
     zeb::ZenityDialogs d;
-    EXPECT_FALSE(d.open_file({"WAV", {"wav"}}));
+    bool replied = false;
+    EXPECT_EQ(d.open_file({"WAV", {"wav"}}, [&](auto) { replied = true; }),
+              "Finestra di dialogo non disponibile: zenity non è installato");
+    EXPECT_FALSE(d.busy());
+    d.poll();
+    EXPECT_FALSE(replied);
     EXPECT_FALSE(zeb::run_dialog_program({}));
+}
+
+TEST_F(FakeZenity, OneDialogAtATimeAndPollDoesNotWaitForIt) {
+    // The stand-in waits until the test lets it go.
+    const fs::path go = dir_ / "go";
+    script("while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done\nprintf '/tmp/a.adi\\n'");
+    zeb::ZenityDialogs d;
+    std::optional<std::filesystem::path> got;
+    int replies = 0;
+    ASSERT_EQ(d.save_file({"ADIF", {"adi"}}, "a.adi", [&](auto p) { got = p, ++replies; }), "");
+    for (int i = 0; i < 20; ++i) d.poll(); // returns while the dialog is open
+    EXPECT_TRUE(d.busy());
+    EXPECT_EQ(replies, 0);
+    EXPECT_EQ(d.open_file({"WAV", {"wav"}}, [&](auto) { ++replies; }), "Una finestra di dialogo è già aperta");
+    std::ofstream(go).put('x');
+    while (d.busy()) {
+        d.poll();
+        ::usleep(2000);
+    }
+    EXPECT_EQ(replies, 1);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->string(), "/tmp/a.adi");
 }
 
 } // namespace

@@ -21,6 +21,8 @@ void RttyApp::frame_io() {
     transmit_step(dt); // its samples are this frame's received ones in the loop test
     receive_step(dt); // at most half a second of demo or file audio, however long the frame
     autosave_step();
+    // A dialog answered since the last frame: its operation finishes now.
+    if (platform.dialogs) platform.dialogs->poll();
 }
 
 void RttyApp::screenshot_step() {
@@ -35,7 +37,7 @@ void RttyApp::screenshot_step() {
     }
 }
 
-void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos); }
+void RttyApp::demod_step() { receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder); }
 
 void RttyApp::autosave_step() {
     if (!may_write()) return;

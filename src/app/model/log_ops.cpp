@@ -18,9 +18,10 @@ void RttyApp::delete_log_entry(std::size_t index) {
 
 void RttyApp::export_adif() {
     if (!platform.dialogs) return;
-    const auto path = platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi");
-    if (!path) return;
-    status = logbook.export_adif(*path);
+    report(platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi",
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (path) status = logbook.export_adif(*path);
+                                       }));
 }
 
 void RttyApp::export_cabrillo() {
@@ -30,9 +31,18 @@ void RttyApp::export_cabrillo() {
         if (c == ' ') c = '_';
     }
     proposed += "-" + settings.my_call + ".log";
-    const auto path = platform.dialogs->save_file(FileFilter{"Cabrillo", {"log", "cbr", "txt"}}, proposed);
-    if (!path) return;
-    status = logbook.export_cabrillo(*path, settings);
+    report(platform.dialogs->save_file(FileFilter{"Cabrillo", {"log", "cbr", "txt"}}, proposed,
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (path) status = logbook.export_cabrillo(*path, settings);
+                                       }));
+}
+
+} // namespace zeb
+
+namespace zeb {
+
+void RttyApp::report(const std::string& dialog_error) {
+    if (!dialog_error.empty()) status = dialog_error;
 }
 
 } // namespace zeb

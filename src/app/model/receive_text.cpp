@@ -2,6 +2,7 @@
 #include "app/model/receive_text.h"
 
 #include "app/model/text_words.h"
+#include "platform/stdio_files.h"
 #include "settings/qso.h"
 #include "settings/settings.h"
 #include "settings/strings.h"
@@ -93,7 +94,7 @@ void ReceiveText::autosave_line() {
     try {
         const std::string name = "ricevuto-" + format_utc(context.clock->utc_now(), "%Y%m%d") + ".txt";
         const std::filesystem::path path = data_dir() / name;
-        std::FILE* f = std::fopen(path.c_str(), "ab");
+        std::FILE* f = platform::open_for_append(path);
         if (!f) return;
         std::string text = lines.empty() ? std::string() : lines.back().text();
         text.push_back('\n');

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace zeb {
 
@@ -55,25 +57,68 @@ constexpr std::uint64_t QUIET_LIMIT = 22050; // 2 s of closed squelch ends a rec
 
 } // namespace
 
-Receiver::Receiver(const DemodSettings& s, CodeSet codeset, bool uos) : demod(s) {
-    demod.codeset = codeset;
-    demod.uos = uos;
+namespace {
+
+AnyDemodulator make_demodulator(Decoder decoder, const DemodSettings& s) {
+    if (decoder == Decoder::Sensitive) return AnyDemodulator(std::in_place_type<SensitiveDemodulator>, s);
+    return AnyDemodulator(std::in_place_type<Demodulator>, s);
+}
+
+} // namespace
+
+Receiver::Receiver(const DemodSettings& s, CodeSet codeset, bool uos, Decoder decoder)
+    : demod(make_demodulator(decoder, s)) {
+    visit([&](auto& d) {
+        d.codeset = codeset;
+        d.uos = uos;
+    });
     wf_image.fill(8, 10, 30, 255);
 }
 
-void Receiver::follow(const DemodSettings& wanted, CodeSet codeset, bool uos) {
-    // Against the settings as given, not the clamped tones in force: a Mark
-    // out of the band is applied once, not every frame (each apply clears
-    // the band-pass history). A NaN never equals itself, so such a setting is
-    // applied every time.
-    if (wanted != demod.settings()) demod.apply(wanted);
-    demod.codeset = codeset;
-    demod.uos = uos;
+void Receiver::follow(const DemodSettings& wanted, CodeSet codeset, bool uos, Decoder decoder) {
+    if (decoder != this->decoder()) {
+        // Built aside first: should it fail, the running one stays.
+        demod = make_demodulator(decoder, wanted);
+    } else if (wanted != settings()) {
+        // Against the settings as given, not the clamped tones in force: a
+        // Mark out of the band is applied once, not every frame (each apply
+        // clears the filters' history). A NaN never equals itself, so such a
+        // setting is applied every time.
+        visit([&](auto& d) { d.apply(wanted); });
+    }
+    visit([&](auto& d) {
+        d.codeset = codeset;
+        d.uos = uos;
+    });
 }
 
-void Receiver::squelch_step() {
-    // Against the threshold the demodulator last applied.
-    if (demod.squelch_open()) {
+double Receiver::squelch_level() const {
+    return visit([](const auto& d) { return d.squelch_level(); });
+}
+bool Receiver::squelch_open() const {
+    return visit([](const auto& d) { return d.squelch_open(); });
+}
+double Receiver::disc() const {
+    return visit([](const auto& d) { return d.disc; });
+}
+std::uint64_t Receiver::char_count() const {
+    return visit([](const auto& d) { return d.char_count; });
+}
+std::uint64_t Receiver::frame_errors() const {
+    return visit([](const auto& d) { return d.frame_errors; });
+}
+const DemodSettings& Receiver::settings() const {
+    return visit([](const auto& d) -> const DemodSettings& { return d.settings(); });
+}
+double Receiver::clamped_mark() const {
+    return visit([](const auto& d) { return d.clamped_mark(); });
+}
+double Receiver::clamped_shift() const {
+    return visit([](const auto& d) { return d.clamped_shift(); });
+}
+
+void Receiver::squelch_step(bool open) {
+    if (open) {
         if (!receiving && sink) sink->on_reception_start();
         receiving = true;
         quiet_samples = 0;
@@ -93,21 +138,40 @@ void Receiver::afc(DemodSettings& d) {
 }
 
 void Receiver::process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {
+    // The detector is chosen once per block; the sample loop is compiled for each.
+    std::visit([&](auto& d) { run(d, block, tuning, options); }, demod);
+    paint_rows(options.waterfall_gain);
+}
+
+template <class D>
+void Receiver::run(D& d, std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {
+    // The sensitive detector's level moves only with its quality, once per
+    // block of its own: worked out again only when that has moved.
+    double quality_seen = std::numeric_limits<double>::quiet_NaN();
+    bool open = false;
     for (float s : block) {
         chars_.clear();
-        demod.process(static_cast<double>(s), chars_);
-        squelch_step();
+        d.process(static_cast<double>(s), chars_);
+        // Against the threshold the demodulator last applied.
+        if constexpr (std::is_same_v<D, SensitiveDemodulator>) {
+            if (d.quality != quality_seen) {
+                quality_seen = d.quality;
+                open = d.squelch_level() >= d.settings().squelch;
+            }
+        } else {
+            open = d.squelch_level() >= d.settings().squelch;
+        }
+        squelch_step(open);
         if (spectrum.push(s) && tuning.afc && options.afc_allowed) afc(tuning);
 
-        const float mo = demod.mark_out;
-        const float so = demod.space_out;
+        const float mo = d.mark_out;
+        const float so = d.space_out;
         scope_peak = std::max({scope_peak * 0.9995f, std::abs(mo), std::abs(so), 0.001f});
         scope.push_back({mo, so});
 
         if (sink)
             for (char32_t c : chars_) sink->on_char(c);
     }
-    paint_rows(options.waterfall_gain);
 }
 
 // Each new spectrum row, oldest first, scrolls the image down by one.

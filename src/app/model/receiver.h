@@ -5,12 +5,15 @@
 #include "app/model/scope_ring.h"
 #include "app/model/waterfall_image.h"
 #include "dsp/demodulator.h"
+#include "dsp/sensitive_demodulator.h"
+#include "settings/settings.h" // Decoder
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <variant>
 #include <vector>
 
 namespace zeb {
@@ -35,17 +38,42 @@ struct BlockOptions {
     float waterfall_gain = 0.0f; // the operator's contrast, dB
 };
 
+// Either detector; both have the same members and calls, so code written
+// once for both visits whichever runs.
+using AnyDemodulator = std::variant<Demodulator, SensitiveDemodulator>;
+
 struct Receiver {
-    Receiver(const DemodSettings& s, CodeSet codeset, bool uos);
+    Receiver(const DemodSettings& s, CodeSet codeset, bool uos, Decoder decoder);
 
     // The operator's choices, applied to the demodulator when they differ
-    // from the ones it last took; the code set and unshift-on-space every time.
-    void follow(const DemodSettings& wanted, CodeSet codeset, bool uos);
+    // from the ones it was last given; the code set and unshift-on-space every
+    // time. Another decoder replaces the running one by a fresh one (counters at 0).
+    void follow(const DemodSettings& wanted, CodeSet codeset, bool uos, Decoder decoder);
     // One block of received samples. The AFC retunes `tuning.mark`, the
     // operator's Mark; the demodulator follows on the next follow().
     void process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
 
-    Demodulator demod;
+    // The running detector, for code that works with either.
+    template <class F>
+    decltype(auto) visit(F&& f) {
+        return std::visit(std::forward<F>(f), demod);
+    }
+    template <class F>
+    decltype(auto) visit(F&& f) const {
+        return std::visit(std::forward<F>(f), demod);
+    }
+    Decoder decoder() const { return demod.index() == 0 ? Decoder::Standard : Decoder::Sensitive; }
+    // What the screen shows of it.
+    double squelch_level() const;
+    bool squelch_open() const;
+    double disc() const;
+    std::uint64_t char_count() const;
+    std::uint64_t frame_errors() const;
+    const DemodSettings& settings() const; // as last given to it
+    double clamped_mark() const;           // its Mark in force, clamped into the band
+    double clamped_shift() const;
+
+    AnyDemodulator demod;
     Spectrum spectrum;
     AfcState afc_state; // the pair the last spectrum rows agreed on
     WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
@@ -56,8 +84,10 @@ struct Receiver {
     CharSink* sink = nullptr;        // not owned; nothing is delivered without one
 
 private:
+    template <class D>
+    void run(D& d, std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
     void afc(DemodSettings& tuning);
-    void squelch_step();
+    void squelch_step(bool open);
     void paint_rows(float gain);
     std::vector<char32_t> chars_; // per-sample character buffer, kept to avoid allocating
 };

@@ -34,7 +34,7 @@ std::string compact_json(const Settings& s) {
 
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
-      saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos),
+      saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos, settings.decoder),
       launch(std::move(launch_)) {
     receiver.sink = &rx_text;
     rx_text.context = {&settings, platform.clock, &logbook.qso, &logbook.last_logged_call, &tx.transmitting,

@@ -58,9 +58,13 @@ public:
     void demod_step();
     void open_input();
     void open_file();
+    void load_file(const std::filesystem::path& path);
+    void file_ended(); // the file source has played its last sample
     void toggle_record();
     void finish_recording_at_limit();
     void save_text();
+    void write_text(const std::filesystem::path& path);
+    void report(const std::string& dialog_error); // a dialog that could not start, in the status line
     void set_source(Source s); // what the source switch does on a change
     void tune_pointer(double freq, bool secondary);
     void find_signal();

@@ -1,6 +1,7 @@
 // "💾 Salva il testo ricevuto…": every line of the view, not only the shown ones.
 #include "app/model/rtty_app.h"
 #include "app/model/text_words.h"
+#include "platform/stdio_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,11 +11,16 @@ namespace zeb {
 
 void RttyApp::save_text() {
     if (!platform.dialogs) return;
-    const auto path = platform.dialogs->save_file(FileFilter{"Testo", {"txt"}}, "ricevuto.txt");
-    if (!path) return;
+    report(platform.dialogs->save_file(FileFilter{"Testo", {"txt"}}, "ricevuto.txt",
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (path) write_text(*path);
+                                       }));
+}
+
+void RttyApp::write_text(const std::filesystem::path& path) {
     const std::string text = all_text(rx_text.lines);
     // A lost save must not pass for a done one: report what went wrong.
-    std::FILE* f = std::fopen(path->c_str(), "wb");
+    std::FILE* f = platform::open_file(path, true);
     if (!f) {
         status = "Impossibile salvare il testo: " + std::string(std::strerror(errno));
         return;

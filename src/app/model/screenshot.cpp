@@ -1,5 +1,7 @@
 #include "app/model/screenshot.h"
 
+#include "util/path_utf8.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cctype>
@@ -8,6 +10,7 @@
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8 // file names are UTF-8, opened as UTF-16 on Windows
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -29,7 +32,7 @@ void write_screenshot(const std::filesystem::path& path, const Image& image) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const std::string name = path.string();
+    const std::string name = path_utf8(path);
     const int w = image.width, h = image.height;
     const void* px = image.rgba.data();
     if (ext == ".png")

@@ -1,6 +1,7 @@
 // Receive sources (sound card, demo, WAV file), the demo generator and its
 // noise, and the recording of the received audio.
 #include "app/model/rtty_app.h"
+#include "util/path_utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +46,7 @@ std::string recorded_seconds(std::uint32_t samples) {
 // The last path component as valid UTF-8 (invalid bytes become U+FFFD).
 std::string file_label(const std::filesystem::path& p) {
     std::string out;
-    for (char32_t c : utf8_decode(p.filename().string())) append_utf8(out, c);
+    for (char32_t c : utf8_decode(path_utf8(p.filename()))) append_utf8(out, c);
     return out;
 }
 
@@ -140,6 +141,8 @@ void RttyApp::receive_step(double dt) {
             looped[i] = static_cast<float>(0.8 * static_cast<double>(tx.tx_frame_samples[i]) + 0.02 * src.gaussian());
         }
         feed(looped);
+        // What the sound card heard meanwhile is stale once the test ends.
+        if (src.input) (void)src.input->take();
         return;
     }
     if (tx.transmitting) {
@@ -182,7 +185,18 @@ void RttyApp::play_file(std::size_t n) {
         src.file_pos += got.value();
         n -= got.value();
         receive_block(std::span<const float>(buf.data(), got.value()));
+        if (src.file_pos == len) file_ended();
     }
+}
+
+void RttyApp::file_ended() {
+    // No signal comes after the file's last sample: the level and the
+    // indicator show rest instead of what the last block left in them.
+    receiver.visit([](auto& d) {
+        d.quality = 0;
+        d.mark_out = d.space_out = 0;
+    });
+    status = "Fine del file " + sources.file_name;
 }
 
 void RttyApp::receive_block(std::span<const float> block) {
@@ -204,15 +218,20 @@ void RttyApp::set_source(Source s) {
 
 void RttyApp::open_file() {
     if (!platform.dialogs) return;
-    auto path = platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}});
-    if (!path) return;
+    report(platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}},
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (path) load_file(*path);
+                                       }));
+}
+
+void RttyApp::load_file(const std::filesystem::path& path) {
     // Only the header is read here; the audio follows as the file plays.
-    auto r = WavStream::open(*path);
+    auto r = WavStream::open(path);
     if (!r) {
         status = "Impossibile aprire il file: " + r.error();
         return;
     }
-    sources.file_name = file_label(*path);
+    sources.file_name = file_label(path);
     sources.file_samples = FileAudio(std::move(r).value());
     sources.file_pos = 0;
     set_source(Source::File);
@@ -226,14 +245,16 @@ void RttyApp::toggle_record() {
     }
     if (!platform.dialogs) return;
     const std::string proposed = "rtty-" + format_utc(platform.clock->utc_now(), "%Y%m%d-%H%M") + ".wav";
-    auto path = platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed);
-    if (!path) return;
-    auto r = WavWriter::create(*path);
-    if (!r) {
-        status = "Impossibile registrare: " + r.error();
-        return;
-    }
-    sources.recorder.emplace(std::move(r).value());
+    report(platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed,
+                                       [this](std::optional<std::filesystem::path> path) {
+                                           if (!path || sources.recorder) return;
+                                           auto r = WavWriter::create(*path);
+                                           if (!r) {
+                                               status = "Impossibile registrare: " + r.error();
+                                               return;
+                                           }
+                                           sources.recorder.emplace(std::move(r).value());
+                                       }));
 }
 
 void RttyApp::finish_recording_at_limit() {

@@ -50,8 +50,39 @@ void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view s) {
     draw_text(dl, ImGui::GetFont(), ImGui::GetFontSize(), pos, colour, s);
 }
 
-void show_tooltip(const char* text) {
-    observe(text, ImGui::GetIO().MousePos, ImGui::GetColorU32(ImGuiCol_Text));
+namespace {
+
+// A tooltip waits until the pointer has rested on its item for a moment, so
+// that passing over the window does not flash tips over what is aimed at.
+// The toolkit's storage remembers which item and since when.
+bool tip_due(ImGuiID item) {
+    constexpr float DELAY = 0.45f;
+    ImGuiStorage* store = ImGui::GetStateStorage();
+    const ImGuiID key_id = ImGui::GetID("##tip_item"), since_id = ImGui::GetID("##tip_since"),
+                  frame_id = ImGui::GetID("##tip_frame");
+    const int frame = ImGui::GetFrameCount();
+    const float now = static_cast<float>(ImGui::GetTime());
+    const bool same = static_cast<ImGuiID>(store->GetInt(key_id)) == item && store->GetInt(frame_id) >= frame - 1;
+    if (!same) {
+        store->SetInt(key_id, static_cast<int>(item));
+        store->SetFloat(since_id, now);
+    }
+    store->SetInt(frame_id, frame);
+    return now - store->GetFloat(since_id) >= DELAY;
+}
+
+ImGuiID last_item_key() {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    const float r[4] = {a.x, a.y, b.x, b.y};
+    return ImHashData(r, sizeof r, ImGui::GetItemID());
+}
+
+} // namespace
+
+void show_tooltip(const char* text, const ImVec2* at) {
+    if (!tip_due(last_item_key())) return;
+    if (at) ImGui::SetNextWindowPos(*at);
+    observe(text, at ? *at : ImGui::GetIO().MousePos, ImGui::GetColorU32(ImGuiCol_Text));
     ImGui::SetTooltip("%s", text);
 }
 

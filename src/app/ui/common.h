@@ -31,8 +31,9 @@ void draw_text(ImDrawList* dl, ImVec2 pos, ImU32 colour, std::string_view s);
 
 // The last item's tooltip while the pointer is over it.
 void tooltip(const char* text);
-// A tooltip at the pointer in this frame.
-void show_tooltip(const char* text);
+// The last item's tooltip, at the pointer or at `at`, once the pointer has
+// rested on the item for a moment.
+void show_tooltip(const char* text, const ImVec2* at = nullptr);
 // A vertical line between two groups of one row.
 void vertical_separator();
 

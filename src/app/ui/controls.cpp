@@ -98,7 +98,7 @@ void scope_xy(ImDrawList* dl, float sq_left, float sq_top, float s, const Receiv
 }
 
 // SQ and M/S bars between bars_left and the box's right edge.
-void level_bars(ImDrawList* dl, ImVec2 p, float w, float h, float bars_left, const Demodulator& demod) {
+void level_bars(ImDrawList* dl, ImVec2 p, float w, float h, float bars_left, const Receiver& rx) {
     const float bars_right = p.x + w - 8.0f;
     const float bw = std::max((bars_right - bars_left - 10.0f) / 2.0f, 1.0f);
     const float top = p.y + 22.0f, bot = p.y + h - 8.0f, bh = bot - top;
@@ -106,20 +106,21 @@ void level_bars(ImDrawList* dl, ImVec2 p, float w, float h, float bars_left, con
     const float ms_x0 = sq_x1 + 10.0f, ms_x1 = ms_x0 + bw;
 
     // SQ: the level and the threshold, both against the level's cap 1200.
-    const bool open = demod.squelch_open();
+    const bool open = rx.squelch_open();
     dl->AddRectFilled(ImVec2(sq_x0, top), ImVec2(sq_x1, bot), rgb(30, 30, 30), 3.0f);
-    const float fill = sq_fraction(demod.squelch_level());
+    const float fill = sq_fraction(rx.squelch_level());
     if (fill > 0.0f) dl->AddRectFilled(ImVec2(sq_x0, bot - bh * fill), ImVec2(sq_x1, bot), col(sq_colour(open)), 3.0f);
-    const float ty = bot - bh * sq_fraction(demod.settings().squelch);
+    const float ty = bot - bh * sq_fraction(rx.settings().squelch);
     dl->AddLine(ImVec2(sq_x0 - 2.0f, ty), ImVec2(sq_x1 + 2.0f, ty), rgb(255, 120, 60), 1.5f);
     small_label(dl, ImVec2((sq_x0 + sq_x1) / 2.0f, p.y + 8.0f), "SQ", true);
 
     // M/S: the discriminator from the middle, up for Mark, down for Space.
     dl->AddRectFilled(ImVec2(ms_x0, top), ImVec2(ms_x1, bot), rgb(30, 30, 30), 3.0f);
-    const double disc = std::isfinite(demod.disc) ? std::clamp(demod.disc, -1.0, 1.0) : 0.0;
+    const double raw = rx.disc();
+    const double disc = std::isfinite(raw) ? std::clamp(raw, -1.0, 1.0) : 0.0;
     const float mid = (top + bot) / 2.0f;
     const float end = mid - static_cast<float>(disc) * bh / 2.0f;
-    dl->AddRectFilled(ImVec2(ms_x0, std::min(mid, end)), ImVec2(ms_x1, std::max(mid, end)), col(ms_colour(demod.disc)), 2.0f);
+    dl->AddRectFilled(ImVec2(ms_x0, std::min(mid, end)), ImVec2(ms_x1, std::max(mid, end)), col(ms_colour(raw)), 2.0f);
     small_label(dl, ImVec2((ms_x0 + ms_x1) / 2.0f, p.y + 8.0f), "M/S", true);
 }
 
@@ -136,18 +137,18 @@ void tuning_scope(const Receiver& rx) {
     const float s = h - 10.0f;
     const float sq_left = p.x + 6.0f, sq_top = p.y + (h - s) / 2.0f;
     scope_xy(dl, sq_left, sq_top, s, rx);
-    level_bars(dl, p, w, h, sq_left + s + 14.0f, rx.demod);
+    level_bars(dl, p, w, h, sq_left + s + 14.0f, rx);
     dl->PopClipRect();
 }
 
 // 2: reception status and counters.
-void status_line(const Demodulator& demod) {
-    if (demod.squelch_open())
+void status_line(const Receiver& rx) {
+    if (rx.squelch_open())
         ui::text_coloured(ui::rgbv(60, 220, 120), "⏺ SEGNALE");
     else
         ui::text_coloured(ui::rgbv(160, 160, 160), "○ in ascolto");
     ImGui::SameLine();
-    const std::string counters = "car. " + uint_text(demod.char_count) + "  err. " + uint_text(demod.frame_errors);
+    const std::string counters = "car. " + uint_text(rx.char_count()) + "  err. " + uint_text(rx.frame_errors());
     ui::text(counters);
 }
 
@@ -201,20 +202,39 @@ void tuning_section(RttyApp& app) {
 }
 
 // 4: Squelch.
-void squelch_section(DemodSettings& d, const Demodulator& demod) {
+void squelch_section(DemodSettings& d, const Receiver& rx) {
     ui::section("Squelch", [&] {
         const double lo = 0.0, hi = 1200.0;
         width_for_label("soglia");
         ImGui::SliderScalar("soglia", ImGuiDataType_Double, &d.squelch, &lo, &hi, "%.0f");
-        ui::text("Livello segnale: " + whole(demod.squelch_level()));
+        ui::text("Livello segnale: " + whole(rx.squelch_level()));
     });
 }
 
+// The detector: the standard one or the weak-signal one.
+void decoder_combo(Decoder& v) {
+    static constexpr struct {
+        Decoder value;
+        const char* text;
+    } choices[] = {{Decoder::Standard, "Standard"}, {Decoder::Sensitive, "Alta sensibilità"}};
+    const char* shown = v == Decoder::Sensitive ? choices[1].text : choices[0].text;
+    ImGui::SetNextItemWidth(std::max(110.0f, ImGui::CalcTextSize(choices[1].text).x + ImGui::GetFrameHeight() +
+                                                 2.0f * ImGui::GetStyle().FramePadding.x));
+    if (ImGui::BeginCombo("##decoder", shown)) {
+        for (const auto& c : choices)
+            if (ImGui::Selectable(c.text, c.value == v)) v = c.value;
+        ImGui::EndCombo();
+    }
+}
+
 // 5: Demodulatore, closed until opened.
-void demod_section(DemodSettings& d) {
+void demod_section(Settings& settings) {
+    DemodSettings& d = settings.demod;
     if (ImGui::CollapsingHeader("Demodulatore")) {
         if (ImGui::BeginTable("##demod", 2)) {
             label_columns();
+            row_label("Decodificatore");
+            decoder_combo(settings.decoder);
             row_label("Banda filtri IIR");
             number_combo("##iir", 110.0f, d.iir_bw, {15, 20, 25, 30, 35, 40, 45, 50, 60, 70, 80, 90, 100, 150, 200},
                          [](double v) { return whole(v) + " Hz"; });
@@ -271,11 +291,11 @@ void waterfall_section(Settings& settings, Sources& src) {
 void RttyApp::controls() {
     tuning_scope(receiver);
     gap();
-    status_line(receiver.demod);
+    status_line(receiver);
     tuning_section(*this);
-    squelch_section(settings.demod, receiver.demod);
+    squelch_section(settings.demod, receiver);
     gap();
-    demod_section(settings.demod);
+    demod_section(settings);
     waterfall_section(settings, sources);
 }
 

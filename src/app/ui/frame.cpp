@@ -3,6 +3,8 @@
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
 
+#include <imgui_internal.h>
+
 namespace zeb {
 
 namespace {
@@ -31,13 +33,23 @@ void RttyApp::update() {
             start_tx();
     }
 
+    // Escape also closes an open menu, list or popup (the keys above still act).
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
+        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::ClosePopupToLevel(0, true);
+
     top_bar();
     transmit_panel();
     control_panel();
     central_area();
 
-    settings_window.draw(*this);
-    log_window.draw(*this);
+    const SettingsWindow::Requests settings_req = settings_window.draw(*this);
+    if (settings_req.reopen_input) open_input();
+    if (settings_req.drop_output) tx.output.reset(); // the next transmission opens the new device
+    const LogWindow::Requests log_req = log_window.draw(*this);
+    if (log_req.remove) delete_log_entry(*log_req.remove);
+    if (log_req.adif) export_adif();
+    if (log_req.cabrillo) export_cabrillo();
     guide_window.draw();
 
     ++frame_count;

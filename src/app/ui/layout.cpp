@@ -2,7 +2,9 @@
 // bottom, control panel on the right, waterfall and text in the middle.
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
+#include "app/ui/widgets.h"
 #include "app/ui/panels.h"
+#include "app/ui/qso_panel.h"
 
 #include <imgui_internal.h>
 
@@ -55,9 +57,11 @@ void RttyApp::transmit_panel() {
     macro_row();
     transmit_row();
     ImGui::Separator();
-    // The QSO row comes here, with the QSO entry.
+    const bool save = ui::qso_row(*this);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
+    logbook.tidy_qso_fields();
+    if (save) save_qso();
 }
 
 void RttyApp::control_panel() {
@@ -70,7 +74,7 @@ void RttyApp::control_panel() {
     ImGui::Dummy(ImVec2(0, 6));
     if (!status.empty()) wrapped(status);
     if (const auto& audio_error = sources.audio_error) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 140, 90));
+        ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
         wrapped(*audio_error);
         ImGui::PopStyleColor();
     }

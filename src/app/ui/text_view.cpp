@@ -4,6 +4,7 @@
 #include "app/model/text_words.h"
 #include "settings/strings.h"
 #include "app/ui/common.h"
+#include "app/ui/widgets.h"
 
 #include <imgui_internal.h>
 
@@ -84,22 +85,22 @@ void chip_row(const ReceiveText& text, bool contest, QsoEntry& qso) {
     ImGui::Dummy(ImVec2(0, 0));
     ui::vertical_separator();
     ui::text("Nominativi:");
-    const auto call = chips(text.calls, 6, 0, ui::rgbv(255, 210, 90), "Usa questo nominativo nel QSO");
+    const auto call = chips(text.calls, 6, 0, ui::accent(255, 210, 90), "Usa questo nominativo nel QSO");
     std::optional<std::string> number;
     if (contest && !text.numbers.empty()) {
         ui::vertical_separator();
         ui::text("Numeri:");
-        number = chips(text.numbers, 5, 100, ui::rgbv(120, 220, 255), "Usa questo numero come progressivo ricevuto");
+        number = chips(text.numbers, 5, 100, ui::accent(120, 220, 255), "Usa questo numero come progressivo ricevuto");
     }
     if (call) qso.call = *call;
     if (number) qso.srx = *number;
 }
 
 ImU32 run_colour(const TextRun& r, bool dark) {
-    if (r.kind == Kind::Tx) return rgb(255, 110, 110);
-    if (r.kind == Kind::Info) return rgb(120, 150, 190);
-    if (r.cls == WordClass::Call) return rgb(255, 210, 90);
-    if (r.cls == WordClass::Serial) return rgb(120, 220, 255);
+    if (r.kind == Kind::Tx) return ui::accent_u32(255, 110, 110);
+    if (r.kind == Kind::Info) return ui::accent_u32(120, 150, 190);
+    if (r.cls == WordClass::Call) return ui::accent_u32(255, 210, 90);
+    if (r.cls == WordClass::Serial) return ui::accent_u32(120, 220, 255);
     return dark ? rgb(225, 232, 240) : rgb(20, 24, 30);
 }
 

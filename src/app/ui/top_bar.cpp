@@ -3,6 +3,7 @@
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
 #include "app/ui/common.h"
+#include "app/ui/widgets.h"
 #include "app/ui/panels.h"
 
 #include <imgui_internal.h>
@@ -72,22 +73,29 @@ void run_menu_action(RttyApp& app, MenuAction action) {
     }
 }
 
-void window_buttons(RttyApp& app) {
+// `compact`: glyphs only, the names in tooltips (a narrow window).
+void window_buttons(RttyApp& app, bool compact) {
+    const std::string n = uint_text(app.logbook.log.size());
     ImGui::SameLine();
-    if (ImGui::Button("⚙ Impostazioni")) app.settings_window.open = !app.settings_window.open;
+    if (ImGui::Button(compact ? "⚙" : "⚙ Impostazioni")) app.settings_window.open = !app.settings_window.open;
+    if (compact) ui::tooltip("Impostazioni");
     ImGui::SameLine();
-    const std::string log_label = "📒 Registro (" + uint_text(app.logbook.log.size()) + ")";
+    const std::string log_label = compact ? "📒 " + n : "📒 Registro (" + n + ")";
     if (ImGui::Button(log_label.c_str())) app.log_window.open = !app.log_window.open;
+    if (compact) ui::tooltip("Registro QSO");
     ImGui::SameLine();
-    if (ImGui::Button("❓ Guida")) app.guide_window.open = !app.guide_window.open;
+    if (ImGui::Button(compact ? "❓" : "❓ Guida")) app.guide_window.open = !app.guide_window.open;
+    if (compact) ui::tooltip("Guida rapida");
 }
 
 // Sound card and demo, the contest switch, the file source; the source chosen.
-Source source_switches(RttyApp& app) {
+Source source_switches(RttyApp& app, bool compact) {
     const Source source = app.sources.source;
     Source chosen = source;
-    ui::text("Sorgente:");
-    ImGui::SameLine();
+    if (!compact) {
+        ui::text("Sorgente:");
+        ImGui::SameLine();
+    }
     if (choice("🎧 Scheda audio", source == Source::SoundCard)) chosen = Source::SoundCard;
     ImGui::SameLine();
     if (choice("▶ Demo", source == Source::Demo)) chosen = Source::Demo;
@@ -97,7 +105,7 @@ Source source_switches(RttyApp& app) {
     {
         const bool on = app.settings.contest_mode;
         const char* label = on ? "CONTEST###contest" : "Contest###contest";
-        if (on) ImGui::PushStyleColor(ImGuiCol_Text, ui::rgbv(255, 80, 90));
+        if (on) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 80, 90));
         if (choice(label, false)) app.settings.contest_mode = !on;
         if (on) ImGui::PopStyleColor();
         ui::tooltip("Modalità contest: numeri progressivi, macro contest, controllo dei doppi");
@@ -114,7 +122,8 @@ Source source_switches(RttyApp& app) {
 }
 
 // Recording indicator, UTC clock and theme button, ending at the bar's right edge.
-void right_group(RttyApp& app) {
+// Returns where the group starts, in window coordinates.
+float right_group(RttyApp& app) {
     const ImGuiStyle& st = ImGui::GetStyle();
     const char* theme = app.settings.dark ? "☀" : "🌙";
     const std::string clock = format_utc(app.platform.clock->utc_now(), "%H:%M:%S UTC");
@@ -126,9 +135,10 @@ void right_group(RttyApp& app) {
     if (!rec.empty()) width += ImGui::CalcTextSize(rec.c_str()).x + st.ItemSpacing.x;
     ImGui::SameLine();
     const float right = ImGui::GetWindowContentRegionMax().x;
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), right - width));
+    const float start = right - width;
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), start));
     if (!rec.empty()) {
-        ui::text_coloured(ui::rgbv(255, 80, 80), rec);
+        ui::text_coloured(ui::accent(255, 80, 80), rec);
         ImGui::SameLine();
     }
     ui::text(clock);
@@ -138,6 +148,7 @@ void right_group(RttyApp& app) {
         app.apply_theme();
     }
     ui::tooltip("Tema chiaro/scuro");
+    return start;
 }
 
 } // namespace
@@ -153,15 +164,24 @@ void RttyApp::top_bar() {
     }
     ImGui::AlignTextToFramePadding();
     ImGui::PushFont(ui::font(false, 18));
-    ui::text_coloured(ui::rgbv(255, 80, 90), "ZEB-TTY");
+    ui::text_coloured(ui::accent(255, 80, 90), "ZEB-TTY");
     ImGui::PopFont();
 
     ui::vertical_separator();
+    // Shortened labels when the full ones did not fit last frame; the full
+    // ones again once the window has room for them.
+    ImGuiStorage* store = ImGui::GetStateStorage();
+    const ImGuiID full_end_id = ImGui::GetID("##full_labels_end");
+    const float full_end = store->GetFloat(full_end_id); // 0: the full labels are in use
+    const bool compact = full_end > 0;
     const MenuAction action = file_menu(sources.recorder.has_value());
-    window_buttons(*this);
+    window_buttons(*this, compact);
     ui::vertical_separator();
-    const Source chosen = source_switches(*this);
-    right_group(*this);
+    const Source chosen = source_switches(*this, compact);
+    const float left_end = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+    const float right_start = right_group(*this);
+    if (!compact && left_end > right_start) store->SetFloat(full_end_id, left_end);
+    if (compact && full_end <= right_start) store->SetFloat(full_end_id, 0.0f);
 
     ImGui::Dummy(ImVec2(0, 2));
     ImGui::End();

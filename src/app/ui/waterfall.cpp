@@ -100,9 +100,18 @@ void RttyApp::waterfall() {
     if (hovered && mouse_known) {
         dl->AddLine(ImVec2(mouse.x, strip_top), ImVec2(mouse.x, img_bot), rgb(255, 255, 255, 70), 1.0f);
         const std::string label = whole(freq_at(mouse.x, left, w)) + " Hz";
-        text_at(dl, 12.0f, ImVec2(mouse.x + 6.0f, img_top + 4.0f), rgb(255, 255, 255), label.c_str());
+        // On a dark plate, so that it reads over bright pixels too.
+        const ImVec2 at(mouse.x + 6.0f, img_top + 4.0f);
+        const ImVec2 size = ui::font(false, 12)->CalcTextSizeA(12.0f, FLT_MAX, 0.0f, label.c_str());
+        dl->AddRectFilled(ImVec2(at.x - 3, at.y - 1), ImVec2(at.x + size.x + 3, at.y + size.y + 1), rgb(0, 0, 0, 170),
+                          3.0f);
+        text_at(dl, 12.0f, at, rgb(255, 255, 255), label.c_str());
     }
-    if (hovered) ui::show_tooltip("Clic: Mark qui (tono più basso). Clic destro: Space qui. Trascina per regolare.");
+    if (hovered) {
+        // Below the waterfall, off the tones the pointer aims at.
+        const ImVec2 below(mouse_known ? mouse.x + 12.0f : left, area.scale_bot + 6.0f);
+        ui::show_tooltip("Clic: Mark qui (tono più basso). Clic destro: Space qui. Trascina per regolare.", &below);
+    }
 
     // Pointer tuning, after drawing: the markers move on the next frame.
     if ((right_click || held) && mouse_known) tune_pointer(freq_at(mouse.x, left, w), right_click);

@@ -50,7 +50,7 @@ int create_temp(const fs::path& folder, const std::string& file, std::string& na
 
 } // namespace
 
-std::string errno_text(int e) { return std::system_category().message(e); }
+std::string errno_text(int e) { return std::generic_category().message(e); }
 
 namespace {
 

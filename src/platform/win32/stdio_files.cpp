@@ -1,4 +1,3 @@
-// Not built yet: the Windows build picks this folder instead of posix/.
 #include "platform/stdio_files.h"
 
 #include <io.h>
@@ -8,6 +7,8 @@ namespace zeb::platform {
 std::FILE* open_file(const std::filesystem::path& path, bool write) {
     return _wfopen(path.c_str(), write ? L"wb" : L"rb");
 }
+
+std::FILE* open_for_append(const std::filesystem::path& path) { return _wfopen(path.c_str(), L"ab"); }
 
 bool seek_to(std::FILE* f, std::uint64_t offset) {
     return _fseeki64(f, static_cast<__int64>(offset), SEEK_SET) == 0;

@@ -80,6 +80,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // window positions are not kept between runs
     io.LogFilename = nullptr;
+    // Ours first: the toolkit's backend chains to the callback it finds.
+    glfwSetWindowUserPointer(w, win.get());
+    glfwSetKeyCallback(w, on_key);
     win->imgui_glfw_ = ImGui_ImplGlfw_InitForOpenGL(w, true);
     win->imgui_gl_ = win->imgui_glfw_ && ImGui_ImplOpenGL3_Init("#version 130");
     if (!win->imgui_gl_) {
@@ -103,12 +106,47 @@ void GlfwWindow::show() {
     if (background_) keep_below(window_, true);
 }
 
+void GlfwWindow::on_key(GLFWwindow* w, int key, int, int action, int mods) {
+    auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
+    if (self && action == GLFW_PRESS && key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown)))
+        self->taps_.push_back({key, mods});
+}
+
+void GlfwWindow::hold_taps(ImGuiIO& io) {
+    const auto down = [this](int key) { return glfwGetKey(window_, key) == GLFW_PRESS; };
+    for (int key : held_) io.KeysDown[key] = down(key);
+    held_.clear();
+    if (mods_held_) {
+        io.KeyCtrl = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
+        io.KeyShift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
+        io.KeyAlt = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT);
+        io.KeySuper = down(GLFW_KEY_LEFT_SUPER) || down(GLFW_KEY_RIGHT_SUPER);
+        mods_held_ = false;
+    }
+    for (const Tap& t : taps_) {
+        if (io.KeysDown[t.key]) continue; // still down: the backend shows it
+        io.KeysDown[t.key] = true;
+        held_.push_back(t.key);
+        io.KeyCtrl |= (t.mods & GLFW_MOD_CONTROL) != 0;
+        io.KeyShift |= (t.mods & GLFW_MOD_SHIFT) != 0;
+        io.KeyAlt |= (t.mods & GLFW_MOD_ALT) != 0;
+        io.KeySuper |= (t.mods & GLFW_MOD_SUPER) != 0;
+        mods_held_ = true;
+    }
+    taps_.clear();
+}
+
 bool GlfwWindow::should_close() const { return glfwWindowShouldClose(window_) != 0; }
+
+bool GlfwWindow::minimised() const { return glfwGetWindowAttrib(window_, GLFW_ICONIFIED) != 0; }
+
+void GlfwWindow::idle() { glfwWaitEventsTimeout(1.0 / 60.0); }
 
 void GlfwWindow::begin_frame() {
     glfwPollEvents();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    hold_taps(ImGui::GetIO());
     report_keys(ImGui::GetIO());
     if (background_) {
         // A documentation image must not show hover effects or tooltips of

@@ -3,11 +3,14 @@
 // that need it (textures, capture, close, clipboard).
 #include "platform/platform.h"
 
+#include <imgui.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -34,6 +37,10 @@ public:
     // the application object) does not show as an empty window.
     void show();
     bool should_close() const;
+    // Iconified: nothing on screen to draw.
+    bool minimised() const;
+    // Waits for events for about one frame's time (instead of drawing one).
+    void idle();
     // Events, then a new ImGui frame.
     void begin_frame();
     // Renders the frame; captures it for `capture` if one was requested; swaps
@@ -42,6 +49,16 @@ public:
 
 private:
     explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
+    static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);
+    // A key pressed and released between two frames (a quick tap, a
+    // keyboard tool) is shown down for one frame, with the modifiers held.
+    void hold_taps(ImGuiIO& io);
+    struct Tap {
+        int key, mods;
+    };
+    std::vector<Tap> taps_; // pressed since the last frame
+    std::vector<int> held_; // shown down in the last frame only
+    bool mods_held_ = false;
     GLFWwindow* window_ = nullptr;
     bool background_ = false;
     bool imgui_glfw_ = false;

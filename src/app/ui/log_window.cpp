@@ -1,0 +1,86 @@
+// The log window: the count, the export buttons and the log, newest first.
+#include "app/model/format.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/common.h"
+#include "app/ui/widgets.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace zeb {
+
+namespace {
+
+std::string one_decimal(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+constexpr const char* TITLES[] = {"Data", "UTC",     "Nominativo", "kHz",  "Inv.", "N. inv.",
+                                  "Ric.", "N. ric.", "Contest",    "Nome", "QTH",  ""};
+
+void cell(const std::string& s) {
+    ImGui::TableNextColumn();
+    ui::text(s);
+}
+
+// One entry's row; true when its delete button was clicked.
+bool entry_row(const QsoEntry& q, std::size_t index) {
+    ImGui::TableNextRow();
+    cell(q.date);
+    cell(q.time);
+    ImGui::TableNextColumn();
+    ui::strong(q.call);
+    cell(one_decimal(q.freq_khz));
+    cell(q.rst_sent);
+    cell(q.stx);
+    cell(q.rst_rcvd);
+    cell(q.srx);
+    cell(q.contest);
+    cell(q.name);
+    cell(q.qth);
+    ImGui::TableNextColumn();
+    ImGui::PushID(static_cast<int>(index));
+    const bool clicked = ImGui::SmallButton("🗑");
+    ui::tooltip("Elimina");
+    ImGui::PopID();
+    return clicked;
+}
+
+} // namespace
+
+LogWindow::Requests LogWindow::draw(RttyApp& app) {
+    Requests req;
+    if (!open) return req;
+    const std::vector<QsoEntry>& log = app.logbook.log;
+    if (ui::begin_floating("📒 Registro QSO", &open, ImVec2(260, 90), 640)) {
+        ImGui::AlignTextToFramePadding();
+        ui::text(uint_text(log.size()) + " collegamenti");
+        ImGui::SameLine();
+        req.adif = ImGui::Button("📤 Esporta ADIF…");
+        ImGui::SameLine();
+        req.cabrillo = ImGui::Button("🏁 Esporta Cabrillo…");
+        // The child takes only the height its rows need, up to 380 points.
+        const float row_h = ImGui::GetFrameHeight() + ImGui::GetStyle().CellPadding.y * 2;
+        const float need =
+            row_h * static_cast<float>(log.size() + 1) + ImGui::GetStyle().ScrollbarSize;
+        ImGui::BeginChild("##log_rows", ImVec2(0, std::min(380.0f, need)), false);
+        if (ImGui::BeginTable("##log", 12,
+                              ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+            ImGui::TableNextRow();
+            for (const char* t : TITLES) {
+                ImGui::TableNextColumn();
+                ui::strong(t);
+            }
+            for (std::size_t i = log.size(); i-- > 0;)
+                if (entry_row(log[i], i)) req.remove = i;
+            ImGui::EndTable();
+        }
+        ImGui::EndChild();
+    }
+    ImGui::End();
+    return req;
+}
+
+} // namespace zeb

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// The QSO row of the bottom panel, in its normal or contest form.
+namespace zeb {
+class RttyApp;
+namespace ui {
+// A report chooser: the usual reports, no free typing; true when changed.
+bool rst_combo(const char* id, std::string& report);
+// Draws the row; true when it asked for the QSO to be saved.
+bool qso_row(RttyApp& app);
+} // namespace ui
+} // namespace zeb

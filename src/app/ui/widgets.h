@@ -1,0 +1,75 @@
+#pragma once
+// Widgets shared by the floating windows and the QSO row: strong and weak
+// labels, text fields on std::string, label/control grids, combo boxes.
+#include <imgui.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zeb::ui {
+
+// An accent colour for the theme in force (app/ui/contrast.h).
+ImVec4 accent(int r, int g, int b);
+ImU32 accent_u32(int r, int g, int b);
+bool light_theme();
+
+// Brighter than body text (white on dark, black on light).
+ImVec4 strong_colour();
+void strong(std::string_view s);
+void weak(std::string_view s);
+// A selectable label in strong text, as wide as its text.
+bool strong_choice(const char* label, bool selected);
+
+// A one-line field editing `s` in place; true when it changed.
+bool input_text(const char* id, std::string& s, const char* hint = nullptr,
+                ImGuiInputTextFlags flags = 0);
+bool input_multiline(const char* id, std::string& s, ImVec2 size);
+
+// Begins a two-column grid of labels and controls; end with ImGui::EndTable.
+bool begin_grid(const char* id);
+// Starts a row: the label on the left, then the control's column.
+void grid_label(const char* label);
+
+// BeginCombo whose closed form shows `shown` (drawn through text helpers,
+// so that it is seen like every other text); EndCombo when true.
+bool begin_combo(const char* id, const char* shown, float width = 0, ImGuiComboFlags flags = 0);
+
+// A combo box choosing one of `items` (value, text) for `v`; true when changed.
+template <class T>
+bool enum_combo(const char* id, float width, T& v,
+                std::initializer_list<std::pair<T, const char*>> items) {
+    const char* shown = "";
+    for (const auto& it : items)
+        if (it.first == v) shown = it.second;
+    bool changed = false;
+    if (begin_combo(id, shown, width)) {
+        for (const auto& it : items) {
+            if (ImGui::Selectable(it.second, it.first == v) && !(it.first == v)) {
+                v = it.first;
+                changed = true;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
+// A row of selectable labels choosing `v`.
+template <class T> void enum_choices(T& v, std::initializer_list<std::pair<T, const char*>> items) {
+    bool first = true;
+    for (const auto& it : items) {
+        if (!first) ImGui::SameLine();
+        first = false;
+        if (ImGui::Selectable(it.second, it.first == v, 0,
+                              ImGui::CalcTextSize(it.second, nullptr, true)))
+            v = it.first;
+    }
+}
+
+// A floating window in the window background colour with a close button
+// that clears `open`; the caller always calls ImGui::End.
+bool begin_floating(const char* title, bool* open, ImVec2 first_pos, float width);
+
+} // namespace zeb::ui

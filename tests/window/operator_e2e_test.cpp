@@ -1,0 +1,222 @@
+// The operator's round on the real window under a private Xvfb server,
+// driven with xdotool: a QSO typed and saved, the log exported as ADIF
+// through a stand-in zenity, the call sign set in the settings. Where to
+// click comes from the same layout drawn headless at the window's size.
+#include "app/ui_env.h"
+#include "support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <thread>
+
+extern char** environ;
+
+namespace zeb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_all(const fs::path& p) {
+    return ScopedDataDir::read(p);
+}
+
+// Runs a shell-free command line of our own making and gives its output.
+std::string capture(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    const int st = ::pclose(p);
+    if (status) *status = st;
+    return out;
+}
+
+// Waits until `done` holds, at most `limit`; whether it came.
+bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return done();
+}
+
+class Program {
+  public:
+    Program(const std::map<std::string, std::string>& env) {
+        std::vector<std::string> vars;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            if (!env.count(kv.substr(0, kv.find('=')))) vars.push_back(kv);
+        }
+        for (const auto& [k, v] : env)
+            vars.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& v : vars)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(ZEB_TTY_EXE), nullptr};
+        pid_ = fork();
+        if (pid_ == 0) {
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        if (!wait_for([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// After each action, time for the program to draw a few frames, even on a
+// loaded machine with software rendering.
+constexpr auto settle_time = 1s;
+
+struct Xdo {
+    std::string display;
+    std::string window;
+    std::string run(const std::string& args) {
+        return capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
+    }
+    void click(ImVec2 at) {
+        run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
+            std::to_string(static_cast<int>(at.y)) + " click 1");
+        std::this_thread::sleep_for(settle_time);
+    }
+    void type(const std::string& text) {
+        run("type --delay 60 '" + text + "'");
+        std::this_thread::sleep_for(settle_time);
+    }
+    // Pressed and released at once, quicker than a frame: the window must
+    // still show it to the widgets.
+    void key(const std::string& k) {
+        run("key " + k);
+        std::this_thread::sleep_for(settle_time);
+    }
+};
+
+TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xdotool is not installed";
+    const fs::path modules = fs::path(ZEB_SOURCE_DIR) / ".cache/node/node_modules";
+    const bool tcadif =
+        std::system("command -v node >/dev/null 2>&1") == 0 && fs::exists(modules / "tcadif");
+
+    // Where things are: the same layout, headless, at the window's size, in
+    // the states the round goes through.
+    UiApp layout;
+    if (!Headless::fonts_loaded()) GTEST_SKIP() << "the program's fonts are not installed";
+    const ImVec2 call = find_item("##call")->center();
+    const ImVec2 save = find_item("💾 Salva QSO")->center();
+    layout.app->logbook.log = some_log(1);
+    layout.settle();
+    const ImVec2 log_button = find_item("📒 Registro (1)")->center();
+    layout.app->log_window.open = true;
+    layout.settle();
+    const ImVec2 export_adif = find_item("📤 Esporta ADIF…", "📒 Registro QSO")->center();
+    const ImVec2 settings_button = find_item("⚙ Impostazioni")->center();
+    layout.app->settings_window.open = true;
+    layout.settle();
+    const ImVec2 my_call = find_item("##my_call", "⚙ Impostazioni")->center();
+
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    TempDir tmp;
+    const fs::path home = tmp.path / "home", bin = tmp.path / "bin",
+                   adi = tmp.path / "out" / "registro.adi";
+    fs::create_directories(home);
+    fs::create_directories(bin);
+    fs::create_directories(adi.parent_path());
+    fs::create_directories(tmp.path / "cache");
+    // The stand-in zenity answers every dialog with the export's path.
+    {
+        std::ofstream z(bin / "zenity");
+        z << "#!/bin/sh\nprintf '%s\\n' '" << adi.string() << "'\n";
+    }
+    ::chmod((bin / "zenity").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    Program program({{"DISPLAY", x.display()},
+                     {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
+                     {"HOME", home.string()},
+                     {"APPDATA", home.string()},
+                     {"XDG_DATA_HOME", home.string()},
+                     {"XDG_CONFIG_HOME", home.string()},
+                     {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+
+    Xdo xdo{x.display(), {}};
+    ASSERT_TRUE(wait_for(
+        [&] {
+            xdo.window = xdo.run("search --onlyvisible --name '^ZEB-TTY$'");
+            xdo.window = xdo.window.substr(0, xdo.window.find('\n'));
+            return !xdo.window.empty();
+        },
+        30s))
+        << "the window never appeared";
+    std::this_thread::sleep_for(2s); // the first frames lay the panels out
+
+    const fs::path data = home / "ZEB-TTY";
+    xdo.click(call);
+    xdo.type("ik2abc");
+    xdo.click(save);
+    ASSERT_TRUE(wait_for(
+        [&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 10s))
+        << "log.json: " << read_all(data / "log.json");
+
+    xdo.click(log_button);
+    xdo.click(export_adif);
+    ASSERT_TRUE(wait_for([&] { return read_all(adi).find("<EOR>") != std::string::npos; }, 10s))
+        << "no ADIF export";
+    EXPECT_NE(read_all(adi).find("<CALL:6>IK2ABC"), std::string::npos);
+    if (tcadif) {
+        int status = 0;
+        capture("NODE_PATH='" + modules.string() + "' node '" + ZEB_SOURCE_DIR +
+                    "/tests/settings/tcadif_check.js' '" + adi.string() + "'",
+                &status);
+        EXPECT_EQ(status, 0) << "tcadif rejected the export";
+    }
+
+    xdo.click(settings_button);
+    // A key in the frame that activates a field reaches no widget (text
+    // typed is queued, keys are not), and a loaded machine may draw the click
+    // and the chord in one frame: a round whose chord was lost is tried again,
+    // and the field must end up holding the new call sign alone.
+    const auto written = [&] {
+        return read_all(data / "settings.json").find("\"my_call\": \"IZ9XYZ\"") != std::string::npos;
+    };
+    bool ok = false;
+    for (int round = 0; round < 3 && !ok; ++round) {
+        xdo.click(my_call);
+        xdo.key("ctrl+a");
+        xdo.type("IZ9XYZ");
+        // The autosave writes within about three seconds of the change.
+        ok = wait_for(written, 8s);
+    }
+    EXPECT_TRUE(ok)
+        << "settings.json: " << read_all(data / "settings.json");
+}
+
+} // namespace
+} // namespace zeb::test
