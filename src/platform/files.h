@@ -27,6 +27,10 @@ struct FileOps {
 };
 const FileOps& system_file_ops();
 
+// Writes all of `text` through `ops`, retrying short and interrupted writes:
+// 0, or the errno value of the failure (ENOSPC when nothing more goes in).
+int write_all(int fd, std::string_view text, const FileOps& ops);
+
 // The system's text for an errno value.
 std::string errno_text(int e);
 

@@ -18,20 +18,6 @@ using ui::rgb;
 
 namespace {
 
-int resize_string(ImGuiInputTextCallbackData* data) {
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        auto* s = static_cast<std::string*>(data->UserData);
-        s->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = s->data();
-    }
-    return 0;
-}
-
-bool input_with_hint(const char* id, const char* hint, std::string& s) {
-    return ImGui::InputTextWithHint(id, hint, s.data(), s.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                                    resize_string, &s);
-}
-
 // A menu entry whose label is drawn as it is ("##" in received text is no ID).
 bool plain_entry(int id, const std::string& label) {
     ImGui::PushID(id);
@@ -57,7 +43,7 @@ void header_row(ReceiveText& text) {
     ui::text("🔎");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(140.0f);
-    input_with_hint("##search", "cerca nel testo", text.search);
+    ui::input_text("##search", text.search, "cerca nel testo");
     ImGui::SameLine();
     if (ImGui::Button("Pulisci")) text.clear();
 }

@@ -18,21 +18,6 @@ namespace {
 
 std::ptrdiff_t system_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
 
-// Writes all of `text`, retrying short writes.
-int write_all(int fd, std::string_view text, const FileOps& ops) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const std::ptrdiff_t n = ops.write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Creates "<file>.tmp-XXXXXX" in `folder` as mkstemp would, but with mode
 // 0666 less the umask, as any new file; mkstemp's is 0600 whatever the umask.
 int create_temp(const fs::path& folder, const std::string& file, std::string& name) {

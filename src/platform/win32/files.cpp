@@ -55,20 +55,6 @@ int folder_aware(int err, const fs::path& target) {
     return err == EACCES && fs::is_directory(target, ec) ? EISDIR : err;
 }
 
-int write_all(int fd, std::string_view text, const FileOps& ops) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const std::ptrdiff_t n = ops.write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (n == 0) return ENOSPC;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // A new temporary file beside `path`, never an existing one.
 int create_temp(const fs::path& path, fs::path& name) {
     std::random_device rd;
