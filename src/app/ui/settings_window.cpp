@@ -33,7 +33,7 @@ std::vector<std::string> port_names(const PttEnv* keying, const std::optional<st
     if (keying && keying->list_ports) {
         found = keying->list_ports();
     } else {
-        for (int n = 1; n <= 20; ++n) found.push_back("COM" + std::to_string(n));
+        for (int n = 1; n <= 20; ++n) found.push_back(std::string("COM").append(std::to_string(n)));
     }
     return port_choices(std::move(found), saved);
 }
@@ -236,7 +236,10 @@ void macro_page(Settings& s, bool& contest) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         ImGui::AlignTextToFramePadding();
-        ui::text("F" + std::to_string(i + 1));
+        // Built by appending: GCC 12 at -O3 warns falsely on "F" + std::string.
+        std::string key(1, 'F');
+        key += std::to_string(i + 1);
+        ui::text(key);
         ImGui::SameLine();
         ImGui::SetNextItemWidth(120.0f);
         ui::input_text("##label", list[i].label, "nome del pulsante");

@@ -126,7 +126,9 @@ void RttyApp::macro_row() {
     std::optional<std::size_t> clicked;
     const std::size_t n = std::min(list.size(), MACRO_BUTTONS);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string caption = "F" + count_text(i + 1) + " " + list[i].label;
+        // Built by appending: GCC 12 at -O3 warns falsely on "F" + std::string.
+        std::string caption(1, 'F');
+        caption.append(count_text(i + 1)).append(" ").append(list[i].label);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Button(caption.c_str())) clicked = i;
         ui::tooltip(list[i].text.c_str());
