@@ -18,4 +18,13 @@ int write_all(int fd, std::string_view text, const FileOps& ops) {
     return 0;
 }
 
+std::filesystem::path replacement_target(const std::filesystem::path& link_or_file) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link_or_file, ec))) {
+        std::filesystem::path real = std::filesystem::weakly_canonical(link_or_file, ec);
+        if (!ec) return real;
+    }
+    return link_or_file;
+}
+
 } // namespace zeb

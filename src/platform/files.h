@@ -31,6 +31,10 @@ const FileOps& system_file_ops();
 // 0, or the errno value of the failure (ENOSPC when nothing more goes in).
 int write_all(int fd, std::string_view text, const FileOps& ops);
 
+// The file a replacement writes: through a symbolic link, the file it points
+// to, so that the link stays a link.
+std::filesystem::path replacement_target(const std::filesystem::path& link_or_file);
+
 // The system's text for an errno value.
 std::string errno_text(int e);
 

@@ -93,13 +93,8 @@ const FileOps& system_file_ops() {
 }
 
 std::string replace_file(const fs::path& link_or_file, std::string_view text, const FileOps& ops) {
-    // Through a symbolic link, replace the file it points to, not the link.
-    fs::path path = link_or_file;
+    fs::path path = replacement_target(link_or_file);
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path real = fs::weakly_canonical(path, ec);
-        if (!ec) path = real;
-    }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::string name;
     const int fd = create_temp(folder, path.filename().string(), name);

@@ -106,12 +106,8 @@ const FileOps& system_file_ops() {
 }
 
 std::string replace_file(const fs::path& link_or_file, std::string_view text, const FileOps& ops) {
-    fs::path path = link_or_file;
+    fs::path path = replacement_target(link_or_file);
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        const fs::path real = fs::weakly_canonical(path, ec);
-        if (!ec) path = real;
-    }
     fs::path name;
     const int fd = create_temp(path, name);
     if (fd < 0) return errno_text(errno);
