@@ -18,6 +18,12 @@ if(EXISTS "${ZEB_IMGUI_DIR}/imgui.h")
   target_compile_definitions(imgui PUBLIC IMGUI_USE_WCHAR32 IMGUI_ENABLE_FREETYPE IMGUI_DISABLE_OBSOLETE_FUNCTIONS
                                           IMGUI_ENABLE_TEST_ENGINE)
   target_link_libraries(imgui PUBLIC PkgConfig::FREETYPE)
+  if(WIN32)
+    # The input method's window placed at the text cursor (imm32), as the
+    # toolkit does by default with Microsoft's compiler.
+    target_compile_definitions(imgui PRIVATE IMGUI_ENABLE_WIN32_DEFAULT_IME_FUNCTIONS)
+    target_link_libraries(imgui PUBLIC imm32)
+  endif()
   set(ZEB_IMGUI_BACKENDS ${ZEB_IMGUI_DIR}/backends)
   set(ZEB_IMGUI_WIDE ON)
 else()

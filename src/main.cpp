@@ -2,6 +2,7 @@
 #include "app/model/logo.h"
 #include "app/model/rtty_app.h"
 #include "audio/audio.h"
+#include "platform/console.h"
 #include "platform/platform.h"
 #include "platform/window/fonts.h"
 #include "platform/window/glfw_window.h"
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,7 +32,12 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    const zeb::LaunchOptions launch = zeb::LaunchOptions::parse(argc, argv);
+    zeb::platform::attach_parent_console();
+    // A screenshot path outside the ANSI code page must reach us whole.
+    const std::vector<std::string> args = zeb::platform::utf8_arguments(argc, argv);
+    std::vector<const char*> arg_texts;
+    for (const std::string& a : args) arg_texts.push_back(a.c_str());
+    const zeb::LaunchOptions launch = zeb::LaunchOptions::parse(static_cast<int>(arg_texts.size()), arg_texts.data());
     const bool screenshot = launch.screenshot.has_value();
 
     std::string error;

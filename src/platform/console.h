@@ -1,6 +1,6 @@
 #pragma once
-// The command-line tool's side of the system: its arguments and its
-// standard streams.
+// The programs' side of the system: their arguments and their standard
+// streams.
 #include <string>
 #include <vector>
 
@@ -11,5 +11,9 @@ std::vector<std::string> utf8_arguments(int argc, char** argv);
 // Standard input and output carry bytes unchanged (Windows would turn a line
 // feed into CR LF and stop reading at Ctrl-Z); a console shows UTF-8.
 void binary_standard_streams();
+// The window program: a Windows program of the window kind has no standard
+// error unless redirected; started from a console, it writes to that one
+// (in UTF-8). Nothing elsewhere.
+void attach_parent_console();
 
 } // namespace zeb::platform

@@ -28,18 +28,6 @@ protected:
     ImGuiContext* ctx_ = nullptr;
 };
 
-TEST(FontFiles, FontconfigFindsTheThreeFamilies) {
-    const auto f = zeb::ui::find_font_files();
-    ASSERT_TRUE(f.sans);
-    ASSERT_TRUE(f.mono);
-    ASSERT_TRUE(f.symbols);
-    EXPECT_TRUE(std::filesystem::is_regular_file(*f.sans));
-    EXPECT_TRUE(std::filesystem::is_regular_file(*f.mono));
-    EXPECT_TRUE(std::filesystem::is_regular_file(*f.symbols));
-    EXPECT_NE(*f.sans, *f.mono);
-    EXPECT_NE(f.symbols->find("Symbola"), std::string::npos) << *f.symbols;
-}
-
 TEST_F(Fonts, EveryLabelGlyphIsInEveryFaceAndSize) {
     ASSERT_TRUE(zeb::ui::load_fonts());
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;

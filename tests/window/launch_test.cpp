@@ -1,4 +1,5 @@
 #include "app/model/rtty_app.h"
+#include "util/path_utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,15 @@ TEST(LaunchOptions, CommandLineTable) {
          std::nullopt, false, false},
         {"unknown arguments ignored", {"zeb-tty", "file.wav", "--contest", "-v"}, std::nullopt, true, false},
         {"the program name is only a name", {"/usr/bin/zeb-tty"}, std::nullopt, false, false},
+        {"the path is UTF-8 text", {"zeb-tty", "--screenshot", "cartella è/schermata ✓.png"},
+         "cartella è/schermata ✓.png", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const auto o = zeb::LaunchOptions::parse(static_cast<int>(c.args.size()), c.args.data());
         ASSERT_EQ(o.screenshot.has_value(), c.screenshot.has_value());
         if (c.screenshot) {
-            EXPECT_EQ(o.screenshot->string(), *c.screenshot);
+            EXPECT_EQ(zeb::path_utf8(*o.screenshot), *c.screenshot);
         }
         EXPECT_EQ(o.contest, c.contest);
         EXPECT_EQ(o.show_macros, c.show_macros);

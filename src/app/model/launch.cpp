@@ -1,5 +1,7 @@
 #include "app/model/rtty_app.h"
 
+#include "util/path_utf8.h"
+
 #include <string_view>
 
 namespace zeb {
@@ -15,7 +17,7 @@ LaunchOptions LaunchOptions::parse(int argc, const char* const* argv) {
         if (a == "--screenshot" && !seen_screenshot) {
             // Only the first occurrence counts; as the last argument it has no path.
             seen_screenshot = true;
-            if (i + 1 < argc && argv[i + 1]) o.screenshot = std::filesystem::path(argv[i + 1]);
+            if (i + 1 < argc && argv[i + 1]) o.screenshot = utf8_path(argv[i + 1]);
         }
         if (a == "--contest") o.contest = true;
         if (a == "--show-macros") o.show_macros = true;

@@ -30,4 +30,16 @@ void binary_standard_streams() {
     SetConsoleCP(CP_UTF8);
 }
 
+void attach_parent_console() {
+    // Redirected (or started by a program that gave it streams): keep those.
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err != nullptr && err != INVALID_HANDLE_VALUE) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return; // started from Explorer: nowhere to write
+    SetConsoleOutputCP(CP_UTF8);
+    // The C streams were set up without a console; point them at this one.
+    FILE* f = nullptr;
+    _wfreopen_s(&f, L"CONOUT$", L"w", stdout);
+    _wfreopen_s(&f, L"CONOUT$", L"w", stderr);
+}
+
 } // namespace zeb::platform

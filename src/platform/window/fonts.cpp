@@ -1,5 +1,7 @@
 #include "platform/window/fonts.h"
 
+#include "util/path_utf8.h"
+
 #include <imgui_freetype.h>
 
 #include <cmath>
@@ -24,11 +26,11 @@ constexpr ImWchar TEXT_RANGES[] = {
     0x0020, 0x017F, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2190, 0x21FF,
     0x25A0, 0x25FF, 0xFFFD, 0xFFFD, 0,
 };
-// Symbola fills in what DejaVu lacks: arrows, technical symbols (the media
-// buttons), shapes, miscellaneous symbols, dingbats and the pictograph rows
-// the labels draw from (moon, headphones, flag, disk, folders, clipboard,
-// magnifiers, bin). It is an outline font without colour layers, so
-// FreeType's LoadColor would change nothing: plain monochrome it is.
+// The symbol files fill in what the text faces lack: arrows, technical
+// symbols (the media buttons), shapes, miscellaneous symbols, dingbats and
+// the pictograph rows the labels draw from (moon, headphones, flag, disk,
+// folders, clipboard, magnifiers, bin). Plain monochrome outlines: Symbola
+// has no colour layers, and Segoe UI Emoji's plain outlines match the rest.
 constexpr ImWchar SYMBOL_RANGES[] = {
     0x2190, 0x21FF, 0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x26FF,
     0x2700, 0x27BF, 0x1F300, 0x1F3FF, 0x1F4A0, 0x1F53F, 0x1F5D0, 0x1F5FF, 0,
@@ -40,7 +42,7 @@ const std::vector<char>* file_bytes(const std::string& path) {
     static std::map<std::string, std::unique_ptr<std::vector<char>>> cache;
     auto it = cache.find(path);
     if (it == cache.end()) {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(utf8_path(path), std::ios::binary);
         auto bytes = std::make_unique<std::vector<char>>(std::istreambuf_iterator<char>(in),
                                                          std::istreambuf_iterator<char>());
         it = cache.emplace(path, std::move(bytes)).first;
@@ -61,9 +63,10 @@ ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* 
     return atlas.AddFont(&cfg);
 }
 
-// Symbola draws its pictographs small for their em size: at the text size
-// they look like specks next to DejaVu's letters. A little larger, and moved
-// down so that they sit centred on the text line rather than above it.
+// Symbol fonts (Symbola most of all) draw their pictographs small for their
+// em size: at the text size they look like specks next to the letters. A
+// little larger, and moved down so that they sit centred on the text line
+// rather than above it.
 constexpr float SYMBOL_SCALE = 1.2f;
 
 void add_symbols(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size) {
@@ -92,14 +95,16 @@ bool load_fonts() {
     const FontFiles files = find_font_files();
     const std::vector<char>* sans = files.sans ? file_bytes(*files.sans) : nullptr;
     const std::vector<char>* mono = files.mono ? file_bytes(*files.mono) : nullptr;
-    const std::vector<char>* symbols = files.symbols ? file_bytes(*files.symbols) : nullptr;
+    std::vector<const std::vector<char>*> symbols;
+    for (const std::string& file : files.symbols)
+        if (const std::vector<char>* data = file_bytes(file)) symbols.push_back(data);
 
     bool any = false;
     for (const auto& [data, name] : {std::pair{sans, SANS_FACE}, std::pair{mono, MONO_FACE}}) {
         if (!data) continue;
         for (float size : SIZES) {
             ImFont* f = add_face(atlas, *data, name, size);
-            if (symbols) add_symbols(atlas, *symbols, name, size);
+            for (const std::vector<char>* data_sym : symbols) add_symbols(atlas, *data_sym, name, size);
             if (data == sans && size == 15.0f) io.FontDefault = f;
             any = true;
         }

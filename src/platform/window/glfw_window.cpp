@@ -3,13 +3,18 @@
 #include "platform/window/frame_pacing.h"
 #include "platform/window/keys.h"
 #include "platform/window/gl_image.h"
-#include "platform/window/posix/x11.h"
+#include "platform/window/native.h"
 
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
 #include <GLFW/glfw3.h>
+
+// Windows' own GL header stops at OpenGL 1.1; the value is the same everywhere.
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
 
 #include <cfloat>
 #include <thread>

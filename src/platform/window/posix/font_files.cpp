@@ -5,6 +5,8 @@
 
 #include <strings.h>
 
+#include <utility>
+
 namespace zeb::ui {
 
 namespace {
@@ -45,7 +47,7 @@ FontFiles find_font_files() {
     if (!cfg) return f;
     f.sans = match_family(cfg, "DejaVu Sans");
     f.mono = match_family(cfg, "DejaVu Sans Mono");
-    f.symbols = match_family(cfg, "Symbola");
+    if (auto symbola = match_family(cfg, "Symbola")) f.symbols.push_back(std::move(*symbola));
     FcConfigDestroy(cfg);
     return f;
 }

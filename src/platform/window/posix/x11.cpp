@@ -1,5 +1,5 @@
 // What the window asks of an X11 window manager.
-#include "platform/window/posix/x11.h"
+#include "platform/window/native.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,0 +1,49 @@
+// What the window asks of Windows beyond GLFW.
+#include "platform/window/native.h"
+
+#include "platform/win32/wide.h"
+
+#include <GLFW/glfw3.h>
+
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
+#include <commctrl.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+namespace zeb {
+
+namespace {
+
+constexpr UINT_PTR BELOW_SUBCLASS = 0x7a6562; // any id unique to us
+
+// Windows has no "always at the bottom" state: every change of the window's
+// place in the stack (activation, a click) is turned into "to the bottom".
+LRESULT CALLBACK stay_below(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, stay_below, BELOW_SUBCLASS);
+    if (msg == WM_WINDOWPOSCHANGING) {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+        if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+// GLFW's window class is its own ("GLFW30"); the taskbar groups windows by
+// the application id instead.
+void set_class_hints(const char* name) {
+    SetCurrentProcessExplicitAppUserModelID(win32::widen(name).c_str());
+}
+
+void keep_below(GLFWwindow* window, bool mapped) {
+    HWND hwnd = glfwGetWin32Window(window);
+    if (!hwnd) return;
+    if (!mapped) {
+        SetWindowSubclass(hwnd, stay_below, BELOW_SUBCLASS, 0);
+        return;
+    }
+    SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+} // namespace zeb
