@@ -1,5 +1,6 @@
 // The real window program under a private Xvfb server.
 #include "support/image.h"
+#include "support/screenshot_judge.h"
 #include "support/temp_data.h"
 #include "support/xvfb.h"
 
@@ -240,24 +241,7 @@ TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
     ASSERT_TRUE(fs::is_regular_file(shot));
     const auto img = zeb::test::load_image(shot);
     ASSERT_TRUE(img.has_value()) << "not a PNG";
-    EXPECT_EQ(img->width, 1360);
-    EXPECT_EQ(img->height, 860);
-    std::size_t panel = 0, bright = 0, blue = 0;
-    double sum = 0;
-    const std::size_t total = img->pixels();
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::uint8_t* p = img->pixel(i);
-        if (p[0] == 22 && p[1] == 26 && p[2] == 34) ++panel;
-        if (p[0] + p[1] + p[2] > 600) ++bright;
-        if (p[2] >= 60 && p[2] > p[0] + 30) ++blue;
-        sum += p[0] + p[1] + p[2];
-    }
-    // Dark theme: the panel colour covers much of the window, which is dark
-    // overall; text is drawn on it; the waterfall texture holds the demo signal.
-    EXPECT_GT(static_cast<double>(panel) / static_cast<double>(total), 0.15);
-    EXPECT_LT(sum / static_cast<double>(total) / 3.0, 60.0);
-    EXPECT_GT(bright, 1000u);
-    EXPECT_GT(static_cast<double>(blue) / static_cast<double>(total), 0.05);
+    zeb::test::expect_demo_screenshot(*img);
 
     // Screenshot mode keeps away from the data folder.
     EXPECT_EQ(files_under(home), std::vector<std::string>{});
