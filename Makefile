@@ -77,14 +77,15 @@ windows:
 # tests that judge the Windows programs from Linux (label "wine": a display,
 # a sound server, a serial port on a pseudo-terminal), one at a time since
 # they share the prefix's %APPDATA%; then the Linux interoperability tests
-# with minimodem, run against the Windows zeb-tty-cli.exe.
+# with minimodem and the decoded texts pinned byte for byte (tests/cli/golden),
+# run against the Windows zeb-tty-cli.exe.
 WINE_ENV = WINEPREFIX=$${ZEB_WINEPREFIX:-$$HOME/.cache/zeb-tty/wine} WINEDEBUG=-all
 test-windows: windows build
 	@$(WINE_ENV) bash scripts/win64-ready --boot
 	$(WINE_ENV) ctest --test-dir $(BUILD_WIN64) -L unit --output-on-failure -j$(JOBS)
 	$(WINE_ENV) ZEB_WIN64_BUILD=$(abspath $(BUILD_WIN64)) ctest --test-dir $(BUILD) -L wine --output-on-failure
 	$(WINE_ENV) ZEB_CLI_EMULATOR=$$(bash scripts/win64-ready --wine) ZEB_CLI_EXE=$(abspath $(BUILD_WIN64))/src/zeb-tty-cli.exe \
-	  ./$(BUILD)/tests/cli/cli_minimodem_tests
+	  sh -c './$(BUILD)/tests/cli/cli_minimodem_tests && ./$(BUILD)/tests/cli/cli_golden_tests'
 
 # Sanitizer run of the unit tests first, then the ARM64 and Windows cross
 # runs, then every test of the main build; the output ends with CTest's

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <random>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <io.h>
@@ -75,6 +77,33 @@ int create_temp(const fs::path& path, fs::path& name) {
 
 std::string errno_text(int e) { return std::generic_category().message(e); }
 
+namespace {
+
+// Reads all of `fd` into `text`; 0 or the errno value. A file too big for
+// memory is an error like any other: the caller must not end for it.
+int read_all(int fd, std::string& text) {
+    try {
+        // Room for the whole file at once: a big log is not copied as it grows.
+        struct _stat64 st {};
+        if (_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0 && st.st_size > 0) {
+            text.reserve(static_cast<std::size_t>(st.st_size));
+        }
+        char buf[65536];
+        for (;;) {
+            const int n = _read(fd, buf, sizeof buf);
+            if (n < 0) return errno;
+            if (n == 0) return 0;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    } catch (const std::length_error&) {
+        return ENOMEM;
+    }
+}
+
+} // namespace
+
 FileRead read_file(const fs::path& path) {
     FileRead r;
     const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -84,18 +113,12 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
-    char buf[65536];
-    for (;;) {
-        const int n = _read(fd, buf, sizeof buf);
-        if (n < 0) {
-            r.error = errno_text(errno);
-            _close(fd);
-            return r;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const int err = read_all(fd, text);
     _close(fd);
+    if (err != 0) {
+        r.error = errno_text(err);
+        return r;
+    }
     r.text = std::move(text);
     return r;
 }
