@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <new>
 #include <random>
-#include <stdexcept>
 
 #include <fcntl.h>
 #include <io.h>
@@ -79,27 +77,15 @@ std::string errno_text(int e) { return std::generic_category().message(e); }
 
 namespace {
 
-// Reads all of `fd` into `text`; 0 or the errno value. A file too big for
-// memory is an error like any other: the caller must not end for it.
-int read_all(int fd, std::string& text) {
-    try {
-        // Room for the whole file at once: a big log is not copied as it grows.
-        struct _stat64 st {};
-        if (_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0 && st.st_size > 0) {
-            text.reserve(static_cast<std::size_t>(st.st_size));
-        }
-        char buf[65536];
-        for (;;) {
-            const int n = _read(fd, buf, sizeof buf);
-            if (n < 0) return errno;
-            if (n == 0) return 0;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    } catch (const std::length_error&) {
-        return ENOMEM;
-    }
+std::ptrdiff_t system_read(int fd, void* buf, std::size_t size) {
+    return _read(fd, buf, size > INT_MAX ? static_cast<unsigned>(INT_MAX) : static_cast<unsigned>(size));
+}
+
+std::size_t size_of(int fd) {
+    struct _stat64 st {};
+    if (_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0 && st.st_size > 0)
+        return static_cast<std::size_t>(st.st_size);
+    return 0;
 }
 
 } // namespace
@@ -113,9 +99,10 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
-    const int err = read_all(fd, text);
+    const int err = read_all(fd, text, size_of(fd), system_read);
     _close(fd);
     if (err != 0) {
+        text = std::string(); // the memory back before anything else is tried
         r.error = errno_text(err);
         return r;
     }
