@@ -73,24 +73,30 @@ windows:
 	bash scripts/win64-dist $(BUILD_WIN64) dist/zeb-tty-win64.zip
 
 # The unit tests of the Windows build under wine, one wine start per test
-# program. The wine prefix lives outside the clone and is made once.
+# program. The wine prefix lives outside the clone and is made once. Then the
+# tests that judge the Windows programs from Linux (label "wine": a display,
+# a sound server, a serial port on a pseudo-terminal), one at a time since
+# they share the prefix's %APPDATA%; then the Linux interoperability tests
+# with minimodem and the decoded texts pinned byte for byte (tests/cli/golden),
+# run against the Windows zeb-tty-cli.exe.
 WINE_ENV = WINEPREFIX=$${ZEB_WINEPREFIX:-$$HOME/.cache/zeb-tty/wine} WINEDEBUG=-all
-# Then the Linux interoperability tests with minimodem, run against the
-# Windows zeb-tty-cli.exe under wine.
 test-windows: windows build
 	@$(WINE_ENV) bash scripts/win64-ready --boot
 	$(WINE_ENV) ctest --test-dir $(BUILD_WIN64) -L unit --output-on-failure -j$(JOBS)
+	$(WINE_ENV) ZEB_WIN64_BUILD=$(abspath $(BUILD_WIN64)) ctest --test-dir $(BUILD) -L wine --output-on-failure
 	$(WINE_ENV) ZEB_CLI_EMULATOR=$$(bash scripts/win64-ready --wine) ZEB_CLI_EXE=$(abspath $(BUILD_WIN64))/src/zeb-tty-cli.exe \
-	  ./$(BUILD)/tests/cli/cli_minimodem_tests
+	  sh -c './$(BUILD)/tests/cli/cli_minimodem_tests && ./$(BUILD)/tests/cli/cli_golden_tests'
 
-# Sanitizer run of the unit tests first, then every test of the main build;
-# the output ends with CTest's summary of the main build.
+# Sanitizer run of the unit tests first, then the ARM64 and Windows cross
+# runs, then every test of the main build; the output ends with CTest's
+# summary of the main build.
 test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
 	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
 	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
 	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi
-	@echo "test: Windows run not part of make test yet (the serial, folder-claim and dialog backends for Windows are still to come): make test-windows"
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+	@if bash scripts/setup --windows && bash scripts/win64-ready; then $(MAKE) --no-print-directory test-windows; \
+	else echo "test: Windows run SKIPPED: mingw-w64 or wine could not be installed (scripts/setup --windows)"; fi
+	ctest --test-dir $(BUILD) -LE wine --output-on-failure -j$(JOBS)
 
 bench: build
 	./$(BUILD)/bench/zeb-bench

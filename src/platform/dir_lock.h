@@ -2,6 +2,7 @@
 // An exclusive claim on a folder among processes, held through a lock file in
 // it. The system drops the claim when the holder ends, however it ends, so a
 // crash never leaves the folder claimed.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -33,7 +34,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    int fd_ = -1;
+    // The open lock file: a descriptor or a HANDLE, -1 when none.
+    std::intptr_t handle_ = -1;
     State state_ = State::None;
     std::string error_;
 };

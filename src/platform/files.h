@@ -31,6 +31,13 @@ const FileOps& system_file_ops();
 // 0, or the errno value of the failure (ENOSPC when nothing more goes in).
 int write_all(int fd, std::string_view text, const FileOps& ops);
 
+// Reads `fd` to its end into `text` through `read` (the system's read call),
+// first reserving `size_hint` bytes (the file's size, 0 when unknown), so that
+// a big file is not copied as it grows: 0, or the errno value of the failure.
+// A file too big for memory is such a failure (ENOMEM), not the program's end.
+using ReadCall = std::ptrdiff_t (*)(int fd, void* buf, std::size_t size);
+int read_all(int fd, std::string& text, std::size_t size_hint, ReadCall read);
+
 // The file a replacement writes: through a symbolic link, the file it points
 // to, so that the link stays a link.
 std::filesystem::path replacement_target(const std::filesystem::path& link_or_file);

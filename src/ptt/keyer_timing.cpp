@@ -10,6 +10,7 @@ namespace {
 class SystemKeyerTiming final : public KeyerTiming {
 public:
     void prepare_thread() override { raise_timing_priority(); }
+    void finish_thread() override { end_timing_priority(); }
     time_point now() override { return std::chrono::steady_clock::now(); }
     void sleep_for(duration d) override { std::this_thread::sleep_for(d); }
     void pause() override {}

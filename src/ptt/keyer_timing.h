@@ -13,6 +13,8 @@ public:
     virtual ~KeyerTiming() = default;
     // Called once by a keyer thread before it sends anything.
     virtual void prepare_thread() = 0;
+    // Called once by the same thread when it has finished sending.
+    virtual void finish_thread() = 0;
     virtual time_point now() = 0;
     virtual void sleep_for(duration d) = 0;
     // One step of a busy wait.

@@ -20,6 +20,15 @@ struct CloseOnExit {
     ~CloseOnExit() { channel.close(); }
 };
 
+// The thread's timing set-up lasts as long as the keyer runs.
+struct TimedThread {
+    KeyerTiming& timing;
+    explicit TimedThread(KeyerTiming& t) : timing(t) { timing.prepare_thread(); }
+    TimedThread(const TimedThread&) = delete;
+    TimedThread& operator=(const TimedThread&) = delete;
+    ~TimedThread() { timing.finish_thread(); }
+};
+
 // Edges are kept as bit counts from an origin, so that adding 22.0022 ms
 // durations never drifts.
 struct Schedule {
@@ -80,7 +89,7 @@ bool send_character(const SoftKeyerJob& job, Schedule& s, std::uint8_t code) {
 void run_soft_keyer(const SoftKeyerJob& job) {
     CloseOnExit closer{job.link->channel};
     KeyerTiming& t = *job.timing;
-    t.prepare_thread();
+    const TimedThread timed{t};
     drive(job, true);
     Schedule s{t.now(), 0, job.bit_seconds};
     const Duration slack = std::min(follow_on_slack, std::chrono::round<Duration>(

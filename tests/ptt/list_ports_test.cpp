@@ -1,5 +1,5 @@
 // Ports found from a device tree, without opening anything.
-#include "platform/serial.h"
+#include "platform/posix/serial_list.h"
 
 #include <gtest/gtest.h>
 

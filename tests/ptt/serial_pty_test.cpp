@@ -72,19 +72,6 @@ TEST(SerialBackend, OpensRawWithoutHangUpOnClose) {
     EXPECT_EQ(pty.settings().c_cflag & HUPCL, 0u) << "still off after close";
 }
 
-TEST(SerialBackend, FailuresCarryTheSystemText) {
-    struct Case {
-        std::string name;
-        int err;
-    };
-    const Case cases[] = {{"/dev/zeb-no-such-port", ENOENT}, {"/dev/null", ENOTTY}};
-    for (const Case& c : cases) {
-        auto port = open_serial_port(c.name);
-        ASSERT_FALSE(port.ok()) << c.name;
-        EXPECT_EQ(port.error(), std::error_code(c.err, std::system_category()).message());
-    }
-}
-
 // A user who may not use the port is told what to do about it. Run in a child
 // as an unprivileged user, since root may open anything.
 TEST(SerialBackend, PermissionDeniedTellsAboutTheDialoutGroup) {

@@ -153,7 +153,8 @@ TEST(SoftKeyer, PendingAndDrainedFollowTheEstimate) {
     EXPECT_EQ(ptt.pending(), 1u);
 }
 
-// Stops at the next element edge with the line at mark, PTT released at the end.
+// Stops at the next element edge with the line at mark; at the end the PTT is
+// released and the thread has given back its timing set-up.
 TEST(SoftKeyer, AbortOrDestroyMidCharacterReturnsTheLineToMark) {
     for (const bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroy" : "abort");
@@ -185,6 +186,8 @@ TEST(SoftKeyer, AbortOrDestroyMidCharacterReturnsTheLineToMark) {
             }
         }
         ASSERT_TRUE(rig.log->wait_closed());
+        EXPECT_EQ(rig.timing->prepared.load(), 1);
+        EXPECT_EQ(rig.timing->finished.load(), 1) << "the timer resolution is given back";
         const auto edges = fsk_edges(*rig.log);
         ASSERT_GE(edges.size(), 4u);
         for (std::size_t i = 0; i < 3; ++i)

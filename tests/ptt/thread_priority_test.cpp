@@ -4,34 +4,56 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <thread>
+#endif
 
 namespace zeb {
 namespace {
 
+// How the system schedules the calling thread.
+struct Seen {
+    bool real_time = false;
+    int share = 0; // larger is a better share of the processor
+};
+
+Seen seen() {
+#ifdef _WIN32
+    const int p = GetThreadPriority(GetCurrentThread());
+    return {p == THREAD_PRIORITY_TIME_CRITICAL, p};
+#else
+    int policy = -1;
+    sched_param p{};
+    pthread_getschedparam(pthread_self(), &policy, &p);
+    return {policy == SCHED_FIFO, -getpriority(PRIO_PROCESS, 0)};
+#endif
+}
+
 TEST(ThreadPriority, ReportsWhatTheThreadGot) {
     TimingPriority got = TimingPriority::Normal;
-    int policy = -1;
-    int nice_before = 0, nice_after = 0;
+    Seen before, after;
     std::thread([&] {
-        nice_before = getpriority(PRIO_PROCESS, 0);
+        before = seen();
         got = raise_timing_priority();
-        sched_param p{};
-        pthread_getschedparam(pthread_self(), &policy, &p);
-        nice_after = getpriority(PRIO_PROCESS, 0);
+        after = seen();
+        end_timing_priority();
     }).join();
+    EXPECT_FALSE(before.real_time);
     switch (got) {
-    case TimingPriority::RealTime: EXPECT_EQ(policy, SCHED_FIFO); break;
+    case TimingPriority::RealTime: EXPECT_TRUE(after.real_time); break;
     case TimingPriority::Raised:
-        EXPECT_NE(policy, SCHED_FIFO);
-        EXPECT_LT(nice_after, nice_before);
+        EXPECT_FALSE(after.real_time);
+        EXPECT_GT(after.share, before.share);
         break;
     case TimingPriority::Normal:
-        EXPECT_NE(policy, SCHED_FIFO);
-        EXPECT_EQ(nice_after, nice_before);
+        EXPECT_FALSE(after.real_time);
+        EXPECT_EQ(after.share, before.share);
         break;
     }
     EXPECT_STRNE(priority_name(got), "");

@@ -20,6 +20,7 @@ struct ScriptedTiming final : KeyerTiming {
     int pauses = 0;
 
     void prepare_thread() override {}
+    void finish_thread() override {}
     time_point now() override { return t; }
     void sleep_for(duration d) override {
         sleeps.emplace_back(t, d);

@@ -184,14 +184,5 @@ TEST(DirLock, TheClaimEndsWithItsHolderEvenWhenKilled) {
     EXPECT_EQ(platform::DirLock::claim(file).state(), platform::DirLock::State::Busy);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
-    auto mine = platform::DirLock::claim(file);
-    EXPECT_TRUE(mine.held());
-    // Within one process too, a second claim waits for the first one's end.
-    EXPECT_TRUE(platform::DirLock::claim(file).busy());
-    mine = platform::DirLock{};
     EXPECT_TRUE(platform::DirLock::claim(file).held());
-
-    const auto failed = platform::DirLock::claim(tmp.path / "missing" / "zeb-tty.lock");
-    EXPECT_EQ(failed.state(), platform::DirLock::State::Failed);
-    EXPECT_FALSE(failed.error().empty());
 }

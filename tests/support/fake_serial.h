@@ -5,6 +5,7 @@
 #include "ptt/serial_port.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -24,8 +25,12 @@ using namespace std::chrono_literals;
 class FakeTiming final : public KeyerTiming {
 public:
     duration pause_step = std::chrono::microseconds(10);
+    // Keyer threads that set up their timing, and that gave it back.
+    std::atomic<int> prepared{0};
+    std::atomic<int> finished{0};
 
-    void prepare_thread() override {}
+    void prepare_thread() override { ++prepared; }
+    void finish_thread() override { ++finished; }
     time_point now() override {
         std::lock_guard lock(m_);
         return t_;

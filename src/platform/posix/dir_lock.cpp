@@ -32,23 +32,23 @@ DirLock DirLock::claim(const std::filesystem::path& lock_file) {
         if (lock.state_ == State::Failed) lock.error_ = std::system_category().message(e);
         return lock;
     }
-    lock.fd_ = fd;
+    lock.handle_ = fd;
     lock.state_ = State::Held;
     return lock;
 }
 
 DirLock::~DirLock() {
-    if (fd_ >= 0) ::close(fd_); // closing the only descriptor releases the lock
+    if (handle_ >= 0) ::close(static_cast<int>(handle_)); // closing the only descriptor releases the lock
 }
 
 DirLock::DirLock(DirLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::None)),
+    : handle_(std::exchange(other.handle_, -1)), state_(std::exchange(other.state_, State::None)),
       error_(std::move(other.error_)) {}
 
 DirLock& DirLock::operator=(DirLock&& other) noexcept {
     if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
+        if (handle_ >= 0) ::close(static_cast<int>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
         state_ = std::exchange(other.state_, State::None);
         error_ = std::move(other.error_);
     }

@@ -1,9 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <new>
 #include <random>
-#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -39,30 +37,12 @@ std::string errno_text(int e) { return std::generic_category().message(e); }
 
 namespace {
 
-// Reads all of `fd` into `text`; 0 or the error. A file too big for memory
-// is an error like any other: the caller must not end for it.
-int read_all(int fd, std::string& text) {
-    try {
-        // Room for the whole file at once: a big log is not copied as it grows.
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            text.reserve(static_cast<std::size_t>(st.st_size));
-        }
-        char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            if (n == 0) return 0;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    } catch (const std::length_error&) {
-        return ENOMEM;
-    }
+std::ptrdiff_t system_read(int fd, void* buf, std::size_t size) { return ::read(fd, buf, size); }
+
+std::size_t size_of(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) return static_cast<std::size_t>(st.st_size);
+    return 0;
 }
 
 } // namespace
@@ -76,7 +56,7 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
-    const int err = read_all(fd, text);
+    const int err = read_all(fd, text, size_of(fd), system_read);
     ::close(fd);
     if (err != 0) {
         text = std::string(); // the memory back before anything else is tried

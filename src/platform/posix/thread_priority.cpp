@@ -58,13 +58,7 @@ TimingPriority raise_timing_priority() {
     return TimingPriority::Normal;
 }
 
-const char* priority_name(TimingPriority p) {
-    switch (p) {
-    case TimingPriority::RealTime: return "real-time";
-    case TimingPriority::Raised: return "raised";
-    case TimingPriority::Normal: return "normal";
-    }
-    return "normal";
-}
+// Scheduling belongs to the thread and ends with it.
+void end_timing_priority() {}
 
 } // namespace zeb

@@ -75,6 +75,21 @@ int create_temp(const fs::path& path, fs::path& name) {
 
 std::string errno_text(int e) { return std::generic_category().message(e); }
 
+namespace {
+
+std::ptrdiff_t system_read(int fd, void* buf, std::size_t size) {
+    return _read(fd, buf, size > INT_MAX ? static_cast<unsigned>(INT_MAX) : static_cast<unsigned>(size));
+}
+
+std::size_t size_of(int fd) {
+    struct _stat64 st {};
+    if (_fstat64(fd, &st) == 0 && (st.st_mode & _S_IFREG) != 0 && st.st_size > 0)
+        return static_cast<std::size_t>(st.st_size);
+    return 0;
+}
+
+} // namespace
+
 FileRead read_file(const fs::path& path) {
     FileRead r;
     const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -84,18 +99,13 @@ FileRead read_file(const fs::path& path) {
         return r;
     }
     std::string text;
-    char buf[65536];
-    for (;;) {
-        const int n = _read(fd, buf, sizeof buf);
-        if (n < 0) {
-            r.error = errno_text(errno);
-            _close(fd);
-            return r;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
+    const int err = read_all(fd, text, size_of(fd), system_read);
     _close(fd);
+    if (err != 0) {
+        text = std::string(); // the memory back before anything else is tried
+        r.error = errno_text(err);
+        return r;
+    }
     r.text = std::move(text);
     return r;
 }
