@@ -1,0 +1,42 @@
+#pragma once
+// A wine session of its own for a test that needs a display, or none.
+//
+//   test::Wine wine;
+//   test::Xvfb x;
+//   test::WineSession session(wine); // after the display, so it ends first
+//
+// Wine binds a session (its desktop process) to the display the session's
+// first program finds, and keeps it a few seconds after the last program has
+// ended: a program started meanwhile with another display gets no window.
+// So the session of an earlier test is waited out first, and this one's at
+// the end, while its display still lives.
+#include "wine/wine_run.h"
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace zeb::test {
+
+class WineSession {
+public:
+    explicit WineSession(const Wine& wine) : wine_(wine) { wait_out(); }
+    ~WineSession() { wait_out(); }
+    WineSession(const WineSession&) = delete;
+    WineSession& operator=(const WineSession&) = delete;
+
+private:
+    // The wine server beside the wine program, else Debian's.
+    std::string server() const {
+        const auto beside = std::filesystem::path(wine_.program()).parent_path() / "wineserver";
+        if (access(beside.c_str(), X_OK) == 0) return beside.string();
+        return "/usr/lib/wine/wineserver";
+    }
+    void wait_out() const {
+        if (!wine_.ok()) return;
+        Wine::run_native({server(), "-w"}, wine_.prefix(), {{"WINEPREFIX", wine_.prefix().string()}}, 60.0);
+    }
+    const Wine& wine_;
+};
+
+} // namespace zeb::test
