@@ -18,12 +18,16 @@ namespace {
 constexpr UINT_PTR BELOW_SUBCLASS = 0x7a6562; // any id unique to us
 
 // Windows has no "always at the bottom" state: every change of the window's
-// place in the stack (activation, a click) is turned into "to the bottom".
+// place in the stack (activation, a click) is turned into "to the bottom",
+// without activating it (wine, and activation itself, would raise it again).
 LRESULT CALLBACK stay_below(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, stay_below, BELOW_SUBCLASS);
     if (msg == WM_WINDOWPOSCHANGING) {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
-        if (!(pos->flags & SWP_NOZORDER)) pos->hwndInsertAfter = HWND_BOTTOM;
+        if (!(pos->flags & SWP_NOZORDER)) {
+            pos->hwndInsertAfter = HWND_BOTTOM;
+            pos->flags |= SWP_NOACTIVATE;
+        }
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
