@@ -34,19 +34,23 @@ TEST(WineScreenshot, TheWindowsProgramWritesTheDecodedDemo) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     test::WineSession session(wine);
     test::TempDir tmp;
-    const fs::path appdata = tmp.path / "appdata";
-    fs::create_directories(appdata);
+    // Wine sets APPDATA itself, from the prefix's user folder: that is the
+    // folder screenshot mode must leave alone. (The wine tests run one at a
+    // time: they share it.)
+    const fs::path data = wine.appdata() / "ZEB-TTY";
+    std::error_code ec;
+    fs::remove_all(data, ec);
     const fs::path shot = tmp.path / "cartella è" / "nuova" / "schermata.png";
 
     const auto r = wine.run({wine.exe("src/zeb-tty.exe").string(), "--screenshot", windows_path(shot)}, tmp.path,
-                            {{"DISPLAY", x.display()}, {"APPDATA", windows_path(appdata)}}, 180.0);
+                            {{"DISPLAY", x.display()}}, 180.0);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::is_regular_file(shot)) << "no image at " << shot;
     const auto img = test::load_image(shot);
     ASSERT_TRUE(img.has_value()) << "not a PNG";
     test::expect_demo_screenshot(*img);
     // Screenshot mode reads and writes no data file, not even its claim.
-    EXPECT_TRUE(fs::is_empty(appdata));
+    EXPECT_FALSE(fs::exists(data));
 }
 
 // Without a display wine can make no window: the program says why on its
