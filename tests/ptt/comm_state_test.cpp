@@ -30,8 +30,9 @@ TEST(CommState, UartFramingSetsEveryField) {
         EXPECT_EQ(d.fBinary, 1u);
         EXPECT_EQ(d.fDtrControl, lines_on ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE);
         EXPECT_EQ(d.fRtsControl, lines_on ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE);
-        const unsigned off[] = {d.fParity, d.fOutxCtsFlow, d.fOutxDsrFlow, d.fDsrSensitivity, d.fTXContinueOnXoff,
-                                d.fOutX,   d.fInX,         d.fErrorChar,   d.fNull,           d.fAbortOnError};
+        const unsigned off[] = {
+            d.fParity, d.fOutxCtsFlow, d.fOutxDsrFlow, d.fDsrSensitivity, d.fTXContinueOnXoff,
+            d.fOutX,   d.fInX,         d.fErrorChar,   d.fNull,           d.fAbortOnError};
         for (std::size_t i = 0; i < std::size(off); ++i)
             EXPECT_EQ(off[i], 0u) << "flag " << i;
         EXPECT_EQ(d.XonLim, 256);
@@ -70,16 +71,16 @@ TEST(CommState, OpeningTakesTheLinesFromHandshakes) {
         DWORD rts_after, dtr_after;
     };
     const Case cases[] = {
-        {"plain, lines set", RTS_CONTROL_ENABLE, DTR_CONTROL_ENABLE, false, false, false, RTS_CONTROL_ENABLE,
-         DTR_CONTROL_ENABLE},
-        {"plain, lines clear", RTS_CONTROL_DISABLE, DTR_CONTROL_DISABLE, false, false, false, RTS_CONTROL_DISABLE,
-         DTR_CONTROL_DISABLE},
-        {"RTS/CTS handshake", RTS_CONTROL_HANDSHAKE, DTR_CONTROL_ENABLE, true, false, true, RTS_CONTROL_DISABLE,
-         DTR_CONTROL_ENABLE},
+        {"plain, lines set", RTS_CONTROL_ENABLE, DTR_CONTROL_ENABLE, false, false, false,
+         RTS_CONTROL_ENABLE, DTR_CONTROL_ENABLE},
+        {"plain, lines clear", RTS_CONTROL_DISABLE, DTR_CONTROL_DISABLE, false, false, false,
+         RTS_CONTROL_DISABLE, DTR_CONTROL_DISABLE},
+        {"RTS/CTS handshake", RTS_CONTROL_HANDSHAKE, DTR_CONTROL_ENABLE, true, false, true,
+         RTS_CONTROL_DISABLE, DTR_CONTROL_ENABLE},
         {"RTS toggles with output", RTS_CONTROL_TOGGLE, DTR_CONTROL_DISABLE, false, false, true,
          RTS_CONTROL_DISABLE, DTR_CONTROL_DISABLE},
-        {"DTR/DSR handshake", RTS_CONTROL_ENABLE, DTR_CONTROL_HANDSHAKE, false, false, true, RTS_CONTROL_ENABLE,
-         DTR_CONTROL_DISABLE},
+        {"DTR/DSR handshake", RTS_CONTROL_ENABLE, DTR_CONTROL_HANDSHAKE, false, false, true,
+         RTS_CONTROL_ENABLE, DTR_CONTROL_DISABLE},
         {"XON/XOFF", RTS_CONTROL_ENABLE, DTR_CONTROL_ENABLE, false, true, true, RTS_CONTROL_ENABLE,
          DTR_CONTROL_ENABLE},
     };
@@ -121,9 +122,9 @@ TEST(CommState, ReadsReturnAtOnceWritesGiveUpInTime) {
 
 TEST(CommState, PortListIsCom1ToCom20Unprobed) {
     std::vector<std::string> want;
-    for (const char* n : {"COM1",  "COM2",  "COM3",  "COM4",  "COM5",  "COM6",  "COM7",
-                          "COM8",  "COM9",  "COM10", "COM11", "COM12", "COM13", "COM14",
-                          "COM15", "COM16", "COM17", "COM18", "COM19", "COM20"})
+    for (const char* n :
+         {"COM1",  "COM2",  "COM3",  "COM4",  "COM5",  "COM6",  "COM7",  "COM8",  "COM9",  "COM10",
+          "COM11", "COM12", "COM13", "COM14", "COM15", "COM16", "COM17", "COM18", "COM19", "COM20"})
         want.emplace_back(n);
     EXPECT_EQ(list_ports(), want);
 }

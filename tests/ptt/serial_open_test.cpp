@@ -34,7 +34,9 @@ std::vector<Case> cases() {
         {"NUL", std::nullopt},
     };
 #else
-    const auto text = [](int err) { return std::error_code(err, std::system_category()).message(); };
+    const auto text = [](int err) {
+        return std::error_code(err, std::system_category()).message();
+    };
     return {
         {"/dev/zeb-no-such-port", text(ENOENT)},
         {" zeb-no-such-port\n", text(ENOENT)},

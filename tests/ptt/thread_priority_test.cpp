@@ -46,7 +46,9 @@ TEST(ThreadPriority, ReportsWhatTheThreadGot) {
     }).join();
     EXPECT_FALSE(before.real_time);
     switch (got) {
-    case TimingPriority::RealTime: EXPECT_TRUE(after.real_time); break;
+    case TimingPriority::RealTime:
+        EXPECT_TRUE(after.real_time);
+        break;
     case TimingPriority::Raised:
         EXPECT_FALSE(after.real_time);
         EXPECT_GT(after.share, before.share);

@@ -15,8 +15,7 @@ namespace zeb::win32 {
 // 5-bit words (wine takes them without a word), so Two is refused here and
 // 1.5 is the framing used. False, with the settings untouched, when refused.
 inline bool uart_framing(DCB& dcb, unsigned baud, StopBits stop, bool lines_on) {
-    if (stop != StopBits::OneAndHalf)
-        return false;
+    if (stop != StopBits::OneAndHalf) return false;
     dcb.DCBlength = sizeof(DCB);
     dcb.BaudRate = baud;
     dcb.fBinary = TRUE;
@@ -47,16 +46,15 @@ inline bool uart_framing(DCB& dcb, unsigned baud, StopBits stop, bool lines_on) 
 // the output back. True when the settings were changed; the lines it hands
 // back to the program are left cleared, as after the port's own reset.
 inline bool take_lines(DCB& dcb) {
-    const bool rts_ours = dcb.fRtsControl == RTS_CONTROL_ENABLE || dcb.fRtsControl == RTS_CONTROL_DISABLE;
-    const bool dtr_ours = dcb.fDtrControl == DTR_CONTROL_ENABLE || dcb.fDtrControl == DTR_CONTROL_DISABLE;
+    const bool rts_ours =
+        dcb.fRtsControl == RTS_CONTROL_ENABLE || dcb.fRtsControl == RTS_CONTROL_DISABLE;
+    const bool dtr_ours =
+        dcb.fDtrControl == DTR_CONTROL_ENABLE || dcb.fDtrControl == DTR_CONTROL_DISABLE;
     const bool held = dcb.fOutxCtsFlow || dcb.fOutxDsrFlow || dcb.fDsrSensitivity || dcb.fOutX ||
                       dcb.fInX || dcb.fAbortOnError;
-    if (rts_ours && dtr_ours && !held)
-        return false;
-    if (!rts_ours)
-        dcb.fRtsControl = RTS_CONTROL_DISABLE;
-    if (!dtr_ours)
-        dcb.fDtrControl = DTR_CONTROL_DISABLE;
+    if (rts_ours && dtr_ours && !held) return false;
+    if (!rts_ours) dcb.fRtsControl = RTS_CONTROL_DISABLE;
+    if (!dtr_ours) dcb.fDtrControl = DTR_CONTROL_DISABLE;
     dcb.fOutxCtsFlow = FALSE;
     dcb.fOutxDsrFlow = FALSE;
     dcb.fDsrSensitivity = FALSE;
@@ -75,7 +73,9 @@ inline COMMTIMEOUTS port_timeouts(std::chrono::milliseconds write_limit) {
     t.ReadTotalTimeoutConstant = 0;
     t.WriteTotalTimeoutMultiplier = 0;
     const auto ms = write_limit.count();
-    t.WriteTotalTimeoutConstant = ms <= 0 ? 1 : ms >= MAXDWORD ? MAXDWORD - 1 : static_cast<DWORD>(ms);
+    t.WriteTotalTimeoutConstant = ms <= 0          ? 1
+                                  : ms >= MAXDWORD ? MAXDWORD - 1
+                                                   : static_cast<DWORD>(ms);
     return t;
 }
 

@@ -16,14 +16,13 @@ using namespace std::chrono_literals;
 
 std::string trimmed(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     const auto last = s.find_last_not_of(" \t\r\n");
     return s.substr(first, last - first + 1);
 }
 
 class Win32SerialPort final : public SerialPort {
-public:
+  public:
     explicit Win32SerialPort(HANDLE h) : h_(h) {}
     Win32SerialPort(const Win32SerialPort&) = delete;
     Win32SerialPort& operator=(const Win32SerialPort&) = delete;
@@ -41,14 +40,12 @@ public:
 
     void purge(Purge what) override {
         DWORD flags = PURGE_TXCLEAR | PURGE_TXABORT;
-        if (what == Purge::All)
-            flags |= PURGE_RXCLEAR | PURGE_RXABORT;
+        if (what == Purge::All) flags |= PURGE_RXCLEAR | PURGE_RXABORT;
         PurgeComm(h_, flags);
     }
 
     bool set_framing(unsigned baud, StopBits stop, bool lines_on) override {
-        if (stop != StopBits::OneAndHalf)
-            return false; // see uart_framing
+        if (stop != StopBits::OneAndHalf) return false; // see uart_framing
         DCB dcb{};
         dcb.DCBlength = sizeof(DCB);
         // A 2-byte driver queue keeps the keyer's timing close to the line's.
@@ -65,27 +62,23 @@ public:
     std::optional<std::size_t> output_queued() override {
         DWORD errors = 0;
         COMSTAT st{};
-        if (!ClearCommError(h_, &errors, &st))
-            return std::nullopt;
+        if (!ClearCommError(h_, &errors, &st)) return std::nullopt;
         // A TransmitCommChar character waits outside the queue's count.
-        if (st.fTxim)
-            return std::max<std::size_t>(st.cbOutQue, 1);
+        if (st.fTxim) return std::max<std::size_t>(st.cbOutQue, 1);
         return st.cbOutQue;
     }
 
-private:
+  private:
     HANDLE h_;
 };
 
 bool Win32SerialPort::write(std::span<const std::uint8_t> bytes) {
     // A code goes ahead of anything buffered.
-    if (bytes.size() == 1)
-        return TransmitCommChar(h_, static_cast<char>(bytes[0])) != 0;
+    if (bytes.size() == 1) return TransmitCommChar(h_, static_cast<char>(bytes[0])) != 0;
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
         DWORD done = 0;
-        if (!WriteFile(h_, bytes.data(), chunk, &done, nullptr) || done == 0)
-            return false;
+        if (!WriteFile(h_, bytes.data(), chunk, &done, nullptr) || done == 0) return false;
         bytes = bytes.subspan(done);
     }
     return true;
@@ -96,8 +89,7 @@ bool Win32SerialPort::write(std::span<const std::uint8_t> bytes) {
 bool take_lines(HANDLE h) {
     DCB dcb{};
     dcb.DCBlength = sizeof(DCB);
-    if (!GetCommState(h, &dcb))
-        return false;
+    if (!GetCommState(h, &dcb)) return false;
     return !win32::take_lines(dcb) || SetCommState(h, &dcb);
 }
 
@@ -105,10 +97,9 @@ bool take_lines(HANDLE h) {
 
 Result<std::unique_ptr<SerialPort>> open_serial_port(const std::string& name) {
     const std::wstring path = L"\\\\.\\" + win32::widen(trimmed(name));
-    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return Error{win32::error_text(GetLastError())};
+    const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Error{win32::error_text(GetLastError())};
     // Also what tells a serial port from any other device.
     if (!take_lines(h)) {
         const DWORD err = GetLastError();

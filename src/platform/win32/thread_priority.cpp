@@ -1,6 +1,8 @@
 #include "platform/thread_priority.h"
 
 #include <windows.h>
+
+// Needs the types of windows.h.
 #include <timeapi.h>
 
 namespace zeb {
@@ -14,19 +16,15 @@ thread_local bool timer_raised = false;
 
 TimingPriority raise_timing_priority() {
     // Sleeps otherwise end on the default 15.6 ms tick.
-    if (!timer_raised)
-        timer_raised = timeBeginPeriod(1) == TIMERR_NOERROR;
+    if (!timer_raised) timer_raised = timeBeginPeriod(1) == TIMERR_NOERROR;
     const HANDLE self = GetCurrentThread();
-    if (SetThreadPriority(self, THREAD_PRIORITY_TIME_CRITICAL))
-        return TimingPriority::RealTime;
-    if (SetThreadPriority(self, THREAD_PRIORITY_HIGHEST))
-        return TimingPriority::Raised;
+    if (SetThreadPriority(self, THREAD_PRIORITY_TIME_CRITICAL)) return TimingPriority::RealTime;
+    if (SetThreadPriority(self, THREAD_PRIORITY_HIGHEST)) return TimingPriority::Raised;
     return TimingPriority::Normal;
 }
 
 void end_timing_priority() {
-    if (timer_raised)
-        timeEndPeriod(1);
+    if (timer_raised) timeEndPeriod(1);
     timer_raised = false;
 }
 
