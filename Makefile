@@ -62,7 +62,7 @@ test-arm64: setup
 # only (scripts/setup --windows), the libraries built once into
 # ~/.cache/zeb-tty/win64 (scripts/win64-deps). Without debug information, as
 # for ARM64.
-WIN64_CMAKE = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) \
+WIN64_CMAKE = -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_BUILD_UI=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
   -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-mingw64.cmake)
 windows:
