@@ -63,10 +63,11 @@ bool add_named_sink() {
 class MonitorRecording {
 public:
     explicit MonitorRecording(fs::path file) : file_(std::move(file)) {
+        std::error_code ec;
+        fs::remove(file_, ec); // an earlier recording is not this one's start
         pid_ = test::PulseServer::spawn({"parec", "--device=" + MONITOR, "--format=s16le", "--rate=11025",
                                          "--channels=1", "--raw", "--latency-msec=50", file_.string()});
         const auto deadline = std::chrono::steady_clock::now() + 15s;
-        std::error_code ec;
         while (std::chrono::steady_clock::now() < deadline && !(fs::exists(file_, ec) && fs::file_size(file_, ec) > 0))
             std::this_thread::sleep_for(10ms);
         ready_ = fs::exists(file_, ec) && fs::file_size(file_, ec) > 0;
@@ -77,10 +78,16 @@ public:
     }
     bool ready() const { return ready_; }
 
-    // Ends the recording after the sink's last half second has come in.
+    // Ends the recording once another second of sound has come in, so that
+    // what the sink played before the call is in the file even when a busy
+    // machine holds parec back.
     std::vector<float> finish() {
         if (pid_ > 0) {
-            std::this_thread::sleep_for(500ms);
+            std::error_code ec;
+            const auto until = fs::file_size(file_, ec) + static_cast<std::uintmax_t>(2 * RATE);
+            const auto deadline = std::chrono::steady_clock::now() + 15s;
+            while (fs::file_size(file_, ec) < until && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(20ms);
             ::kill(pid_, SIGTERM);
             test::PulseServer::wait(pid_, 5.0);
             pid_ = -1;
@@ -122,8 +129,9 @@ double crossing_frequency(const float* x, std::size_t n) {
 }
 
 struct Heard {
-    double seconds = 0.0;   // of tone, to 2 ms
-    double frequency = 0.0; // median over 50 ms windows
+    double seconds = 0.0;     // of tone, to 2 ms
+    double frequency = 0.0;   // median over 50 ms windows
+    double first = 0.0, last = 0.0, recorded = 0.0; // where, for failure messages
 };
 
 // Windows cut by the tone's start or end, or by a dropout of a busy sound
@@ -131,8 +139,14 @@ struct Heard {
 // delays the tone but loses none of it, so the length counts what came.
 Heard judge(const std::vector<float>& x) {
     Heard h;
-    for (std::size_t at = 0; at + TICK <= x.size(); at += TICK)
-        if (loud(x, at, TICK)) h.seconds += static_cast<double>(TICK) / RATE;
+    h.recorded = static_cast<double>(x.size()) / RATE;
+    std::size_t ticks = 0;
+    for (std::size_t at = 0; at + TICK <= x.size(); at += TICK) {
+        if (!loud(x, at, TICK)) continue;
+        if (ticks++ == 0) h.first = static_cast<double>(at) / RATE;
+        h.last = static_cast<double>(at + TICK) / RATE;
+    }
+    h.seconds = static_cast<double>(ticks * TICK) / RATE;
     std::vector<double> f;
     for (std::size_t at = 0; at + WIN <= x.size(); at += WIN)
         if (loud(x, at, WIN)) f.push_back(crossing_frequency(x.data() + at, WIN));
@@ -228,7 +242,8 @@ TEST_F(WineSound, ToneComesOutWholeAtItsFrequency) {
         // A wrong rate anywhere on the way is off by percents.
         EXPECT_NEAR(h.frequency, c.hz, 3.0);
         // To 2 ms at each end; a cut end is tens of milliseconds.
-        EXPECT_GE(h.seconds, SECONDS - 0.03) << "the end of the tone was cut";
+        EXPECT_GE(h.seconds, SECONDS - 0.03) << "the end of the tone was cut: tone from " << h.first << " to "
+                                              << h.last << " s of " << h.recorded << " s recorded";
         EXPECT_LE(h.seconds, SECONDS + 0.03);
     }
 }
