@@ -64,7 +64,8 @@ int devices() {
 }
 
 // The queue is kept near 0.35 s, as the transmit step keeps it, then left to
-// run dry; done when all of it has come out.
+// run dry; done when played() counts all of it out. The stream closes right
+// then, so sound that played() counted too early never comes out.
 int play(double hz, double seconds, const Choice& c) {
     auto out = AudioOutput::open(c.device, c.host);
     if (!out) {
