@@ -52,6 +52,7 @@ struct StreamState {
     unsigned channels = 1;
     SampleFormat fmt = SampleFormat::F32;
     double latency = 0.0; // seconds, as the opened stream reports it
+    double unseen = 0.0;  // seconds of output delay the host does not report
 };
 
 template <class State> void on_finished(void* user) {
@@ -69,6 +70,20 @@ struct Device {
     const PaDeviceInfo* info = nullptr;
 };
 
+// Sound still on its way that the host's delay figures leave out: behind MME
+// and DirectSound, the buffers of the system's mixer (under wine, also those
+// of its PulseAudio driver). Measured under wine 8, idle or loaded: 55-80 ms
+// for MME, 220-250 ms for DirectSound. Counted with room to spare, so that
+// played() stays behind what was heard and a transmission is not unkeyed
+// under its last character.
+double unseen_output_delay(const PaDeviceInfo* device) {
+    const PaHostApiInfo* host = Pa_GetHostApiInfo(device->hostApi);
+    if (!host) return 0.0;
+    if (host->type == paMME) return 0.15;
+    if (host->type == paDirectSound) return 0.4;
+    return 0.0;
+}
+
 struct Host {
     PaHostApiIndex api = 0;
     const PaHostApiInfo* info = nullptr;
@@ -82,9 +97,20 @@ Result<Host> default_host() {
     return Host{api, info};
 }
 
-// The default host's devices that can capture (input) or play (!input).
-Result<std::vector<Device>> host_devices(bool input) {
-    auto h = default_host();
+// The host API of that name; none: the system's default.
+Result<Host> find_host(const std::optional<std::string>& host_api) {
+    if (!host_api) return default_host();
+    const PaHostApiIndex count = Pa_GetHostApiCount();
+    for (PaHostApiIndex api = 0; api < count; ++api) {
+        const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
+        if (info && info->name && *host_api == info->name) return Host{api, info};
+    }
+    return Error{"sistema audio '" + *host_api + "' non trovato"};
+}
+
+// The host's devices that can capture (input) or play (!input).
+Result<std::vector<Device>> host_devices(bool input, const std::optional<std::string>& host_api) {
+    auto h = find_host(host_api);
     if (!h) return Error{h.error()};
     const PaHostApiIndex api = h.value().api;
     const PaHostApiInfo* host = h.value().info;
@@ -99,10 +125,10 @@ Result<std::vector<Device>> host_devices(bool input) {
     return out;
 }
 
-std::vector<std::string> device_names(bool input) {
+std::vector<std::string> device_names(bool input, const std::optional<std::string>& host_api) {
     PaSession session;
     if (!session.ok()) return {};
-    auto devices = host_devices(input);
+    auto devices = host_devices(input, host_api);
     if (!devices) return {};
     std::vector<std::string> names;
     for (const Device& d : devices.value())
@@ -122,13 +148,13 @@ struct Opened {
 
 // Steps shared by capture and playback: PortAudio up, device, configuration
 // and format.
-Result<Opened> choose(bool input, const std::optional<std::string>& name) {
+Result<Opened> choose(bool input, const std::optional<std::string>& name, const std::optional<std::string>& host_api) {
     Opened o;
     o.input = input;
     o.session = std::make_shared<PaSession>();
     if (!o.session->ok()) return Error{o.session->error()};
     if (!name) {
-        auto h = default_host();
+        auto h = find_host(host_api);
         if (!h) return Error{h.error()};
         const PaHostApiInfo* host = h.value().info;
         o.device.index = input ? host->defaultInputDevice : host->defaultOutputDevice;
@@ -136,7 +162,7 @@ Result<Opened> choose(bool input, const std::optional<std::string>& name) {
         o.device.info = Pa_GetDeviceInfo(o.device.index);
         if (!o.device.info) return Error{pa_text(paInvalidDevice)};
     } else {
-        auto devices = host_devices(input);
+        auto devices = host_devices(input, host_api);
         if (!devices) return Error{devices.error()};
         for (const Device& d : devices.value()) {
             if (d.info->name && *name == d.info->name) {
@@ -199,6 +225,7 @@ Result<PaStream*> open_stream(const Opened& o, PaStreamFlags flags, PaStreamCall
     if (err != paNoError) return Error{pa_text(err)};
     if (const PaStreamInfo* info = Pa_GetStreamInfo(stream))
         state->latency = o.input ? info->inputLatency : info->outputLatency;
+    state->unseen = o.input ? 0.0 : unseen_output_delay(o.device.info);
     err = Pa_SetStreamFinishedCallback(stream, &on_finished<State>);
     if (err == paNoError) err = Pa_StartStream(stream);
     if (err != paNoError) {
@@ -296,6 +323,7 @@ int playback_callback(const void*, void* output, unsigned long frames, const PaS
     // How long until this buffer is heard; some hosts leave the times at 0.
     double delay = time ? time->outputBufferDacTime - time->currentTime : 0.0;
     if (!(delay > 0.0 && delay < 2.0)) delay = s->latency;
+    delay += s->unseen;
     for (unsigned long done = 0; done < frames;) {
         unsigned long n = std::min(frames - done, FRAMES_PER_BUFFER);
         {
@@ -344,8 +372,9 @@ struct AudioInput::Impl {
 AudioInput::AudioInput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioInput::~AudioInput() = default;
 
-Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::string>& name) {
-    auto chosen = choose(true, name);
+Result<std::unique_ptr<AudioInput>> AudioInput::open(const std::optional<std::string>& name,
+                                                     const std::optional<std::string>& host_api) {
+    auto chosen = choose(true, name, host_api);
     if (!chosen) return Error{chosen.error()};
     Opened& o = chosen.value();
     auto impl = std::make_unique<Impl>();
@@ -403,8 +432,9 @@ struct AudioOutput::Impl {
 AudioOutput::AudioOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioOutput::~AudioOutput() = default;
 
-Result<std::unique_ptr<AudioOutput>> AudioOutput::open(const std::optional<std::string>& name) {
-    auto chosen = choose(false, name);
+Result<std::unique_ptr<AudioOutput>> AudioOutput::open(const std::optional<std::string>& name,
+                                                       const std::optional<std::string>& host_api) {
+    auto chosen = choose(false, name, host_api);
     if (!chosen) return Error{chosen.error()};
     Opened& o = chosen.value();
     auto impl = std::make_unique<Impl>();
@@ -449,8 +479,28 @@ const std::string& AudioOutput::name() const { return impl_->name; }
 
 // ---- device lists and the host ----
 
-std::vector<std::string> input_devices() { return device_names(true); }
-std::vector<std::string> output_devices() { return device_names(false); }
+std::vector<std::string> input_devices(const std::optional<std::string>& host_api) {
+    return device_names(true, host_api);
+}
+std::vector<std::string> output_devices(const std::optional<std::string>& host_api) {
+    return device_names(false, host_api);
+}
+
+std::vector<std::string> host_apis() {
+    PaSession session;
+    if (!session.ok()) return {};
+    std::vector<std::string> names;
+    const auto add = [&](PaHostApiIndex api) {
+        const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
+        if (info && info->name) names.emplace_back(info->name);
+    };
+    const PaHostApiIndex first = Pa_GetDefaultHostApi();
+    if (first >= 0) add(first);
+    const PaHostApiIndex count = Pa_GetHostApiCount();
+    for (PaHostApiIndex api = 0; api < count; ++api)
+        if (api != first) add(api);
+    return names;
+}
 
 namespace {
 

@@ -27,11 +27,16 @@ private:
     std::string error_;
 };
 
+// Devices are those of one host API (PortAudio's name for a sound system:
+// "MME", "Windows DirectSound", "ALSA" ...); none given: the system's default
+// one, which is what the program uses.
+
 // Captures the first channel of a device, resampled to 11025 Hz.
 class AudioInput final : public CaptureStream {
 public:
-    // No name: the system's default capture device.
-    static Result<std::unique_ptr<AudioInput>> open(const std::optional<std::string>& name);
+    // No name: the host's default capture device.
+    static Result<std::unique_ptr<AudioInput>> open(const std::optional<std::string>& name,
+                                                    const std::optional<std::string>& host_api = std::nullopt);
     ~AudioInput() override;
     std::vector<float> take() override;
     const std::string& name() const override;
@@ -47,8 +52,9 @@ private:
 // Plays a queue of 11025 Hz samples on every channel of a device.
 class AudioOutput final : public PlaybackStream {
 public:
-    // No name: the system's default playback device.
-    static Result<std::unique_ptr<AudioOutput>> open(const std::optional<std::string>& name);
+    // No name: the host's default playback device.
+    static Result<std::unique_ptr<AudioOutput>> open(const std::optional<std::string>& name,
+                                                     const std::optional<std::string>& host_api = std::nullopt);
     ~AudioOutput() override;
     void push(std::span<const float> samples) override;
     void clear() override;
@@ -63,10 +69,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Names of the default host's capture / playback devices in enumeration order.
-// PortAudio reads the device list when it is first initialised; the list is
-// that snapshot for as long as some session stays open.
-std::vector<std::string> input_devices();
-std::vector<std::string> output_devices();
+// Names of the host's capture / playback devices in enumeration order (empty
+// for an unknown host). PortAudio reads the device list when it is first
+// initialised; the list is that snapshot for as long as some session stays open.
+std::vector<std::string> input_devices(const std::optional<std::string>& host_api = std::nullopt);
+std::vector<std::string> output_devices(const std::optional<std::string>& host_api = std::nullopt);
+
+// The host APIs of this build of the library, the system's default first.
+std::vector<std::string> host_apis();
 
 } // namespace zeb

@@ -203,6 +203,30 @@ TEST(AudioDevices, DeviceListsNameOpenableDevices) {
     EXPECT_EQ(host->output_devices(), outs);
 }
 
+// A host API chosen by name: the default one (listed first) gives what no
+// name gives; an unknown one is named in the error.
+TEST(AudioDevices, HostApiChosenByName) {
+    test::PulseServer pulse;
+    ASSERT_TRUE(pulse.ok()) << pulse.error();
+    const auto hosts = host_apis();
+    ASSERT_FALSE(hosts.empty());
+    EXPECT_EQ(input_devices(hosts.front()), input_devices());
+    EXPECT_EQ(output_devices(hosts.front()), output_devices());
+    auto out = AudioOutput::open(std::string("pulse"), hosts.front());
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_EQ(out.value()->name(), "pulse");
+
+    const std::string none = "Nessun sistema";
+    EXPECT_TRUE(input_devices(none).empty());
+    EXPECT_TRUE(output_devices(none).empty());
+    auto in = AudioInput::open(std::nullopt, none);
+    ASSERT_FALSE(in);
+    EXPECT_EQ(in.error(), "sistema audio 'Nessun sistema' non trovato");
+    auto named = AudioOutput::open(std::string("pulse"), none);
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error(), "sistema audio 'Nessun sistema' non trovato");
+}
+
 TEST(AudioDevices, MissingDeviceIsNamedInTheError) {
     test::PulseServer pulse;
     ASSERT_TRUE(pulse.ok()) << pulse.error();
