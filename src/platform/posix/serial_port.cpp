@@ -16,14 +16,6 @@ namespace {
 
 std::string system_text(int err) { return std::error_code(err, std::system_category()).message(); }
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 class PosixSerialPort final : public SerialPort {
 public:
     explicit PosixSerialPort(int fd) : fd_(fd) {}
@@ -118,7 +110,7 @@ bool make_raw(int fd) {
 } // namespace
 
 Result<std::unique_ptr<SerialPort>> open_serial_port(const std::string& name) {
-    std::string path = trimmed(name);
+    std::string path = trimmed_port_name(name);
     if (path.find('/') == std::string::npos)
         path = "/dev/" + path;
     // Non-blocking so that the open does not wait for a carrier.

@@ -48,8 +48,8 @@ void set_up(IFileDialog& dlg, const DialogRequest& r) {
         dlg.SetOptions(opts);
     }
     if (!r.filter_name.empty()) {
-        const COMDLG_FILTERSPEC spec{r.filter_name.c_str(), r.patterns.c_str()};
-        dlg.SetFileTypes(1, &spec);
+        const COMDLG_FILTERSPEC types{r.filter_name.c_str(), r.patterns.c_str()};
+        dlg.SetFileTypes(1, &types);
     }
     if (!r.default_extension.empty()) dlg.SetDefaultExtension(r.default_extension.c_str());
     if (r.save && !r.proposed.empty()) dlg.SetFileName(r.proposed.c_str());

@@ -14,13 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 class Win32SerialPort final : public SerialPort {
   public:
     explicit Win32SerialPort(HANDLE h) : h_(h) {}
@@ -96,7 +89,7 @@ bool take_lines(HANDLE h) {
 } // namespace
 
 Result<std::unique_ptr<SerialPort>> open_serial_port(const std::string& name) {
-    const std::wstring path = L"\\\\.\\" + win32::widen(trimmed(name));
+    const std::wstring path = L"\\\\.\\" + win32::widen(trimmed_port_name(name));
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Error{win32::error_text(GetLastError())};
