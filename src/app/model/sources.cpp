@@ -192,10 +192,7 @@ void RttyApp::play_file(std::size_t n) {
 void RttyApp::file_ended() {
     // No signal comes after the file's last sample: the level and the
     // indicator show rest instead of what the last block left in them.
-    receiver.visit([](auto& d) {
-        d.quality = 0;
-        d.mark_out = d.space_out = 0;
-    });
+    receiver.detector().rest();
     status = "Fine del file " + sources.file_name;
 }
 
