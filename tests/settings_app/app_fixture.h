@@ -1,7 +1,7 @@
 #pragma once
 // RttyApp on fake devices with its data folder in a temporary folder.
 #include "app/model/rtty_app.h"
-#include "settings/test_env.h"
+#include "support/data_env.h"
 #include "support/fakes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app_fixture.h"
 
-#include "settings/export.h"
+#include "log/export.h"
 
 #include <system_error>
 

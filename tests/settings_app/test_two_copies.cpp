@@ -2,7 +2,7 @@
 // second reads it but writes nothing and says so, so no QSO is lost to the
 // last writer; the claim ends with its holder, however the holder ends.
 #include "app_fixture.h"
-#include "platform/dir_lock.h"
+#include "platform/ports/dir_lock.h"
 
 #include <csignal>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // start-up (logo texture, theme) wait for setup_ui, once a context exists.
 #include "app/model/rtty_app.h"
 
-#include "settings/files.h"
+#include "store/data_file.h"
 
 namespace zeb {
 

@@ -8,8 +8,8 @@
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
 #include "app/model/windows.h"
-#include "platform/dir_lock.h"
-#include "platform/platform.h"
+#include "platform/ports/dir_lock.h"
+#include "platform/ports/platform.h"
 #include "settings/settings.h"
 
 #include <chrono>

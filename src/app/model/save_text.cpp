@@ -1,7 +1,7 @@
 // "💾 Salva il testo ricevuto…": every line of the view, not only the shown ones.
 #include "app/model/rtty_app.h"
 #include "app/model/text_words.h"
-#include "platform/stdio_files.h"
+#include "platform/ports/stdio_files.h"
 
 #include <cerrno>
 #include <cstdio>

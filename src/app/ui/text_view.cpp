@@ -2,7 +2,7 @@
 // call signs and serials coloured, search highlight and pointer actions.
 #include "app/model/rtty_app.h"
 #include "app/model/text_words.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 #include "app/ui/common.h"
 #include "app/ui/widgets.h"
 
