@@ -1,9 +1,9 @@
 // The received characters as lines and words.
 #include "app/model/receive_text.h"
 
-#include "app/model/text_words.h"
-#include "log/calls.h"
+#include "app/model/word_rules.h"
 #include "platform/ports/stdio_files.h"
+#include "log/calls.h"
 #include "log/qso.h"
 #include "settings/settings.h"
 #include "util/strings.h"
