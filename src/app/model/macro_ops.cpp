@@ -2,7 +2,8 @@
 #include "app/model/rtty_app.h"
 
 #include "settings/macros.h"
-#include "settings/strings.h"
+#include "log/calls.h"
+#include "util/strings.h"
 
 namespace zeb {
 
@@ -46,7 +47,7 @@ void RttyApp::run_macro(std::size_t index) {
     } else {
         tx.tx_text += m.text;
     }
-    if (!whole) status = TX_TEXT_CUT;
+    if (!whole) messages.error(Topic::Action, TX_TEXT_CUT);
 }
 
 } // namespace zeb
