@@ -1,7 +1,7 @@
 #include "app/model/autofill.h"
 
-#include "settings/qso.h"
-#include "settings/strings.h"
+#include "log/qso.h"
+#include "util/strings.h"
 
 namespace zeb {
 

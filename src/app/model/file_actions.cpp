@@ -5,9 +5,10 @@
 #include "app/model/receive_text.h"
 #include "app/model/sources.h"
 #include "app/model/word_rules.h"
-#include "platform/stdio_files.h"
+#include "log/export.h"
+#include "platform/ports/stdio_files.h"
 #include "settings/settings.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,11 +66,7 @@ void export_adif(const Logbook& logbook, const Platform& platform, Messages& mes
 
 void export_cabrillo(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages) {
     if (!platform.dialogs) return;
-    std::string proposed = Logbook::contest_key(settings);
-    for (char& c : proposed) {
-        if (c == ' ') c = '_';
-    }
-    proposed += "-" + settings.my_call + ".log";
+    const std::string proposed = cabrillo_file_name(Logbook::contest_key(settings), settings.my_call);
     report(messages,
            platform.dialogs->save_file(FileFilter{"Cabrillo", {"log", "cbr", "txt"}}, proposed,
                                        [&logbook, &settings, &messages](std::optional<std::filesystem::path> path) {

@@ -2,7 +2,7 @@
 // The operations that ask for a file first (recording, saving the received
 // text, the exports): each opens the system's dialog and finishes on the
 // part it works on once the dialog answers; the outcome is a message.
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <filesystem>
 #include <string>

@@ -1,14 +1,16 @@
 #include "app/model/macro_expand.h"
 
 #include "settings/macros.h"
-#include "settings/qso.h"
-#include "settings/strings.h"
+#include "log/calls.h"
+#include "log/qso.h"
+#include "platform/ports/platform.h"
+#include "util/strings.h"
 
 namespace zeb {
 
 const std::vector<Macro>& active_macros(const Settings& s) { return s.contest_mode ? s.contest_macros : s.macros; }
 
-std::string expand_macro(const std::string& text, const Settings& s, const QsoEntry& qso,
+ExpandedMacro expand_macro(const std::string& text, const Settings& s, const QsoEntry& qso,
                          std::chrono::system_clock::time_point utc) {
     MacroValues v;
     v.my_call = s.my_call;
@@ -22,7 +24,7 @@ std::string expand_macro(const std::string& text, const Settings& s, const QsoEn
     v.contest = s.contest_name;
     v.utc = format_utc(utc, "%H%M");
     v.date = format_utc(utc, "%Y-%m-%d");
-    return expand_variables(text, v);
+    return expand_macro_text(text, v);
 }
 
 } // namespace zeb

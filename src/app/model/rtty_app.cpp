@@ -7,8 +7,8 @@
 #include "app/model/file_actions.h"
 #include "app/model/macro_expand.h"
 #include "app/model/screenshot.h"
-#include "settings/files.h"
 #include "settings/macros.h"
+#include "store/data_file.h"
 
 #include <algorithm>
 
@@ -200,15 +200,16 @@ void RttyApp::send_tx_text() {
     std::string text;
     if (!tx.take_box_text(text)) return;
     if (!tx.transmitting) start_tx();
-    if (tx.transmitting) tx.queue(text);
+    if (tx.transmitting && !tx.queue_text(text)) messages.error(Topic::Action, TX_TEXT_CUT);
 }
 
 // Variables first, then the control tags <TX>, <RX> and <LOG>.
 void RttyApp::run_macro(std::size_t index) {
     const std::vector<Macro>& list = active_macros(settings);
     if (index >= list.size()) return;
-    std::string text = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
-    const ControlTags tags = take_control_tags(text);
+    const ExpandedMacro m = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
+    const ControlTags tags = m.tags;
+    bool whole = !m.cut;
 
     // Expanded already, so <CALL> and <NR> above are those of the QSO logged here.
     if (tags.log) save_qso();
@@ -216,11 +217,12 @@ void RttyApp::run_macro(std::size_t index) {
 
     // A failed start leaves the text in the box rather than losing it.
     if (tx.transmitting) {
-        tx.queue(text);
+        whole = tx.queue_text(m.text) && whole;
         if (tags.rx) tx.rx_when_done = true;
     } else {
-        tx.tx_text += text;
+        tx.tx_text += m.text;
     }
+    if (!whole) messages.error(Topic::Action, TX_TEXT_CUT);
 }
 
 void RttyApp::save_qso() {

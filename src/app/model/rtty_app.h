@@ -11,8 +11,8 @@
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
-#include "platform/dir_lock.h"
-#include "platform/platform.h"
+#include "platform/ports/dir_lock.h"
+#include "platform/ports/platform.h"
 #include "settings/settings.h"
 
 #include <chrono>

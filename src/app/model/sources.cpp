@@ -5,6 +5,7 @@
 #include "app/model/messages.h"
 #include "settings/settings.h"
 #include "app/model/format.h"
+#include "util/strings.h"
 #include "util/path_utf8.h"
 #include "util/utf8.h"
 

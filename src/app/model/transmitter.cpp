@@ -4,7 +4,7 @@
 #include "app/model/transmitter.h"
 
 #include "app/model/messages.h"
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 #include "settings/settings.h"
 #include "util/utf8.h"
 
@@ -242,8 +242,12 @@ bool Transmitter::end_of_text(bool fsk) const {
 
 // ---- the transmit box ----
 
-void Transmitter::queue(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) tx_queue.push_back(utf8_next(text, pos));
+bool Transmitter::queue_text(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (tx_queue.size() >= TX_TEXT_MAX) return false;
+        tx_queue.push_back(utf8_next(text, pos));
+    }
+    return true;
 }
 
 bool Transmitter::take_box_text(std::string& text) {

@@ -8,6 +8,7 @@
 #include "dsp/modulator.h"
 #include "ptt/keying.h"
 #include "ptt/ptt.h"
+#include "settings/macros.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,9 @@ class Clipboard;
 class Messages;
 struct DemodSettings;
 struct Settings;
+
+// Shown when text meant for the transmission did not all fit (TX_TEXT_MAX).
+inline constexpr const char* TX_TEXT_CUT = "Testo da trasmettere tagliato: al massimo 10000 caratteri in coda";
 
 // How a start went.
 enum class TxStart {
@@ -74,8 +78,9 @@ struct Transmitter {
     // samples to the output device; ends the transmission once the text to
     // <RX> has been sent. The result holds until the next step.
     TxStep step(double dt, const Settings& s);
-    // The text queued to go out, character by character.
-    void queue(std::string_view text);
+    // Text onto `tx_queue`, which holds at most TX_TEXT_MAX characters;
+    // false when the rest did not fit and was left out.
+    bool queue_text(std::string_view text);
     // The transmit box's text leaves it for the queue; white space alone is
     // dropped. False when nothing is to be sent.
     bool take_box_text(std::string& text);

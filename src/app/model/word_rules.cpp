@@ -1,7 +1,8 @@
 #include "app/model/word_rules.h"
 
-#include "settings/qso.h"
-#include "settings/strings.h"
+#include "log/calls.h"
+#include "log/qso.h"
+#include "util/strings.h"
 
 #include <algorithm>
 

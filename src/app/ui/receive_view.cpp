@@ -3,7 +3,7 @@
 #include "app/model/rtty_app.h"
 #include "app/ui/panels.h"
 #include "app/model/text_layout.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 

@@ -1,6 +1,6 @@
 #include "app/model/text_layout.h"
 
-#include "settings/qso.h"
+#include "log/qso.h"
 
 #include <gtest/gtest.h>
 
