@@ -1,5 +1,5 @@
 // Sockets on 127.0.0.1: the system's and the fake keep the same contract.
-#include "platform/socket.h"
+#include "platform/ports/socket.h"
 #include "support/fake_sockets.h"
 
 #include <gtest/gtest.h>

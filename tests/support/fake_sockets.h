@@ -2,7 +2,7 @@
 // Sockets in memory: datagrams are written down (and reach a fake receiver
 // on their port), TCP clients meet the fake listener on their port through a
 // pair of byte queues. Safe to use from several threads.
-#include "platform/socket.h"
+#include "platform/ports/socket.h"
 
 #include <algorithm>
 #include <condition_variable>
