@@ -9,7 +9,7 @@
 // headless.cpp and items.cpp into it, so other benchmark files include this
 // header only; its contexts record nothing (observe = false).
 #include "platform/platform.h"
-#include "app/ui/common.h"
+#include "app/ui/drawing.h"
 #include "app/ui/observer.h"
 #include "platform/keys.h"
 #include "support/fakes.h"
@@ -152,7 +152,7 @@ const std::vector<ItemInfo>& all_items();
 // Every text drawn in the last frame (labels, button captions, wrapped
 // text, tooltips, the program's own draw-list text), in drawing order: the
 // labels widgets give their items and whatever the program draws through
-// its text helpers (app/ui/common.h).
+// its text helpers (app/ui/drawing.h).
 struct DrawnText {
     std::string text;
     ImVec2 pos;

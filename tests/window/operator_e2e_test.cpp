@@ -2,7 +2,7 @@
 // driven with xdotool: a QSO typed and saved, the log exported as ADIF
 // through a stand-in zenity, the call sign set in the settings. Where to
 // click comes from the same layout drawn headless at the window's size.
-#include "app/ui_env.h"
+#include "app/ui/ui_env.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The received characters as lines and words.
 #include "app/model/receive_text.h"
 
-#include "app/model/text_words.h"
+#include "app/model/word_rules.h"
 #include "platform/stdio_files.h"
 #include "settings/qso.h"
 #include "settings/settings.h"

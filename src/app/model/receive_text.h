@@ -3,7 +3,7 @@
 // serial numbers heard, the search and the pointer's word, and the day's
 // file of received lines. It takes the receiver's characters as their sink.
 #include "app/model/receiver.h"
-#include "app/model/text.h"
+#include "app/model/text_lines.h"
 #include "platform/platform.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
-#include "app/model/windows.h"
+#include "app/model/floating_windows.h"
 #include "platform/dir_lock.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -42,9 +42,7 @@ public:
     RttyApp(const RttyApp&) = delete;
     RttyApp& operator=(const RttyApp&) = delete;
 
-    // ---- frame (drawing parts need a current ImGui context) ----
-    void setup_ui(); // logo texture and theme, once the drawing context exists
-    void update();   // one whole frame
+    // ---- frame (the drawing is app/ui's: ui::frame) ----
     void frame_io(); // frame steps 1-5: time, demod settings, transmit, receive, autosave
     void screenshot_step(); // screenshot mode: capture after 120 frames, write, close
 
@@ -88,18 +86,6 @@ public:
     std::string expand_macro(const std::string& text) const;
     void run_macro(std::size_t index);
     const std::vector<Macro>& active_macros() const;
-
-    // ---- drawing (src/app/ui) ----
-    void apply_theme();
-    void top_bar();
-    void transmit_panel();
-    void macro_row();
-    void transmit_row();
-    void control_panel(); // the right-hand panel around controls()
-    void controls();
-    void central_area();
-    void waterfall();
-    void rx_view();
 
     // ---- members owning resources, in release order ----
     Platform platform;

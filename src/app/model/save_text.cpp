@@ -1,6 +1,6 @@
 // "💾 Salva il testo ricevuto…": every line of the view, not only the shown ones.
 #include "app/model/rtty_app.h"
-#include "app/model/text_words.h"
+#include "app/model/word_rules.h"
 #include "platform/stdio_files.h"
 
 #include <cerrno>
