@@ -3,7 +3,7 @@
 // 50 000 calls while a call is typed, and reading both files as at start-up.
 #include "contest/country.h"
 #include "contest/scp.h"
-#include "platform/files.h"
+#include "platform/ports/files.h"
 #include "support/temp_data.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "contest/autofill.h"
 
-#include "settings/qso.h"
+#include "log/calls.h"
 
 #include <algorithm>
 #include <array>

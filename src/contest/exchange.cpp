@@ -1,6 +1,6 @@
 #include "contest/exchange.h"
 
-#include "settings/qso.h"
+#include "log/calls.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // Building RttyApp on fake devices, with its data folder in a temporary
 // folder, for the tests of app/model and app/ui.
 #include "app/model/rtty_app.h"
-#include "settings/test_env.h"
+#include "support/data_env.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
 

@@ -193,7 +193,7 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     if (tcadif) {
         int status = 0;
         capture("NODE_PATH='" + modules.string() + "' node '" + ZEB_SOURCE_DIR +
-                    "/tests/settings/tcadif_check.js' '" + adi.string() + "'",
+                    "/tests/log/tcadif_check.js' '" + adi.string() + "'",
                 &status);
         EXPECT_EQ(status, 0) << "tcadif rejected the export";
     }

@@ -2,10 +2,11 @@
 #include "app/model/receive_text.h"
 
 #include "app/model/word_rules.h"
-#include "platform/stdio_files.h"
-#include "settings/qso.h"
+#include "platform/ports/stdio_files.h"
+#include "log/calls.h"
+#include "log/qso.h"
 #include "settings/settings.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 
 #include <cstdio>
 

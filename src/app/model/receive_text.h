@@ -4,7 +4,7 @@
 // file of received lines. It takes the receiver's characters as their sink.
 #include "app/model/receiver.h"
 #include "app/model/text_lines.h"
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <string>
 #include <string_view>

@@ -3,13 +3,14 @@
 // few parts with their own rooms (receiver, received text, sources,
 // transmitter, logbook, windows); the operations that join them are its own.
 #include "app/model/logbook.h"
+#include "app/model/messages.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
 #include "app/model/floating_windows.h"
-#include "platform/dir_lock.h"
-#include "platform/platform.h"
+#include "platform/ports/dir_lock.h"
+#include "platform/ports/platform.h"
 #include "settings/settings.h"
 
 #include <chrono>
@@ -62,7 +63,7 @@ public:
     void finish_recording_at_limit();
     void save_text();
     void write_text(const std::filesystem::path& path);
-    void report(const std::string& dialog_error); // a dialog that could not start, in the status line
+    void report(const std::string& dialog_error); // a dialog that could not start, in the messages
     void set_source(Source s); // what the source switch does on a change
     void tune_pointer(double freq, bool secondary);
     void find_signal();
@@ -97,6 +98,7 @@ public:
     Sources sources;
     Transmitter tx;
     Logbook logbook;
+    Messages messages;
     TextureId wf_texture = 0;
     TextureId logo = 0;
 
@@ -106,7 +108,6 @@ public:
     GuideWindow guide_window;
 
     // ---- plain values ----
-    std::string status;
     LaunchOptions launch;
     std::chrono::steady_clock::time_point settings_check_time;
     std::chrono::steady_clock::time_point last_frame;

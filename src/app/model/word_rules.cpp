@@ -1,7 +1,8 @@
 #include "app/model/word_rules.h"
 
-#include "settings/qso.h"
-#include "settings/strings.h"
+#include "log/calls.h"
+#include "log/qso.h"
+#include "util/strings.h"
 
 #include <algorithm>
 
@@ -62,18 +63,17 @@ WordUse use_word(std::string_view word, bool contest_mode) {
     return {};
 }
 
-void apply_word_use(const WordUse& use, QsoEntry& qso, std::string& status) {
+std::string apply_word_use(const WordUse& use, QsoEntry& qso) {
     switch (use.what) {
-    case WordUse::What::Nothing: break;
+    case WordUse::What::Nothing: return {};
     case WordUse::What::Call:
         qso.call = use.value;
-        status = "Nominativo " + use.value + " copiato nel QSO";
-        break;
+        return "Nominativo " + use.value + " copiato nel QSO";
     case WordUse::What::Serial:
         qso.srx = use.value;
-        status = "Progressivo " + use.value + " copiato in N. ric.";
-        break;
+        return "Progressivo " + use.value + " copiato in N. ric.";
     }
+    return {};
 }
 
 std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode) {

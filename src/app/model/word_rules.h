@@ -42,8 +42,8 @@ struct WordUse {
     std::string value;
 };
 WordUse use_word(std::string_view word, bool contest_mode);
-// Applies a WordUse: the QSO field and the status message.
-void apply_word_use(const WordUse& use, QsoEntry& qso, std::string& status);
+// Applies a WordUse to the QSO field; the operator's message (empty for none).
+std::string apply_word_use(const WordUse& use, QsoEntry& qso);
 
 struct MenuEntry {
     enum class Action { UseCall, UseSerial, CopyWord, CopyAll } action;

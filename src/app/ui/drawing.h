@@ -1,6 +1,6 @@
 #pragma once
 // Drawing helpers shared by the panels (Dear ImGui only).
-#include "platform/keys.h"
+#include "platform/ports/keys.h"
 
 #include <imgui.h>
 

@@ -72,11 +72,10 @@ void ui::control_panel(RttyApp& app) {
     ImGui::Begin(ui::CONTROL_PANEL, nullptr, ui::PANEL_FLAGS);
     receive_controls(app);
     ImGui::Dummy(ImVec2(0, 6));
-    if (!app.status.empty()) wrapped(app.status);
-    if (const auto& audio_error = app.sources.audio_error) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
-        wrapped(*audio_error);
-        ImGui::PopStyleColor();
+    for (const Message& m : app.messages.list()) {
+        if (m.tone == Tone::Error) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
+        wrapped(m.text);
+        if (m.tone == Tone::Error) ImGui::PopStyleColor();
     }
     ImGui::End();
 }

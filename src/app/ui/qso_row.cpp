@@ -7,7 +7,8 @@
 #include "app/model/rtty_app.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
-#include "settings/qso.h"
+#include "log/calls.h"
+#include "log/qso.h"
 
 #include <string>
 

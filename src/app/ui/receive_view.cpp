@@ -3,7 +3,7 @@
 #include "app/model/rtty_app.h"
 #include "app/ui/panels.h"
 #include "app/model/text_layout.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 
@@ -204,8 +204,12 @@ void ui::receive_view(RttyApp& app) {
     ImGui::EndChild();
     ImGui::PopStyleColor();
 
-    if (act.use) apply_word_use(*act.use, app.logbook.qso, app.status);
-    if (act.copied) app.status = "Copiato negli appunti";
+    if (act.use) {
+        // A word that is neither call nor serial leaves the last message standing.
+        if (std::string said = apply_word_use(*act.use, app.logbook.qso); !said.empty())
+            app.messages.set(Topic::Action, std::move(said));
+    }
+    if (act.copied) app.messages.set(Topic::Action, "Copiato negli appunti");
 }
 
 } // namespace zeb

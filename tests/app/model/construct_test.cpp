@@ -38,7 +38,7 @@ TEST(Construct, NormalStartLoadsTheFilesAndOpensTheInput) {
     EXPECT_EQ(app.logbook.log.size(), 3u);
     EXPECT_EQ(fp.audio.input_opens, 1);
     EXPECT_NE(app.sources.input, nullptr);
-    EXPECT_FALSE(app.sources.audio_error.has_value());
+    EXPECT_EQ(app.messages.text(Topic::Input), "Ingresso: Finto ingresso (48000 Hz)");
     EXPECT_EQ(app.sources.source, Source::SoundCard);
     EXPECT_EQ(app.saved_json, settings_to_compact_json(app.settings));
 
@@ -149,8 +149,7 @@ TEST(Construct, UnavailableInputIsReportedAndStartUpGoesOn) {
     fp.audio.input_error = "nessun dispositivo";
     RttyApp app(fp.platform(), LaunchOptions{});
     EXPECT_EQ(app.sources.input, nullptr);
-    ASSERT_TRUE(app.sources.audio_error.has_value());
-    EXPECT_NE(app.sources.audio_error->find("nessun dispositivo"), std::string::npos);
+        EXPECT_NE(app.messages.text(Topic::Input).find("nessun dispositivo"), std::string::npos);
     EXPECT_EQ(app.rx_text.lines[0].segments.at(0).text, READY);
 }
 

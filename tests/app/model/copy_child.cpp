@@ -12,14 +12,14 @@
 int main() {
     zeb::test::FakePlatform fake;
     zeb::RttyApp app(fake.platform(), zeb::LaunchOptions{});
-    std::cout << app.status << std::endl;
+    std::cout << app.messages.latest() << std::endl;
     for (std::string call; std::getline(std::cin, call);) {
         app.logbook.qso.call = call;
         app.save_qso();
         app.settings.my_qth = "QTH " + call;
         fake.clock.advance(4.0);
         app.autosave_step();
-        std::cout << app.status << std::endl;
+        std::cout << app.messages.latest() << std::endl;
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The data folder's claim within one process, on every system (the claim
 // across processes, killed holder included, is in test_two_copies.cpp).
-#include "platform/dir_lock.h"
+#include "platform/ports/dir_lock.h"
 #include "support/temp_data.h"
 
 #include <gtest/gtest.h>

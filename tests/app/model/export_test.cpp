@@ -1,6 +1,6 @@
 #include "app/app_env.h"
 
-#include "settings/export.h"
+#include "log/export.h"
 
 #include <system_error>
 
@@ -22,7 +22,7 @@ TEST_F(ExportOps, AdifExportWritesTheWholeLog) {
     EXPECT_EQ(call.filter.extensions, std::vector<std::string>{"adi"});
     EXPECT_EQ(call.proposed, "registro.adi");
     EXPECT_EQ(test::slurp(out), adif(a.logbook.log));
-    EXPECT_EQ(a.status, "Esportati 2 QSO in ADIF");
+    EXPECT_EQ(a.messages.latest(), "Esportati 2 QSO in ADIF");
 }
 
 TEST_F(ExportOps, CabrilloExportProposesAName) {
@@ -40,7 +40,7 @@ TEST_F(ExportOps, CabrilloExportProposesAName) {
     EXPECT_EQ(call.filter.extensions, (std::vector<std::string>{"log", "cbr", "txt"}));
     EXPECT_EQ(call.proposed, "CQ_WW_RTTY-N0CALL.log");
     EXPECT_EQ(test::slurp(out), cabrillo(a.logbook.log, "CQ WW RTTY", "N0CALL"));
-    EXPECT_EQ(a.status, "Esportati 2 QSO del contest CQ WW RTTY in Cabrillo");
+    EXPECT_EQ(a.messages.latest(), "Esportati 2 QSO del contest CQ WW RTTY in Cabrillo");
 }
 
 TEST_F(ExportOps, EmptyLogExportsCountZero) {
@@ -49,10 +49,10 @@ TEST_F(ExportOps, EmptyLogExportsCountZero) {
     const std::filesystem::path cbr = data.base.path / "vuoto.log";
     fake.dialogs.replies = {adi, cbr};
     a.export_adif();
-    EXPECT_EQ(a.status, "Esportati 0 QSO in ADIF");
+    EXPECT_EQ(a.messages.latest(), "Esportati 0 QSO in ADIF");
     EXPECT_EQ(test::slurp(adi), adif({}));
     a.export_cabrillo();
-    EXPECT_EQ(a.status, "Esportati 0 QSO del contest CONTEST in Cabrillo");
+    EXPECT_EQ(a.messages.latest(), "Esportati 0 QSO del contest CONTEST in Cabrillo");
     EXPECT_EQ(fake.dialogs.calls[1].proposed, "CONTEST-N0CALL.log");
     EXPECT_EQ(test::slurp(cbr), cabrillo({}, "CONTEST", "N0CALL"));
 }
@@ -60,12 +60,12 @@ TEST_F(ExportOps, EmptyLogExportsCountZero) {
 TEST_F(ExportOps, CancelledExportsAreSilent) {
     RttyApp& a = make();
     a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};
-    a.status = "prima";
+    a.messages.set(Topic::Action, "prima");
     fake.dialogs.replies = {std::nullopt, std::nullopt};
     a.export_adif();
     a.export_cabrillo();
     EXPECT_EQ(fake.dialogs.calls.size(), 2u);
-    EXPECT_EQ(a.status, "prima");
+    EXPECT_EQ(a.messages.latest(), "prima");
     EXPECT_EQ(test::names_starting(data.base.path, "registro").size(), 0u);
 }
 
@@ -76,12 +76,12 @@ TEST_F(ExportOps, WriteErrorsAreReported) {
     const std::string missing = std::generic_category().message(ENOENT);
     fake.dialogs.replies = {data.base.path / "manca" / "registro.adi", data.base.path / "manca" / "c.log"};
     a.export_adif();
-    EXPECT_EQ(a.status, "Errore: " + missing);
-    a.status.clear();
+    EXPECT_EQ(a.messages.latest(), "Errore: " + missing);
+    a.messages.clear_all();
     a.export_cabrillo();
-    EXPECT_EQ(a.status, "Errore: " + missing);
+    EXPECT_EQ(a.messages.latest(), "Errore: " + missing);
     EXPECT_EQ(a.logbook.log, before);
     fake.dialogs.replies = {data.base.path};
     a.export_adif();
-    EXPECT_EQ(a.status, "Errore: " + std::generic_category().message(EISDIR));
+    EXPECT_EQ(a.messages.latest(), "Errore: " + std::generic_category().message(EISDIR));
 }

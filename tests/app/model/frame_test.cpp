@@ -277,7 +277,7 @@ TEST(FileDialog, FramesGoOnWhileADialogIsOpen) {
     app.frame_io();
     EXPECT_FALSE(fp.dialogs.busy());
     EXPECT_TRUE(std::filesystem::exists(dir.root() / "registro.adi"));
-    EXPECT_EQ(app.status, "Esportati 1 QSO in ADIF");
+    EXPECT_EQ(app.messages.latest(), "Esportati 1 QSO in ADIF");
 }
 
 TEST(FileDialog, ADialogThatCannotOpenIsSaidInTheStatusLine) {
@@ -287,9 +287,9 @@ TEST(FileDialog, ADialogThatCannotOpenIsSaidInTheStatusLine) {
     fp.dialogs.start_error = "Finestra di dialogo non disponibile: zenity non è installato";
     for (auto op : {&RttyApp::open_file, &RttyApp::toggle_record, &RttyApp::save_text, &RttyApp::export_adif,
                     &RttyApp::export_cabrillo}) {
-        app.status.clear();
+        app.messages.clear_all();
         (app.*op)();
-        EXPECT_EQ(app.status, fp.dialogs.start_error);
+        EXPECT_EQ(app.messages.latest(), fp.dialogs.start_error);
     }
 }
 
@@ -300,7 +300,7 @@ TEST(FileDialog, OnlyOneAtATime) {
     fp.dialogs.hold = true;
     app.export_adif();
     app.open_file();
-    EXPECT_EQ(app.status, "Una finestra di dialogo è già aperta");
+    EXPECT_EQ(app.messages.latest(), "Una finestra di dialogo è già aperta");
     EXPECT_EQ(fp.dialogs.calls.size(), 2u); // asked, and refused by the open one
 }
 

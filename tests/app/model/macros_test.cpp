@@ -79,10 +79,10 @@ TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
         EXPECT_FALSE(a.tx.transmitting);
         EXPECT_FALSE(a.tx.rx_when_done) << "<RX> has no effect in receive";
         if (c.start == Start::NoOutput) {
-            EXPECT_EQ(a.sources.audio_error, "Uscita audio non disponibile: occupata");
+            EXPECT_EQ(a.messages.text(Topic::Output), "Uscita audio non disponibile: occupata");
         }
         if (c.start == Start::NoFskPort) {
-            EXPECT_EQ(a.status, "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione");
+            EXPECT_EQ(a.messages.latest(), "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione");
         }
     }
 }
@@ -163,7 +163,7 @@ TEST_F(MacroOps, TuLogSavesWithTheSerialInForceAndQueues) {
     EXPECT_EQ(a.logbook.log[0].stx, "001");
     EXPECT_EQ(a.logbook.log[0].srx, "012");
     EXPECT_EQ(a.settings.serial_next, 2u);
-    EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO n. 001 con QQ2ABC salvato");
     EXPECT_TRUE(a.logbook.qso.call.empty());
     EXPECT_EQ(log_on_disk(), a.logbook.log);
 }
@@ -175,7 +175,7 @@ TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
         RttyApp& a = make();
         a.settings.contest_mode = true;
         a.run_macro(2);
-        EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
+        EXPECT_EQ(a.messages.text(Topic::Action), "Scrivi il nominativo prima di salvare");
         EXPECT_TRUE(a.logbook.log.empty());
         EXPECT_EQ(a.tx.transmitting, output);
         EXPECT_EQ(a.tx.tx_text, output ? "" : "\nTU N0CALL TEST\n");

@@ -40,7 +40,7 @@ TEST_F(QsoOps, ContestSaveNormalisesTheCallAndAdvancesTheSerial) {
     EXPECT_EQ(e.name, "Zoe");
     EXPECT_EQ(e.rst_sent, "599");
     EXPECT_EQ(e.rst_rcvd, "579");
-    EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO n. 001 con QQ2ABC salvato");
     EXPECT_EQ(a.settings.serial_next, 2u);
     EXPECT_EQ(a.logbook.last_logged_call, "QQ2ABC");
     EXPECT_EQ(a.logbook.qso, QsoEntry{});
@@ -58,7 +58,7 @@ TEST_F(QsoOps, SaveTrimsAndUpperCasesEvenWithoutTheCleanUp) {
     EXPECT_EQ(a.logbook.log[0].stx, "");
     EXPECT_EQ(a.logbook.log[0].srx, "");
     EXPECT_EQ(a.logbook.log[0].contest, "");
-    EXPECT_EQ(a.status, "QSO con QQ9XYZ/P salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ9XYZ/P salvato");
     EXPECT_EQ(a.settings.serial_next, 1u);
 }
 
@@ -70,7 +70,7 @@ TEST_F(QsoOps, NoCallNoSave) {
         a.logbook.qso.name = "Bob";
         a.rx_text.numbers = {"012"};
         a.save_qso();
-        EXPECT_EQ(a.status, "Scrivi il nominativo prima di salvare");
+        EXPECT_EQ(a.messages.latest(), "Scrivi il nominativo prima di salvare");
         EXPECT_TRUE(a.logbook.log.empty());
         EXPECT_EQ(a.logbook.qso.name, "Bob");
         EXPECT_EQ(a.rx_text.numbers.size(), 1u);
@@ -88,18 +88,18 @@ TEST_F(QsoOps, DuplicateOnTheSameBandInTheSameContest) {
     EXPECT_FALSE(a.logbook.is_dupe(a.settings));
     a.save_qso();
     EXPECT_EQ(a.logbook.log[0].contest, "CQ WW");
-    EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO n. 001 con QQ2ABC salvato");
 
     a.logbook.qso.call = "qq2abc";
     EXPECT_TRUE(a.logbook.is_dupe(a.settings));
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO n. 002 con QQ2ABC salvato (doppio)");
+    EXPECT_EQ(a.messages.latest(), "QSO n. 002 con QQ2ABC salvato (doppio)");
 
     a.settings.dial_khz = 7040;
     a.logbook.qso.call = "QQ2ABC";
     EXPECT_FALSE(a.logbook.is_dupe(a.settings));
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO n. 003 con QQ2ABC salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO n. 003 con QQ2ABC salvato");
     EXPECT_EQ(a.logbook.contest_qso_count(a.settings), 3u);
 }
 
@@ -192,7 +192,7 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
     test::spit(log_file() / "blocco", "x");
     a.logbook.qso.call = "QQ2ABC";
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO n. 001 con QQ2ABC salvato in memoria, ma log.json non è stato scritto: " +
+    EXPECT_EQ(a.messages.latest(), "QSO n. 001 con QQ2ABC salvato in memoria, ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
     ASSERT_EQ(a.logbook.log.size(), 1u);
     EXPECT_EQ(a.logbook.qso, QsoEntry{});
@@ -200,16 +200,16 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
 
     a.logbook.qso.call = "QQ2ABC";
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO n. 002 con QQ2ABC salvato in memoria (doppio), ma log.json non è stato scritto: " +
+    EXPECT_EQ(a.messages.latest(), "QSO n. 002 con QQ2ABC salvato in memoria (doppio), ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
 
     a.settings.contest_mode = false;
     a.logbook.qso.call = "QQ3DEF";
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO con QQ3DEF salvato in memoria, ma log.json non è stato scritto: " + sys_text(EISDIR));
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ3DEF salvato in memoria, ma log.json non è stato scritto: " + sys_text(EISDIR));
 
     a.delete_log_entry(0);
-    EXPECT_EQ(a.status, "QSO con QQ2ABC eliminato dal registro, ma log.json non è stato scritto: " +
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ2ABC eliminato dal registro, ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
     EXPECT_EQ(a.logbook.log.size(), 2u);
 
@@ -217,7 +217,7 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
     std::filesystem::remove_all(log_file());
     a.logbook.qso.call = "QQ4GHI";
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO con QQ4GHI salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ4GHI salvato");
     EXPECT_EQ(log_on_disk(), a.logbook.log);
     EXPECT_EQ(a.logbook.log.size(), 3u);
 }
@@ -230,7 +230,7 @@ TEST_F(QsoOps, AnInvalidLogIsKeptAsideAtTheFirstSave) {
     EXPECT_EQ(test::slurp(log_file()), bad);
     a.logbook.qso.call = "QQ2NEW";
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO con QQ2NEW salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ2NEW salvato");
     const auto aside = test::names_starting(data.dir(), "log.json.illeggibile-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(test::slurp(data.dir() / aside[0]), bad);
@@ -249,13 +249,13 @@ TEST_F(QsoOps, DeleteRewritesTheLog) {
     a.settings.dial_khz = 14080;
     a.logbook.qso.call = "B1BB";
     EXPECT_TRUE(a.logbook.is_dupe(a.settings));
-    a.status = "prima";
+    a.messages.set(Topic::Action, "prima");
 
     a.delete_log_entry(1);
     EXPECT_FALSE(a.logbook.is_dupe(a.settings));
     EXPECT_EQ(a.logbook.contest_qso_count(a.settings), 2u);
     EXPECT_EQ(a.settings.serial_next, 4u);
-    EXPECT_EQ(a.status, "prima");
+    EXPECT_EQ(a.messages.latest(), "prima");
     ASSERT_EQ(log_on_disk().size(), 2u);
     EXPECT_EQ(log_on_disk()[1].call, "C1CC");
 
@@ -280,7 +280,7 @@ TEST_F(QsoOps, ScreenshotRunsNeverWriteTheLog) {
         a.logbook.qso.call = call;
         a.save_qso();
     }
-    EXPECT_EQ(a.status, "QSO con QQ3DEF salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ3DEF salvato");
     ASSERT_EQ(a.logbook.log.size(), 2u);
     a.delete_log_entry(0);
     EXPECT_EQ(a.logbook.log.size(), 1u);

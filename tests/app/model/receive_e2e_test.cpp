@@ -233,7 +233,7 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     SystemClock clock;
     Platform platform{&clock, nullptr, nullptr, host.get(), nullptr};
     auto app = std::make_unique<RttyApp>(platform, LaunchOptions{}, Settings{});
-    ASSERT_TRUE(app->sources.input != nullptr) << app->sources.audio_error.value_or("");
+    ASSERT_TRUE(app->sources.input != nullptr) << app->messages.text(Topic::Input);
     ASSERT_EQ(app->sources.source, Source::SoundCard);
     CollectSink sink;
     app->receiver.sink = &sink;

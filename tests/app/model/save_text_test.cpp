@@ -36,7 +36,7 @@ TEST_F(SaveText, WritesEveryLineNotOnlyTheShownOnes) {
     const auto path = home.root() / "out.txt";
     { std::ofstream(path) << std::string(100000, 'x'); } // replaced, not appended to
     fakes.dialogs.replies.push_back(path);
-    app->status = "prima";
+    app->messages.set(Topic::Action, "prima");
     app->save_text();
 
     ASSERT_EQ(fakes.dialogs.calls.size(), 1u);
@@ -50,12 +50,12 @@ TEST_F(SaveText, WritesEveryLineNotOnlyTheShownOnes) {
     for (int i = 0; i < 450; ++i) want += "RX" + std::to_string(i) + " TX\n";
     want += "\n"; // the empty line being received
     EXPECT_EQ(read_file(path), want);
-    EXPECT_EQ(app->status, "prima");
+    EXPECT_EQ(app->messages.latest(), "prima");
 }
 
 TEST_F(SaveText, CancelDoesNothing) {
     fill(3);
-    app->status = "prima";
+    app->messages.set(Topic::Action, "prima");
     auto listing = [&] {
         std::vector<std::filesystem::path> v;
         for (const auto& e : std::filesystem::recursive_directory_iterator(home.root())) v.push_back(e.path());
@@ -64,7 +64,7 @@ TEST_F(SaveText, CancelDoesNothing) {
     const auto before = listing();
     app->save_text(); // no reply queued: cancelled
     EXPECT_EQ(fakes.dialogs.calls.size(), 1u);
-    EXPECT_EQ(app->status, "prima");
+    EXPECT_EQ(app->messages.latest(), "prima");
     EXPECT_EQ(listing(), before);
 }
 
@@ -80,12 +80,12 @@ TEST_F(SaveText, FailedWriteIsReported) {
     };
     for (const Case& c : cases) {
         if (c.path == "/dev/full" && !std::filesystem::exists(c.path)) continue;
-        app->status.clear();
+        app->messages.clear_all();
         fakes.dialogs.replies.push_back(c.path);
         app->save_text();
         const std::string prefix = "Impossibile salvare il testo: ";
-        EXPECT_EQ(app->status.rfind(prefix, 0), 0u) << c.why << ": " << app->status;
-        EXPECT_GT(app->status.size(), prefix.size()) << c.why;
+        EXPECT_EQ(app->messages.latest().rfind(prefix, 0), 0u) << c.why << ": " << app->messages.latest();
+        EXPECT_GT(app->messages.latest().size(), prefix.size()) << c.why;
     }
 }
 

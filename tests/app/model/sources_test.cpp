@@ -352,10 +352,10 @@ TEST(Sources, HugeFileOpensAndPlays) {
     std::filesystem::resize_file(path, 1'000'000'000); // a hole: no disk used
     FakePlatform fp;
     auto app = make_app(fp);
-    app->status.clear();
+    app->messages.clear_all();
     fp.dialogs.replies.push_back(path);
     app->open_file();
-    EXPECT_EQ(app->status, "");
+    EXPECT_EQ(app->messages.latest(), "");
     ASSERT_EQ(app->sources.source, Source::File);
     EXPECT_EQ(app->sources.file_samples.size(), (std::uint64_t{1'000'000'000} - 44) * 11025 / 1000);
     app->sources.fast = true;
@@ -369,7 +369,7 @@ TEST(Sources, FileCutShortWhilePlayingEndsThere) {
     const auto path = write_wav(home.root() / "corto.wav", std::vector<float>(20000, 0.25f));
     FakePlatform fp;
     auto app = make_app(fp);
-    app->status.clear();
+    app->messages.clear_all();
     fp.dialogs.replies.push_back(path);
     app->open_file();
     app->receive_step(FRAME);
@@ -377,7 +377,7 @@ TEST(Sources, FileCutShortWhilePlayingEndsThere) {
     for (int i = 0; i < 100; ++i) app->receive_step(FRAME);
     EXPECT_EQ(app->sources.file_pos, 5000u);
     EXPECT_EQ(app->sources.file_samples.size(), 5000u);
-    EXPECT_EQ(app->status, "Fine del file corto.wav"); // an end, not a read error
+    EXPECT_EQ(app->messages.latest(), "Fine del file corto.wav"); // an end, not a read error
 }
 
 // The file's end reads as the end: the signal indicator at rest and a
@@ -399,10 +399,10 @@ TEST(Sources, FileEndBringsTheLevelToRestAndSaysSo) {
     EXPECT_TRUE(open_before_end) << "the fixture's signal never opened the squelch";
     EXPECT_FALSE(app->receiver.squelch_open());
     EXPECT_EQ(app->receiver.squelch_level(), 0.0);
-    EXPECT_EQ(app->status, "Fine del file ry.wav");
-    app->status.clear();
+    EXPECT_EQ(app->messages.latest(), "Fine del file ry.wav");
+    app->messages.clear_all();
     app->receive_step(FRAME); // said once
-    EXPECT_EQ(app->status, "");
+    EXPECT_EQ(app->messages.latest(), "");
 }
 
 TEST(Sources, SwitchEffects) {
@@ -521,7 +521,7 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
     for (const auto& c : cases) {
         FakePlatform fp;
         auto app = make_app(fp);
-        app->status.clear();
+        app->messages.clear_all();
         fp.dialogs.replies.push_back(good);
         app->open_file();
         app->receive_step(FRAME);
@@ -535,12 +535,12 @@ TEST(OpenFile, CancelAndFailureKeepTheState) {
         EXPECT_EQ(app->sources.file_pos, 183u);
         EXPECT_EQ(app->rx_text.lines.size(), lines) << "no information line";
         if (c.status.empty()) {
-            EXPECT_EQ(app->status, "");
+            EXPECT_EQ(app->messages.latest(), "");
         } else {
-            EXPECT_EQ(app->status.rfind(c.status, 0), 0u) << app->status;
+            EXPECT_EQ(app->messages.latest().rfind(c.status, 0), 0u) << app->messages.latest();
         }
         if (c.reply && !c.status.empty()) {
-            EXPECT_GT(app->status.size(), std::string("Impossibile aprire il file: ").size());
+            EXPECT_GT(app->messages.latest().size(), std::string("Impossibile aprire il file: ").size());
         }
     }
 }
@@ -566,7 +566,7 @@ TEST(Recording, TwentySecondsOfDemoThroughTheFrameLoop) {
     }
     app->toggle_record();
     EXPECT_FALSE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->status, "Registrazione salvata (20 s)");
+    EXPECT_EQ(app->messages.latest(), "Registrazione salvata (20 s)");
     auto r = read_wav(home.root() / "demo.wav");
     ASSERT_TRUE(r.ok());
     EXPECT_NEAR(static_cast<double>(r.value().size()) / SAMPLE_RATE, 20.0, 0.2);
@@ -582,31 +582,31 @@ TEST(Recording, CancelAndCreateFailure) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
-    app->status.clear(); // the input's name from start-up
+    app->messages.clear_all(); // the input's name from start-up
     fp.dialogs.replies.push_back(std::nullopt);
     app->toggle_record();
     EXPECT_FALSE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->status, "");
+    EXPECT_EQ(app->messages.latest(), "");
 
     fp.dialogs.replies.push_back(home.root() / "manca" / "r.wav");
     app->toggle_record();
     EXPECT_FALSE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->status.rfind("Impossibile registrare: ", 0), 0u) << app->status;
-    EXPECT_GT(app->status.size(), std::string("Impossibile registrare: ").size());
+    EXPECT_EQ(app->messages.latest().rfind("Impossibile registrare: ", 0), 0u) << app->messages.latest();
+    EXPECT_GT(app->messages.latest().size(), std::string("Impossibile registrare: ").size());
 }
 
 TEST(Recording, FinishedAtTheSizeLimit) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
-    app->status.clear();
+    app->messages.clear_all();
     app->finish_recording_at_limit(); // nothing running: nothing happens
-    EXPECT_EQ(app->status, "");
+    EXPECT_EQ(app->messages.latest(), "");
     start_recording(*app, fp, home.root() / "r.wav");
     feed(*app, std::vector<float>(22050, 0.1f));
     app->finish_recording_at_limit();
     EXPECT_FALSE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->status, "Registrazione salvata (2 s): raggiunta la dimensione massima di un file WAV");
+    EXPECT_EQ(app->messages.latest(), "Registrazione salvata (2 s): raggiunta la dimensione massima di un file WAV");
     auto r = read_wav(home.root() / "r.wav");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value().size(), 22050u);
@@ -616,15 +616,15 @@ TEST(Recording, BlockCrossingTheSizeLimitFinishesIt) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
-    app->status.clear();
+    app->messages.clear_all();
     start_recording(*app, fp, home.root() / "full.wav");
     WavWriterTestAccess::set_samples(*app->sources.recorder, WavWriter::MAX_SAMPLES - 3000);
     feed(*app, std::vector<float>(2048, 0.1f));
     ASSERT_TRUE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->status, "");
+    EXPECT_EQ(app->messages.latest(), "");
     feed(*app, std::vector<float>(2048, 0.1f)); // 952 fit, then the file is full
     EXPECT_FALSE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->status, "Registrazione salvata (194783 s): raggiunta la dimensione massima di un file WAV");
+    EXPECT_EQ(app->messages.latest(), "Registrazione salvata (194783 s): raggiunta la dimensione massima di un file WAV");
     // The header was completed with the full count, and only 3000 samples of data follow.
     EXPECT_EQ(std::filesystem::file_size(home.root() / "full.wav"), 44u + 2u * 3000u);
     std::ifstream f(home.root() / "full.wav", std::ios::binary);

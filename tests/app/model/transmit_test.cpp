@@ -59,7 +59,7 @@ TEST(SendBox, EdgeCases) {
         t.app->send_tx_text();
         EXPECT_EQ(t.tx().tx_text, "") << "the box is emptied";
         EXPECT_EQ(t.tx().transmitting, c.starts);
-        EXPECT_EQ(t.app->status, c.status);
+        EXPECT_EQ(t.app->messages.latest(), c.status);
         if (!c.starts) {
             EXPECT_EQ(t.fp.audio.last_output, nullptr) << "nothing opened";
             EXPECT_TRUE(t.tx().tx_queue.empty());
@@ -128,8 +128,8 @@ TEST(StartTx, FailuresStartNothing) {
         if (c.fail == Fail::LineConflict) s.fsk_line = FskLine::Rts;
         t.app->start_tx();
         EXPECT_FALSE(t.tx().transmitting);
-        EXPECT_EQ(t.app->status, c.status);
-        EXPECT_EQ(t.app->sources.audio_error.value_or(""), c.audio_error);
+        EXPECT_EQ(t.app->messages.text(Topic::Port), c.status);
+        EXPECT_EQ(t.app->messages.text(Topic::Output), c.audio_error);
         EXPECT_EQ(t.fp.audio.last_output != nullptr, c.output_opened);
         EXPECT_EQ(t.tx().output != nullptr, c.output_opened) << "an opened stream stays";
         EXPECT_EQ(t.keying.opens, c.port_opens);

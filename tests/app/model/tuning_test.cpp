@@ -82,7 +82,7 @@ TEST_F(Tuning, SearchPrefers170UnlessClearlyBeaten) {
         EXPECT_EQ(d.shift, c.shift) << c.a170 << " vs " << c.a200;
         EXPECT_NEAR(d.mark, c.mark_near, 20) << c.a170 << " vs " << c.a200;
         EXPECT_EQ(d.mark, std::round(d.mark));
-        EXPECT_EQ(app->status, "Segnale trovato: Mark " + std::to_string(static_cast<int>(d.mark)) + " Hz, shift " +
+        EXPECT_EQ(app->messages.latest(), "Segnale trovato: Mark " + std::to_string(static_cast<int>(d.mark)) + " Hz, shift " +
                                    std::to_string(static_cast<int>(c.shift)) + " Hz");
     }
 }
@@ -99,13 +99,13 @@ TEST_F(Tuning, SearchNeedsAPairClearOfTheNoise) {
         plateau(app->receiver.spectrum, 1425, c.level);
         d.mark = 2125;
         d.shift = 170;
-        app->status.clear();
+        app->messages.clear_all();
         app->find_signal();
         if (c.found) {
             EXPECT_EQ(d.shift, 425) << c.level;
             EXPECT_NEAR(d.mark, 1000, 20) << c.level;
         } else {
-            EXPECT_EQ(app->status, "Nessun segnale RTTY chiaro trovato") << c.level;
+            EXPECT_EQ(app->messages.latest(), "Nessun segnale RTTY chiaro trovato") << c.level;
             EXPECT_EQ(d.mark, 2125);
             EXPECT_EQ(d.shift, 170);
         }
@@ -132,7 +132,7 @@ TEST_F(Tuning, SearchFindsTonePairsInAudio) {
         app->find_signal();
         EXPECT_EQ(app->settings.demod.shift, c.shift) << c.mark;
         EXPECT_NEAR(app->settings.demod.mark, c.mark, 6) << c.mark;
-        EXPECT_EQ(app->status.rfind("Segnale trovato: Mark ", 0), 0u) << app->status;
+        EXPECT_EQ(app->messages.latest().rfind("Segnale trovato: Mark ", 0), 0u) << app->messages.latest();
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(Tuning, NoSignalLeavesTheTuningAlone) {
         app->settings.demod.shift = 425;
         for (int i = 0; i < 512 * 40; ++i) app->receiver.spectrum.push(c.noisy ? noise(rng) : 0.0f);
         app->find_signal();
-        EXPECT_EQ(app->status, "Nessun segnale RTTY chiaro trovato") << c.name;
+        EXPECT_EQ(app->messages.latest(), "Nessun segnale RTTY chiaro trovato") << c.name;
         EXPECT_EQ(app->settings.demod.mark, 1777) << c.name;
         EXPECT_EQ(app->settings.demod.shift, 425) << c.name;
     }

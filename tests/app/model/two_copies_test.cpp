@@ -2,7 +2,7 @@
 // second reads it but writes nothing and says so, so no QSO is lost to the
 // last writer; the claim ends with its holder, however the holder ends.
 #include "app/app_env.h"
-#include "platform/dir_lock.h"
+#include "platform/ports/dir_lock.h"
 
 #include <csignal>
 #include <cstdio>
@@ -91,7 +91,7 @@ TEST_F(TwoCopies, TheSecondCopyWritesNothingAndSaysSo) {
 
     a.logbook.qso.call = "IK1AAA";
     a.save_qso();
-    EXPECT_EQ(a.status, "QSO con IK1AAA salvato");
+    EXPECT_EQ(a.messages.latest(), "QSO con IK1AAA salvato");
     EXPECT_EQ(b.save("IK2BBB"), std::string("QSO con IK2BBB salvato in memoria, ma log.json non è stato scritto: ") +
                                     OTHER_COPY_REASON);
     EXPECT_EQ(calls(log_on_disk()), std::vector<std::string>{"IK1AAA"});
@@ -113,7 +113,7 @@ TEST_F(TwoCopies, TheFirstCopyKeepsWritingAndTheSecondOneShowsWhy) {
     RttyApp& a = make();
     EXPECT_TRUE(a.data_claim.busy());
     EXPECT_FALSE(a.may_write());
-    EXPECT_EQ(a.status, OTHER_COPY_INFO);
+    EXPECT_EQ(a.messages.latest(), OTHER_COPY_INFO);
     ASSERT_GE(a.rx_text.lines.size(), 2u);
     bool shown = false;
     for (const Line& l : a.rx_text.lines) {
@@ -123,7 +123,7 @@ TEST_F(TwoCopies, TheFirstCopyKeepsWritingAndTheSecondOneShowsWhy) {
 
     a.logbook.log = {test::logged("IK9ZZZ", 14080, "")};
     a.delete_log_entry(0);
-    EXPECT_EQ(a.status, std::string("QSO con IK9ZZZ eliminato dal registro, ma log.json non è stato scritto: ") +
+    EXPECT_EQ(a.messages.latest(), std::string("QSO con IK9ZZZ eliminato dal registro, ma log.json non è stato scritto: ") +
                             OTHER_COPY_REASON);
     EXPECT_FALSE(std::filesystem::exists(log_file()));
     EXPECT_EQ(b.save("IK2BBB"), "QSO con IK2BBB salvato");

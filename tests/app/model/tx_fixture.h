@@ -30,7 +30,7 @@ struct TxApp {
         Platform p = fp.platform();
         p.keying = &keying.env;
         app = std::make_unique<RttyApp>(p, LaunchOptions{}, Settings{});
-        app->status.clear(); // what opening the input said
+        app->messages.clear_all(); // what opening the input said
     }
     Transmitter& tx() { return app->tx; }
     FakePlayback& out() { return *fp.audio.last_output; }

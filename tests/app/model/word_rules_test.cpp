@@ -1,6 +1,6 @@
 #include "app/model/text_layout.h"
 
-#include "settings/qso.h"
+#include "log/qso.h"
 
 #include <gtest/gtest.h>
 
@@ -77,18 +77,14 @@ TEST(TextWords, DoubleClickedWordGoesToTheQso) {
 TEST(TextWords, ApplyingAWordSetsFieldAndStatus) {
     QsoEntry q;
     q.srx = "old";
-    std::string status = "before";
-    apply_word_use({WordUse::What::Nothing, ""}, q, status);
-    EXPECT_EQ(status, "before");
+    EXPECT_EQ(apply_word_use({WordUse::What::Nothing, ""}, q), "");
     EXPECT_EQ(q, [] { QsoEntry e; e.srx = "old"; return e; }());
 
-    apply_word_use(use_word("IK2ABC", false), q, status);
+    EXPECT_EQ(apply_word_use(use_word("IK2ABC", false), q), "Nominativo IK2ABC copiato nel QSO");
     EXPECT_EQ(q.call, "IK2ABC");
-    EXPECT_EQ(status, "Nominativo IK2ABC copiato nel QSO");
 
-    apply_word_use(use_word("599-001", true), q, status);
+    EXPECT_EQ(apply_word_use(use_word("599-001", true), q), "Progressivo 001 copiato in N. ric.");
     EXPECT_EQ(q.srx, "001");
-    EXPECT_EQ(status, "Progressivo 001 copiato in N. ric.");
     EXPECT_EQ(q.call, "IK2ABC");
 }
 

@@ -89,7 +89,7 @@ TEST(Keys, EscapeWhileReceivingDoesNothing) {
     ui.app->tx.tx_queue.assign({U'A', U'B'});
     ui.app->guide_window.open = true;
     ui.settle();
-    const std::string status = ui.app->status;
+    const std::string status(ui.app->messages.latest());
     const std::size_t lines = ui.app->rx_text.lines.size();
 
     ui.keys({keys::Escape});
@@ -97,7 +97,7 @@ TEST(Keys, EscapeWhileReceivingDoesNothing) {
     EXPECT_FALSE(ui.app->tx.transmitting);
     EXPECT_EQ(ui.app->tx.tx_text, "testo da inviare");
     EXPECT_EQ(ui.app->tx.tx_queue.size(), 2u);
-    EXPECT_EQ(ui.app->status, status);
+    EXPECT_EQ(ui.app->messages.latest(), status);
     EXPECT_EQ(ui.app->rx_text.lines.size(), lines);
     EXPECT_TRUE(ui.app->guide_window.open);
     EXPECT_EQ(ui.app->sources.source, Source::SoundCard);

@@ -361,8 +361,8 @@ TEST(FileMenu, RecordEntryFollowsTheRecorder) {
 
 TEST(Layout, AreasTileTheWindow) {
     UiApp ui;
-    ui.app->status = "Segnale trovato";
-    ui.app->sources.audio_error = "Scheda audio non disponibile: prova";
+    ui.app->messages.set(Topic::Action, "Segnale trovato");
+    ui.app->messages.error(Topic::Input, "Scheda audio non disponibile: prova");
     const std::string text = ui.text();
     auto top = find_window("##top_bar");
     auto bottom = find_window("##transmit_panel");

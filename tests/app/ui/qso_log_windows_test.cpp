@@ -33,7 +33,7 @@ TEST(QsoRow, ContestCallAndNumberSavedWithEnterInTheNumberBox) {
     EXPECT_EQ(e.srx, "012");
     EXPECT_EQ(e.stx, "001");
     EXPECT_EQ(ui.app->settings.serial_next, 2u);
-    EXPECT_EQ(ui.app->status, "QSO n. 001 con IK2ABC salvato");
+    EXPECT_EQ(ui.app->messages.latest(), "QSO n. 001 con IK2ABC salvato");
     EXPECT_TRUE(ui.app->logbook.qso.call.empty());
 }
 
@@ -56,7 +56,7 @@ TEST(QsoRow, NormalFormSavesWithItsButton) {
     EXPECT_EQ(ui.app->logbook.log[0].call, "IZ0AAA");
     EXPECT_EQ(ui.app->logbook.log[0].name, "Mario");
     EXPECT_TRUE(ui.app->logbook.log[0].stx.empty());
-    EXPECT_EQ(ui.app->status, "QSO con IZ0AAA salvato");
+    EXPECT_EQ(ui.app->messages.latest(), "QSO con IZ0AAA salvato");
 }
 
 TEST(QsoRow, ReportChooserReplacesTheReport) {

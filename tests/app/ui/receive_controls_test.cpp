@@ -164,7 +164,7 @@ TEST_F(ControlsUi, FindButtonTunesInTheSameFrame) {
     ASSERT_TRUE(h.click_item("🔍 Trova segnale automaticamente"));
     EXPECT_EQ(d().shift, 200);
     EXPECT_NEAR(d().mark, 1000, 15);
-    EXPECT_EQ(h.app->status.rfind("Segnale trovato: Mark ", 0), 0u);
+    EXPECT_EQ(h.app->messages.latest().rfind("Segnale trovato: Mark ", 0), 0u);
     const auto b = test::find_item("🔍 Trova segnale automaticamente");
     ASSERT_TRUE(b);
     EXPECT_FLOAT_EQ(b->max.y - b->min.y, 26);

@@ -69,23 +69,23 @@ TEST_F(TextViewUi, MenuEntriesActAndReport) {
     ASSERT_EQ(menu().size(), 3u);
     choose(0); // "Usa «IK2ABC» come nominativo"
     EXPECT_EQ(h.app->logbook.qso.call, "IK2ABC");
-    EXPECT_EQ(h.app->status, "Nominativo IK2ABC copiato nel QSO");
+    EXPECT_EQ(h.app->messages.latest(), "Nominativo IK2ABC copiato nel QSO");
     h.frame();
     EXPECT_TRUE(menu().empty()) << "the menu closes";
 
     h.click(at(0, 7), 1);
     choose(1); // "Copia «ik2abc»": as displayed
     EXPECT_EQ(h.host.fakes.clipboard.text, "ik2abc");
-    EXPECT_EQ(h.app->status, "Copiato negli appunti");
+    EXPECT_EQ(h.app->messages.latest(), "Copiato negli appunti");
 
     h.app->settings.contest_mode = true;
     set_lines({{{Kind::Rx, "UR 599-012-013 "}}});
-    h.app->status.clear();
+    h.app->messages.clear_all();
     h.click(at(0, 5), 1);
     ASSERT_EQ(menu().size(), 3u);
     choose(0); // "Usa «599-012-013» come progressivo ricevuto": like a double-click
     EXPECT_EQ(h.app->logbook.qso.srx, "013");
-    EXPECT_EQ(h.app->status, "Progressivo 013 copiato in N. ric.");
+    EXPECT_EQ(h.app->messages.latest(), "Progressivo 013 copiato in N. ric.");
 }
 
 TEST_F(TextViewUi, CopyAllTakesTheShownLinesOnly) {
@@ -103,7 +103,7 @@ TEST_F(TextViewUi, CopyAllTakesTheShownLinesOnly) {
     EXPECT_EQ(std::count(clip.begin(), clip.end(), '\n'), 400);
     EXPECT_EQ(clip.rfind("RIGA 50\nRIGA 51\n", 0), 0u);
     EXPECT_EQ(clip.substr(clip.size() - 9), "RIGA 449\n");
-    EXPECT_EQ(h.app->status, "Copiato negli appunti");
+    EXPECT_EQ(h.app->messages.latest(), "Copiato negli appunti");
 }
 
 TEST_F(TextViewUi, DoubleClickPutsTheWordIntoTheQso) {
@@ -124,11 +124,11 @@ TEST_F(TextViewUi, DoubleClickPutsTheWordIntoTheQso) {
         set_lines({{{Kind::Rx, "IK2ABC, 012-013 599"}}});
         h.app->settings.contest_mode = c.contest;
         h.app->logbook.qso = QsoEntry{};
-        h.app->status = "prima";
+        h.app->messages.set(Topic::Action, "prima");
         h.double_click(at(0, c.col));
         EXPECT_EQ(h.app->logbook.qso.call, c.call) << c.col;
         EXPECT_EQ(h.app->logbook.qso.srx, c.srx) << c.col;
-        EXPECT_EQ(h.app->status, c.status) << c.col;
+        EXPECT_EQ(h.app->messages.text(Topic::Action), c.status) << c.col;
     }
 }
 

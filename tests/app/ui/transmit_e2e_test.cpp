@@ -111,7 +111,7 @@ TEST(TransmitE2e, MacroGoesOutAsAfskAndEndsRightAfterItsText) {
         FrameInput f6;
         f6.keys = {keys::f(6)}; // "QRZ?": <TX>, the text, <RX>
         h.frame(draw, f6);
-        ASSERT_TRUE(app->tx.transmitting) << app->sources.audio_error.value_or(app->status);
+        ASSERT_TRUE(app->tx.transmitting) << app->messages.text(Topic::Output) << app->messages.latest();
         const auto limit = std::chrono::steady_clock::now() + 30s;
         while (app->tx.transmitting && std::chrono::steady_clock::now() < limit) {
             EXPECT_TRUE(keying.log->level(PortOp::Rts)) << "PTT keyed throughout";

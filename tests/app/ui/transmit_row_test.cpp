@@ -230,14 +230,14 @@ TEST(PasteButton, AppendsTheClipboardOrSaysItHoldsNoText) {
     ui.hp.fakes.clipboard.set_text("DE Q0AB");
     ASSERT_TRUE(ui.click("📋 Incolla"));
     EXPECT_EQ(ui.tx().tx_text, "CQ DE Q0AB");
-    EXPECT_EQ(ui.app->status, "Testo incollato nella casella di trasmissione");
+    EXPECT_EQ(ui.app->messages.latest(), "Testo incollato nella casella di trasmissione");
     ui.rest_on("📋 Incolla");
     EXPECT_TRUE(find_text("Incolla il testo degli appunti (anche Ctrl+V)"));
 
     ui.hp.fakes.clipboard.holds_text = false;
     ASSERT_TRUE(ui.click("📋 Incolla"));
     EXPECT_EQ(ui.tx().tx_text, "CQ DE Q0AB");
-    EXPECT_EQ(ui.app->status, "Gli appunti non contengono testo");
+    EXPECT_EQ(ui.app->messages.latest(), "Gli appunti non contengono testo");
 }
 
 TEST(LoopTestSwitch, BoundToTheLoopTestWithItsHoverText) {
