@@ -23,6 +23,7 @@ ExpandedMacro RttyApp::expand_macro(const std::string& text) const {
     v.rst = logbook.qso.rst_sent;
     v.rnr = logbook.qso.srx;
     v.nr = format_serial(settings.serial_next, settings.serial_digits);
+    v.xch = v.nr; // a serial contest sends its serial
     v.contest = settings.contest_name;
     v.utc = format_utc(now, "%H%M");
     v.date = format_utc(now, "%Y-%m-%d");
