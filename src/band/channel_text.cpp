@@ -1,6 +1,6 @@
 #include "band/channel_text.h"
 
-#include "settings/qso.h" // is_callsign
+#include "log/calls.h" // is_callsign
 #include "util/utf8.h"
 
 #include <algorithm>
