@@ -12,6 +12,7 @@ namespace {
 
 constexpr double RATE = SAMPLE_RATE;
 constexpr double MARK_LO = 200.0; // the lowest Mark the main receiver tunes to
+constexpr double TRACK_HZ = 12.0; // a pair's peak moves less than this between rows
 constexpr std::size_t KEEP = static_cast<std::size_t>(BandDecoder::LOOKBACK_S * RATE) + 4096;
 
 std::uint64_t samples_of(double seconds) {
@@ -117,6 +118,7 @@ void BandDecoder::run_channel(Channel& ch) {
 void BandDecoder::row_step() {
     for (auto& ch : channels_) follow_pairs(*ch);
     close_quiet_and_twins();
+    close_cross_pairs();
     find_new();
 }
 
@@ -153,14 +155,46 @@ void BandDecoder::close_quiet_and_twins() {
     }
 }
 
-// Near an open channel, or one of its tones paired with a neighbour's.
+// Near an open channel, a cross pair between two open channels, or both
+// its tones within the open channels' pairs.
 bool BandDecoder::taken(double mark) const {
     const double shift = config_.demod.shift;
+    bool below = false, above = false, low_in = false, high_in = false;
     for (const auto& ch : channels_) {
         if (std::abs(mark - ch->mark) < 0.4 * shift) return true;
-        if (std::abs(mark - (ch->mark + shift)) < 10 || std::abs(mark + shift - ch->mark) < 10) return true;
+        below = below || linked(ch->mark, mark, shift);
+        above = above || linked(mark, ch->mark, shift);
+        auto inside = [&](double f) { return f >= ch->mark - 20 && f <= ch->mark + shift + 20; };
+        low_in = low_in || inside(mark);
+        high_in = high_in || inside(mark + shift);
     }
-    return false;
+    return (below && above) || (low_in && high_in);
+}
+
+// Channels opened on cross pairs (one station's Space with the next one's
+// Mark) before both stations showed: of each run of linked channels, the
+// every-other ones the run's ends leave; of an even run (two may yet be
+// real, or one of each), only runs of four or more.
+void BandDecoder::close_cross_pairs() {
+    std::vector<std::size_t> order(channels_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return channels_[a]->mark < channels_[b]->mark; });
+    const double shift = config_.demod.shift;
+    std::vector<std::size_t> doomed;
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && linked(channels_[order[j - 1]]->mark, channels_[order[j]]->mark, shift)) ++j;
+        if (j - i >= 3) {
+            std::vector<double> weight;
+            for (std::size_t k = i; k < j; ++k) weight.push_back(static_cast<double>(channels_[order[k]]->chars));
+            const std::vector<bool> keep = keep_in_run(weight);
+            for (std::size_t k = i; k < j; ++k)
+                if (!keep[k - i]) doomed.push_back(order[k]);
+        }
+        i = j;
+    }
+    std::sort(doomed.rbegin(), doomed.rend());
+    for (std::size_t i : doomed) close(i);
 }
 
 void BandDecoder::find_new() {
@@ -168,13 +202,14 @@ void BandDecoder::find_new() {
     for (Tentative& t : tentatives_) ++t.misses;
     for (const PairPeak& p : peaks) {
         if (taken(p.mark)) continue;
+        // A keyed pair's peak wanders by its sidebands from row to row.
         auto t = std::find_if(tentatives_.begin(), tentatives_.end(),
-                              [&](const Tentative& x) { return std::abs(x.mark - p.mark) <= 4.0; });
+                              [&](const Tentative& x) { return std::abs(x.mark - p.mark) <= TRACK_HZ; });
         if (t == tentatives_.end()) {
             tentatives_.push_back({p.mark, 1, 0});
             continue;
         }
-        t->mark = p.mark;
+        t->mark += (p.mark - t->mark) / 4;
         t->misses = 0;
         ++t->hits;
     }
@@ -195,6 +230,7 @@ void BandDecoder::open(double mark) {
     const std::uint64_t start = history_.end() > back ? history_.end() - back : 0;
     channels_.push_back(std::make_unique<Channel>(next_id_++, std::round(mark), shape_, history_, start, config_,
                                                   channel_settings_));
+    if (events) events->on_open(channels_.back()->id, channels_.back()->mark, now_s());
     run_channel(*channels_.back());
 }
 
@@ -202,6 +238,7 @@ void BandDecoder::close(std::size_t i) {
     Channel& ch = *channels_[i];
     if (auto line = ch.text.flush(); line && events)
         events->on_line({ch.id, ch.mark, ch.text.line_start(), std::move(*line)});
+    if (events) events->on_close(ch.id, ch.mark, now_s());
     channels_.erase(channels_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 

@@ -63,6 +63,8 @@ public:
     virtual ~BandEvents() = default;
     virtual void on_line(const BandLine&) {}
     virtual void on_call(const BandCall&) {}
+    virtual void on_open(std::uint64_t /*channel*/, double /*mark*/, double /*at_s*/) {}
+    virtual void on_close(std::uint64_t /*channel*/, double /*mark*/, double /*at_s*/) {}
 };
 
 class BandDecoder {
@@ -89,6 +91,7 @@ public:
 
     std::vector<ChannelView> channels() const; // by Mark, lowest first
     std::size_t channel_count() const { return channels_.size(); }
+    std::uint64_t opened_count() const { return next_id_ - 1; } // channels opened so far
     double now_s() const;
     BandEvents* events = nullptr; // not owned
 
@@ -102,6 +105,7 @@ private:
     void row_step();
     void follow_pairs(Channel& ch);
     void close_quiet_and_twins();
+    void close_cross_pairs();
     void find_new();
     bool taken(double mark) const;
     void open(double mark);

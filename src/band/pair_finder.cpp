@@ -20,23 +20,18 @@ double level(const Spectrum& sp, double f) {
     return (1 - t) * sp.power[k] + t * sp.power[k + 1];
 }
 
-// Runs of peaks a shift apart (within a few hertz): keep the ends' parity.
+// Runs of peaks a shift apart: keep the ends' parity.
 std::vector<PairPeak> drop_cross_pairs(const std::vector<PairPeak>& peaks, double shift) {
     std::vector<PairPeak> out;
     std::size_t i = 0;
     while (i < peaks.size()) {
         std::size_t j = i + 1;
-        while (j < peaks.size() && std::abs(peaks[j].mark - peaks[j - 1].mark - shift) <= 8.0) ++j;
-        const std::size_t len = j - i;
-        // Odd runs: the ends and every second one. Even runs are ambiguous:
-        // the parity with the stronger pairs.
-        std::size_t parity = 0;
-        if (len % 2 == 0) {
-            double even = 0, odd = 0;
-            for (std::size_t k = 0; k < len; ++k) (k % 2 ? odd : even) += peaks[i + k].score;
-            parity = odd > even ? 1 : 0;
-        }
-        for (std::size_t k = parity; k < len; k += 2) out.push_back(peaks[i + k]);
+        while (j < peaks.size() && linked(peaks[j - 1].mark, peaks[j].mark, shift)) ++j;
+        std::vector<double> weight;
+        for (std::size_t k = i; k < j; ++k) weight.push_back(peaks[k].score);
+        const std::vector<bool> keep = keep_in_run(weight);
+        for (std::size_t k = i; k < j; ++k)
+            if (keep[k - i]) out.push_back(peaks[k]);
         i = j;
     }
     return out;
@@ -55,6 +50,19 @@ std::vector<PairPeak> drop_sidebands(const std::vector<PairPeak>& peaks, double 
 }
 
 } // namespace
+
+std::vector<bool> keep_in_run(const std::vector<double>& weight) {
+    const std::size_t n = weight.size();
+    std::size_t parity = 0;
+    if (n % 2 == 0) {
+        double even = 0, odd = 0;
+        for (std::size_t k = 0; k < n; ++k) (k % 2 ? odd : even) += weight[k];
+        parity = odd > even ? 1 : 0;
+    }
+    std::vector<bool> keep(n, false);
+    for (std::size_t k = parity; k < n; k += 2) keep[k] = true;
+    return keep;
+}
 
 double noise_per_bin(const Spectrum& sp) {
     // The lower quartile: a crowded band lifts the median, not the quieter

@@ -29,6 +29,20 @@ std::vector<PairPeak> find_pairs(const Spectrum& spectrum, double lo, double hi,
 
 inline constexpr double PEAK_RADIUS_HZ = 30.0;
 
+// Two pairs are one shift apart (a's upper tone is b's lower one) within
+// this much: keyed tones are broad, and two stations a little more or less
+// than two shifts apart make such a cross pair too.
+inline constexpr double LINK_HZ = 40.0;
+inline bool linked(double lower_mark, double upper_mark, double shift) {
+    const double d = upper_mark - lower_mark - shift;
+    return d <= LINK_HZ && d >= -LINK_HZ;
+}
+
+// Of a run of pairs linked one to the next (sorted by Mark), the ones to
+// keep: the ends and every second one from them when the run is odd; of an
+// even run, the parity whose `weight` is the larger.
+std::vector<bool> keep_in_run(const std::vector<double>& weight);
+
 // The power of the pair at mark (both tones, a few bins each) over the noise
 // in 2500 Hz, in dB.
 double pair_snr_db(const Spectrum& spectrum, double mark, double shift);
