@@ -2,6 +2,8 @@
 // the application adds the clock, the dialogs and the messages.
 #include "app/model/rtty_app.h"
 
+#include "log/export.h"
+
 namespace zeb {
 
 void RttyApp::save_qso() {
@@ -27,11 +29,7 @@ void RttyApp::export_adif() {
 
 void RttyApp::export_cabrillo() {
     if (!platform.dialogs) return;
-    std::string proposed = Logbook::contest_key(settings);
-    for (char& c : proposed) {
-        if (c == ' ') c = '_';
-    }
-    proposed += "-" + settings.my_call + ".log";
+    const std::string proposed = cabrillo_file_name(Logbook::contest_key(settings), settings.my_call);
     report(platform.dialogs->save_file(FileFilter{"Cabrillo", {"log", "cbr", "txt"}}, proposed,
                                        [this](std::optional<std::filesystem::path> path) {
                                            if (path) messages.set(Topic::Action, logbook.export_cabrillo(*path, settings));

@@ -11,7 +11,7 @@ const std::vector<Macro>& RttyApp::active_macros() const {
     return settings.contest_mode ? settings.contest_macros : settings.macros;
 }
 
-std::string RttyApp::expand_macro(const std::string& text) const {
+ExpandedMacro RttyApp::expand_macro(const std::string& text) const {
     // One reading of the clock for both <UTC> and <DATE>.
     const auto now = platform.clock ? platform.clock->utc_now() : std::chrono::system_clock::now();
     MacroValues v;
@@ -26,14 +26,15 @@ std::string RttyApp::expand_macro(const std::string& text) const {
     v.contest = settings.contest_name;
     v.utc = format_utc(now, "%H%M");
     v.date = format_utc(now, "%Y-%m-%d");
-    return expand_variables(text, v);
+    return expand_macro_text(text, v);
 }
 
 void RttyApp::run_macro(std::size_t index) {
     const std::vector<Macro>& list = active_macros();
     if (index >= list.size()) return;
-    std::string text = expand_macro(list[index].text);
-    const ControlTags tags = take_control_tags(text);
+    ExpandedMacro m = expand_macro(list[index].text);
+    const ControlTags tags = m.tags;
+    bool whole = !m.cut;
 
     // Expanded already, so <CALL> and <NR> above are those of the QSO logged here.
     if (tags.log) save_qso();
@@ -41,11 +42,12 @@ void RttyApp::run_macro(std::size_t index) {
 
     // A failed start leaves the text in the box rather than losing it.
     if (tx.transmitting) {
-        for (std::size_t pos = 0; pos < text.size();) tx.tx_queue.push_back(utf8_next(text, pos));
+        whole = tx.queue_text(m.text) && whole;
         if (tags.rx) tx.rx_when_done = true;
     } else {
-        tx.tx_text += text;
+        tx.tx_text += m.text;
     }
+    if (!whole) messages.error(Topic::Action, TX_TEXT_CUT);
 }
 
 } // namespace zeb

@@ -84,7 +84,7 @@ public:
     void feed_keyer();
     void feed_audio(std::size_t n, bool fsk);
     void end_of_text_test(bool fsk);
-    std::string expand_macro(const std::string& text) const;
+    ExpandedMacro expand_macro(const std::string& text) const;
     void run_macro(std::size_t index);
     const std::vector<Macro>& active_macros() const;
 

@@ -67,6 +67,14 @@ void Transmitter::queue_char(char32_t c) {
     if (tx_mod.bits.size() > before) text_pending = true;
 }
 
+bool Transmitter::queue_text(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (tx_queue.size() >= TX_TEXT_MAX) return false;
+        tx_queue.push_back(utf8_next(text, pos));
+    }
+    return true;
+}
+
 float Transmitter::next_sample(float level) {
     const double s = tx_mod.next();
     ++produced;
@@ -268,7 +276,7 @@ void RttyApp::send_tx_text() {
     if (white_space_only(text)) return;
     if (!tx.transmitting) start_tx();
     if (!tx.transmitting) return;
-    for (std::size_t pos = 0; pos < text.size();) tx.tx_queue.push_back(utf8_next(text, pos));
+    if (!tx.queue_text(text)) messages.error(Topic::Action, TX_TEXT_CUT);
 }
 
 void RttyApp::paste_clipboard() {

@@ -6,6 +6,7 @@
 #include "dsp/modulator.h"
 #include "ptt/keying.h"
 #include "ptt/ptt.h"
+#include "settings/macros.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +14,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeb {
 
 struct DemodSettings;
 struct Settings;
+
+// Shown when text meant for the transmission did not all fit (TX_TEXT_MAX).
+inline constexpr const char* TX_TEXT_CUT = "Testo da trasmettere tagliato: al massimo 10000 caratteri in coda";
 
 struct Transmitter {
     Modulator tx_mod;
@@ -55,6 +60,9 @@ struct Transmitter {
     void follow(const Settings& s);
     // One character into the modulator.
     void queue_char(char32_t c);
+    // Text onto `tx_queue`, which holds at most TX_TEXT_MAX characters;
+    // false when the rest did not fit and was left out.
+    bool queue_text(std::string_view text);
     // The next sample, scaled, noting when the queued text has been made.
     float next_sample(float level);
     // The text that was asked for, to its last stop element, has been made,

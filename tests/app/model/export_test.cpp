@@ -57,6 +57,17 @@ TEST_F(ExportOps, EmptyLogExportsCountZero) {
     EXPECT_EQ(test::slurp(cbr), cabrillo({}, "CONTEST", "N0CALL"));
 }
 
+// A portable call proposes a file, not a folder named after the call.
+TEST_F(ExportOps, PortableCallProposesAFileName) {
+    RttyApp& a = make();
+    a.settings.my_call = "IK1ABC/P";
+    a.settings.contest_name = "CQ WW";
+    fake.dialogs.replies = {std::nullopt};
+    a.export_cabrillo();
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].proposed, "CQ_WW-IK1ABC-P.log");
+}
+
 TEST_F(ExportOps, CancelledExportsAreSilent) {
     RttyApp& a = make();
     a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};

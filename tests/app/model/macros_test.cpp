@@ -34,10 +34,10 @@ TEST_F(MacroOps, EveryVariableFromTheApplicationState) {
     a.logbook.qso.rst_sent = "579";
     a.logbook.qso.rst_rcvd = "449";
     a.logbook.qso.srx = "017";
-    EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>"),
+    EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>").text,
               "QQ1ME|Ada|Roma|QQ2ABC|Bob|579|017|0042|0042| CQ WW |0915|2026-12-18");
     a.logbook.qso.call.clear();
-    EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>"), "QRZ DE QQ1ME");
+    EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>").text, "QRZ DE QQ1ME");
 }
 
 TEST_F(MacroOps, TimeAndDateAreReadOnce) {
@@ -46,7 +46,7 @@ TEST_F(MacroOps, TimeAndDateAreReadOnce) {
     p.clock = &clock;
     RttyApp a(p, LaunchOptions{});
     clock.readings = 0;
-    EXPECT_EQ(a.expand_macro("<UTC> <DATE> <UTC>"), "2359 2026-12-18 2359");
+    EXPECT_EQ(a.expand_macro("<UTC> <DATE> <UTC>").text, "2359 2026-12-18 2359");
     EXPECT_EQ(clock.readings, 1);
 }
 
@@ -208,4 +208,43 @@ TEST_F(MacroOps, OnlyEntriesOfTheActiveListRun) {
     a.run_macro(1);
     a.run_macro(static_cast<std::size_t>(-1));
     EXPECT_EQ(a.tx.tx_text, "abck");
+}
+
+// The crash report: three values, each a thousand copies of the next one's
+// variable, and F1. The text goes out as the values stand, bounded.
+TEST_F(MacroOps, VariablesNamingEachOtherAreSentAsTheyStand) {
+    RttyApp& a = make();
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    a.settings.my_call = times("<MYNAME>", 1000);
+    a.settings.my_name = times("<MYQTH>", 1000);
+    a.settings.my_qth = times("<CALL>", 1000);
+    a.run_macro(0); // F1 CQ: six times <MYCALL>, 48 000 characters
+    EXPECT_TRUE(a.tx.transmitting);
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
+    EXPECT_EQ(queued(a).substr(0, 20), U"\nCQ CQ CQ DE <MYNAME");
+    EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
+}
+
+// The queue holds at most TX_TEXT_MAX characters, however they arrive.
+TEST_F(MacroOps, TheTransmitQueueIsBounded) {
+    RttyApp& a = make();
+    a.tx.tx_text = std::string(TX_TEXT_MAX - 10, 'R') + "\n";
+    a.send_tx_text();
+    ASSERT_TRUE(a.tx.transmitting);
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX - 9);
+    EXPECT_NE(a.messages.text(Topic::Action), TX_TEXT_CUT);
+    a.settings.macros = {{"X", "<TX>0123456789ABC"}};
+    a.run_macro(0);
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
+    EXPECT_EQ(a.tx.tx_queue.back(), U'8');
+    EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
+    a.messages.clear(Topic::Action);
+    a.tx.tx_text = "Y";
+    a.send_tx_text();
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
+    EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
 }
