@@ -12,5 +12,9 @@ std::string adif(const std::vector<QsoEntry>& log);
 // Only the entries whose `contest` equals `contest_key` become QSO lines.
 std::string cabrillo(const std::vector<QsoEntry>& log, std::string_view contest_key,
                      std::string_view my_call);
+// The name the save dialog proposes: "{contest}-{my_call}.log", the
+// contest's spaces as "_", path separators as "-" (a portable call like
+// IK1ABC/P names a file, not a folder) and control characters as "_".
+std::string cabrillo_file_name(std::string_view contest_key, std::string_view my_call);
 
 } // namespace zeb

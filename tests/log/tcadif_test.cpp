@@ -56,7 +56,14 @@ TEST(Tcadif, ParsesOurAdifAndGivesBackTheSameFields) {
     odd.stx = "+12";
     odd.srx = "5NN";
     odd.contest = "CQ WW RTTY";
-    const std::vector<QsoEntry> log = {contest, full, odd};
+    // As typed on an Italian keyboard, and edited by hand into log.json.
+    QsoEntry hostile = entry("2026-01-04", "02:50", "QQ3XYZ", 14085.0);
+    hostile.name = "Niccolò";
+    hostile.qth = "Forlì";
+    hostile.notes = "riga uno\nriga due\t«fine»";
+    hostile.contest = "CQ\r\nWW";
+    hostile.srx = "0\x01" "1";
+    const std::vector<QsoEntry> log = {contest, full, odd, hostile};
 
     using Fields = std::map<std::string, std::string>;
     const std::vector<Fields> expected = {
@@ -69,6 +76,10 @@ TEST(Tcadif, ParsesOurAdifAndGivesBackTheSameFields) {
         {{"CALL", "QQ2DEF"}, {"QSO_DATE", "20250131"}, {"TIME_ON", "0000"}, {"MODE", "RTTY"},
          {"FREQ", "0.0100"}, {"RST_SENT", "599"}, {"RST_RCVD", "599"}, {"STX_STRING", "+12"},
          {"SRX_STRING", "5NN"}, {"STX", "12"}, {"CONTEST_ID", "CQ WW RTTY"}},
+        {{"CALL", "QQ3XYZ"}, {"QSO_DATE", "20260104"}, {"TIME_ON", "0250"}, {"MODE", "RTTY"},
+         {"FREQ", "14.0850"}, {"BAND", "20M"}, {"RST_SENT", "599"}, {"RST_RCVD", "599"}, {"NAME", "Niccolo"},
+         {"QTH", "Forli"}, {"COMMENT", "riga uno riga due <<fine>>"}, {"SRX_STRING", "0 1"},
+         {"CONTEST_ID", "CQ  WW"}},
     };
 
     test::TempDir tmp;
