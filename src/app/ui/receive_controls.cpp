@@ -2,6 +2,7 @@
 // status and the sections that edit the demodulator settings.
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
+#include "app/model/tuning.h"
 #include "app/ui/panels.h"
 #include "app/ui/rx_draw.h"
 #include "app/ui/drawing.h"
@@ -198,7 +199,7 @@ void tuning_section(RttyApp& app) {
         ImGui::SameLine();
         toggle("UOS", app.settings.uos, "Torna alle lettere dopo uno spazio");
         if (ImGui::Button("🔍 Trova segnale automaticamente", ImVec2(ImGui::GetContentRegionAvail().x, 26.0f)))
-            app.find_signal();
+            find_signal(app.receiver, app.settings.demod, app.messages);
     });
 }
 

@@ -2,6 +2,7 @@
 // with the filter band and the M/S markers; pointing tunes the Mark.
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
+#include "app/model/tuning.h"
 #include "app/ui/panels.h"
 #include "app/ui/rx_draw.h"
 #include "app/ui/drawing.h"
@@ -115,7 +116,7 @@ void ui::waterfall(RttyApp& app) {
     }
 
     // Pointer tuning, after drawing: the markers move on the next frame.
-    if ((right_click || held) && mouse_known) app.tune_pointer(freq_at(mouse.x, left, w), right_click);
+    if ((right_click || held) && mouse_known) tune_pointer(app.settings.demod, freq_at(mouse.x, left, w), right_click);
 }
 
 } // namespace zeb

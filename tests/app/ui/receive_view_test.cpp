@@ -137,8 +137,7 @@ TEST_F(TextViewUi, AutofillTakesTheFirstSerialDoubleClickTheLast) {
     h.app->settings.contest_autofill = true;
     h.app->logbook.qso.call = "IK2ABC";
     set_lines({{{Kind::Rx, "012-013 "}}});
-    h.app->rx_text.word = "012-013";
-    h.app->rx_text.end_word();
+    test::hear_words(*h.app, {"012-013"});
     EXPECT_EQ(h.app->logbook.qso.srx, "012");
     EXPECT_EQ(h.app->rx_text.numbers, (std::vector<std::string>{"012", "013"}));
     h.double_click(at(0, 2));
