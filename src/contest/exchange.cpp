@@ -139,8 +139,8 @@ std::string logged_exchange(ExchangeKind kind, std::string_view text, std::strin
     return out;
 }
 
-ExchangeFields exchange_fields(ExchangeKind kind, std::string_view srx, std::string_view call) {
-    ExchangeFields f;
+AdifExtra exchange_fields(ExchangeKind kind, std::string_view srx, std::string_view call) {
+    AdifExtra f;
     const auto w = words_of(srx);
     if ((kind == ExchangeKind::Zone || kind == ExchangeKind::ZoneState) && all_digits(w[0]) && as_zone(w[0]))
         f.cqz = std::to_string(std::stoi(std::string(w[0])));
@@ -150,6 +150,18 @@ ExchangeFields exchange_fields(ExchangeKind kind, std::string_view srx, std::str
             f.state = std::string(area);
     }
     return f;
+}
+
+ExchangeKind logged_kind(std::string_view contest, std::string_view current_key, ExchangeKind current) {
+    if (contest == current_key) return current;
+    return contest_id_kind(contest).value_or(ExchangeKind::Serial);
+}
+
+AdifExtras adif_extras(std::string current_key, ExchangeKind current) {
+    return [key = std::move(current_key), current](const QsoEntry& q) {
+        if (q.contest.empty()) return AdifExtra{}; // an ordinary QSO exchanges nothing
+        return exchange_fields(logged_kind(q.contest, key, current), q.srx, q.call);
+    };
 }
 
 } // namespace zeb

@@ -2,6 +2,7 @@
 // What a contest exchanges besides the report: the kinds, the tables of
 // state and province abbreviations, CQ zones, and the official contest ids.
 #include "contest/call_parts.h"
+#include "log/export.h"
 
 #include <optional>
 #include <span>
@@ -47,10 +48,11 @@ std::string logged_exchange(ExchangeKind kind, std::string_view text, std::strin
 
 // What the ADIF export adds for a received exchange: the CQ zone, and the
 // state or province of a station in the USA or Canada.
-struct ExchangeFields {
-    std::string cqz;
-    std::string state;
-};
-ExchangeFields exchange_fields(ExchangeKind kind, std::string_view srx, std::string_view call);
+AdifExtra exchange_fields(ExchangeKind kind, std::string_view srx, std::string_view call);
+// The kind a logged QSO was exchanged in: the current one for the current
+// contest, an official id's own for the others, else Serial.
+ExchangeKind logged_kind(std::string_view contest, std::string_view current_key, ExchangeKind current);
+// The ADIF export's extra fields for every entry, by its contest's kind.
+AdifExtras adif_extras(std::string current_key, ExchangeKind current);
 
 } // namespace zeb

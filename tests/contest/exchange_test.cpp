@@ -103,10 +103,29 @@ TEST(Exchange, AdifFieldsOfTheReceivedExchange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.srx) + " " + c.call);
-        const ExchangeFields f = exchange_fields(c.kind, c.srx, c.call);
+        const AdifExtra f = exchange_fields(c.kind, c.srx, c.call);
         EXPECT_EQ(f.cqz, c.cqz);
         EXPECT_EQ(f.state, c.state);
     }
+}
+
+TEST(Exchange, LoggedKindAndAdifExtras) {
+    EXPECT_EQ(logged_kind("MY TEST", "MY TEST", ExchangeKind::Zone), ExchangeKind::Zone);
+    EXPECT_EQ(logged_kind("CQ-WW-RTTY", "MY TEST", ExchangeKind::Zone), ExchangeKind::ZoneState);
+    EXPECT_EQ(logged_kind("OLD TEST", "MY TEST", ExchangeKind::Zone), ExchangeKind::Serial);
+    EXPECT_EQ(logged_kind("CQ-WW-RTTY", "CQ-WW-RTTY", ExchangeKind::Free), ExchangeKind::Free);
+
+    const AdifExtras extras = adif_extras("CONTEST", ExchangeKind::Serial);
+    QsoEntry q;
+    q.call = "W1AW";
+    q.srx = "05 MA";
+    q.contest = "CQ-WW-RTTY";
+    EXPECT_EQ(extras(q).cqz, "5");
+    EXPECT_EQ(extras(q).state, "MA");
+    q.contest = "CONTEST"; // a serial contest: the exchange means nothing more
+    EXPECT_TRUE(extras(q).cqz.empty() && extras(q).state.empty());
+    q.contest.clear();
+    EXPECT_TRUE(extras(q).cqz.empty() && extras(q).state.empty());
 }
 
 } // namespace

@@ -21,6 +21,7 @@ ExpandedMacro expand_macro(const std::string& text, const Settings& s, const Qso
     v.rst = qso.rst_sent;
     v.rnr = qso.srx;
     v.nr = format_serial(s.serial_next, s.serial_digits);
+    v.xch = v.nr; // a serial contest sends its serial
     v.contest = s.contest_name;
     v.utc = format_utc(utc, "%H%M");
     v.date = format_utc(utc, "%Y-%m-%d");

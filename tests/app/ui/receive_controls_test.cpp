@@ -11,7 +11,7 @@ using test::PanelHarness;
 
 class ControlsUi : public ::testing::Test {
 protected:
-    PanelHarness h{[](RttyApp& a) { ui::receive_controls(a); }, ImVec2(310, 1500), ImVec2(1360, 1500)};
+    PanelHarness h{[](RttyApp& a) { ui::receive_controls(a.receiver, a.settings, a.sources, a.messages); }, ImVec2(310, 1500), ImVec2(1360, 1500)};
     DemodSettings& d() { return h.app->settings.demod; }
 
     void open_demodulatore() {
