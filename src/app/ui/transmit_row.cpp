@@ -104,6 +104,7 @@ std::optional<std::string> transmit_box(std::string& text, std::string& seen, fl
     edit.seen = &seen;
     const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter |
                                       ImGuiInputTextFlags_CallbackAlways;
+    const ui::NoTabStop not_tabbed; // Tab from here goes to the QSO's call
     ImGui::InputTextMultiline("##tx_box", text.data(), text.capacity() + 1, ImVec2(width, height), flags,
                               box_callback, &edit);
     if (text.empty()) {
