@@ -38,9 +38,15 @@ void ui::frame(RttyApp& app) {
     }
 
     // Escape also closes an open menu, list or popup (the keys above still act).
-    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
-        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
+    if (pressed(escape) && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         ImGui::ClosePopupToLevel(0, true);
+    // It is the operator's abort, not the toolkit's undo: the text field
+    // being typed in keeps what was typed. The widgets drawn below do not see it.
+    if (pressed(escape)) {
+        ImGui::GetIO().KeysDown[escape] = false;
+        ImGui::GetIO().KeysDownDuration[escape] = -1.0f;
+    }
 
     top_bar(app);
     transmit_panel(app);

@@ -103,5 +103,30 @@ TEST(Keys, EscapeWhileReceivingDoesNothing) {
     EXPECT_EQ(ui.app->sources.source, Source::SoundCard);
 }
 
+TEST(Keys, EscapeKeepsWhatWasTypedAndStopsTheTransmission) {
+    struct Case {
+        const char* field;
+        bool transmitting;
+    } cases[] = {{"##name", false}, {"##qth", true}, {"##tx_box", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        UiApp ui;
+        if (c.transmitting) ui.app->start_tx();
+        ASSERT_EQ(ui.app->tx.transmitting, c.transmitting);
+        ui.settle();
+        ASSERT_TRUE(ui.click(c.field));
+        FrameInput in;
+        in.text = "ABC";
+        ui.frame(in);
+        ui.keys({keys::Escape});
+        ui.frame();
+        const std::string& kept = std::string_view(c.field) == "##name" ? ui.app->logbook.qso.name
+                                  : std::string_view(c.field) == "##qth" ? ui.app->logbook.qso.qth
+                                                                          : ui.app->tx.tx_text;
+        EXPECT_EQ(kept, "ABC");
+        EXPECT_FALSE(ui.app->tx.transmitting);
+    }
+}
+
 } // namespace
 } // namespace zeb::test
