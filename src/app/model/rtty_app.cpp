@@ -208,6 +208,13 @@ void RttyApp::send_tx_text() {
 void RttyApp::run_macro(std::size_t index) {
     const std::vector<Macro>& list = active_macros(settings);
     if (index >= list.size()) return;
+    // The loop test sends nothing on the air: it may use the default call.
+    if (!tx.loop_test && needs_own_call(list[index].text, settings)) {
+        messages.error(Topic::Action, SET_OWN_CALL);
+        settings_window.open = true;
+        settings_window.tab = SettingsTab::Station;
+        return;
+    }
     const ExpandedMacro m = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
     const ControlTags tags = m.tags;
     bool whole = !m.cut;

@@ -16,14 +16,17 @@ std::string after_macros(const std::vector<std::size_t>& order) {
     ScopedDataDir dir;
     FakePlatform fp;
     fp.audio.output_error = NO_OUTPUT;
-    RttyApp ref(fp.platform(), LaunchOptions{}, Settings{});
+    RttyApp ref(fp.platform(), LaunchOptions{}, station());
     for (std::size_t i : order)
         ref.run_macro(i);
     return ref.tx.tx_text;
 }
 
 struct NoOutputUi : UiApp {
-    NoOutputUi() { hp.fakes.audio.output_error = NO_OUTPUT; }
+    NoOutputUi() {
+        hp.fakes.audio.output_error = NO_OUTPUT;
+        app->settings.my_call = station().my_call;
+    }
 };
 
 TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
