@@ -248,6 +248,12 @@ void RttyApp::delete_log_entry(std::size_t index) {
         messages.error(Topic::Action, std::move(message));
 }
 
+void RttyApp::undo_delete() {
+    if (!logbook.deleted) return;
+    Logbook::Undone undone = logbook.undo_delete(files.log);
+    messages.set(Topic::Action, std::move(undone.message), undone.unwritten ? Tone::Error : Tone::Info);
+}
+
 void RttyApp::open_input() { sources.open_input(platform.audio, settings.input_device, messages); }
 
 void RttyApp::set_source(Source s) { sources.set_source(s, platform.audio, settings.input_device, messages); }

@@ -60,6 +60,7 @@ public:
     void run_macro(std::size_t index);
     void save_qso();
     void delete_log_entry(std::size_t index);
+    void undo_delete(); // "Annulla": the last deleted QSO back in the log
     void open_input();
     void set_source(Source s);
     void open_file(); // a WAV file to play, chosen in the dialog

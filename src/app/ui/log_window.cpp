@@ -18,8 +18,9 @@ std::string one_decimal(double v) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
 
-constexpr const char* TITLES[] = {"Data", "UTC",     "Nominativo", "kHz",  "Inv.", "N. inv.",
-                                  "Ric.", "N. ric.", "Contest",    "Nome", "QTH",  ""};
+// The delete button first: however wide the other columns grow, it stays in sight.
+constexpr const char* TITLES[] = {"",     "Data",    "UTC",     "Nominativo", "kHz",  "Inv.",
+                                  "N. inv.", "Ric.", "N. ric.", "Contest",    "Nome", "QTH"};
 
 void cell(const std::string& s) {
     ImGui::TableNextColumn();
@@ -29,6 +30,11 @@ void cell(const std::string& s) {
 // One entry's row; true when its delete button was clicked.
 bool entry_row(const QsoEntry& q, std::size_t index) {
     ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::PushID(static_cast<int>(index));
+    const bool clicked = ImGui::SmallButton("🗑");
+    ui::tooltip("Elimina (si può annullare)");
+    ImGui::PopID();
     cell(q.date);
     cell(q.time);
     ImGui::TableNextColumn();
@@ -41,11 +47,6 @@ bool entry_row(const QsoEntry& q, std::size_t index) {
     cell(q.contest);
     cell(q.name);
     cell(q.qth);
-    ImGui::TableNextColumn();
-    ImGui::PushID(static_cast<int>(index));
-    const bool clicked = ImGui::SmallButton("🗑");
-    ui::tooltip("Elimina");
-    ImGui::PopID();
     return clicked;
 }
 
