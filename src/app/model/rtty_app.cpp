@@ -3,10 +3,13 @@
 #include "app/model/rtty_app.h"
 
 #include "store/data_file.h"
+#include "util/path_utf8.h"
 
 namespace zeb {
 
 namespace {
+
+constexpr const char* LOCK_FILE = "zeb-tty.lock";
 
 Settings initial_settings(const LaunchOptions& launch, std::optional<Settings>& preset) {
     Settings s;
@@ -32,6 +35,11 @@ std::string compact_json(const Settings& s) {
 
 } // namespace
 
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error) {
+    return "Il file di blocco " + path_utf8(lock_file) + " non si può usare (" + error +
+           "): questa copia non salva né impostazioni né registro.";
+}
+
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
       saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos, settings.decoder),
@@ -45,18 +53,21 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     settings_check_time = now;
 
     if (writes_files()) logbook.log = load_log();
+    std::string claim_info; // why this copy writes nothing, if it does not
     if (writes_files()) {
         // Another copy's save in progress must keep its temporary file.
         const auto dir = data_dir();
-        data_claim = zeb::platform::DirLock::claim(dir / "zeb-tty.lock");
+        data_claim = zeb::platform::DirLock::claim(dir / LOCK_FILE);
         if (data_claim.held()) remove_save_leftovers(dir, {"settings.json", "log.json"});
+        if (data_claim.busy()) claim_info = OTHER_COPY_INFO;
+        else if (!data_claim.may_write()) claim_info = no_claim_info(dir / LOCK_FILE, data_claim.error());
     }
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
     rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
-    if (data_claim.busy()) rx_text.info(OTHER_COPY_INFO);
+    if (!claim_info.empty()) rx_text.info(claim_info);
 
     if (!launch.screenshot) {
         // The command-line tool has no sound card to open.
@@ -68,7 +79,9 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
-    if (data_claim.busy()) messages.set(Topic::DataFolder, OTHER_COPY_INFO); // after the input's name: this matters more
+    // After the input's name: this matters more.
+    if (data_claim.busy()) messages.set(Topic::DataFolder, claim_info);
+    else if (!claim_info.empty()) messages.error(Topic::DataFolder, claim_info);
 }
 
 RttyApp::~RttyApp() {

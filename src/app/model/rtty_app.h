@@ -35,6 +35,9 @@ struct LaunchOptions {
 inline constexpr const char* OTHER_COPY_INFO =
     "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
 
+// Why this copy writes nothing when the data folder's lock file cannot be used.
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error);
+
 class RttyApp {
 public:
     // `preset` replaces load_settings; otherwise as at start-up.
@@ -116,11 +119,14 @@ public:
 
     // Screenshot mode shows the defaults and leaves the operator's files alone.
     bool writes_files() const { return !launch.screenshot; }
-    // Whether settings.json and log.json may be written: not while another copy holds the folder.
-    bool may_write() const { return writes_files() && !data_claim.busy(); }
+    // Whether settings.json and log.json may be written: not while another
+    // copy holds the folder, nor when the claim could not be taken at all.
+    bool may_write() const { return writes_files() && data_claim.may_write(); }
     // What a change to the log does with log.json.
     LogWrite log_write() const {
-        return !writes_files() ? LogWrite::MemoryOnly : may_write() ? LogWrite::File : LogWrite::OtherCopy;
+        if (!writes_files()) return LogWrite::MemoryOnly;
+        if (may_write()) return LogWrite::File;
+        return data_claim.busy() ? LogWrite::OtherCopy : LogWrite::NoClaim;
     }
 };
 
