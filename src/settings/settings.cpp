@@ -230,7 +230,7 @@ std::optional<Settings> settings_from_json(std::string_view text) {
 
 Settings load_settings() {
     const fs::path file = data_dir() / "settings.json";
-    const FileRead r = read_file(file);
+    const FileRead r = read_file(file, DATA_FILE_MAX);
     if (!r.text) {
         if (!r.missing) note_unreadable(file);
         return Settings{};

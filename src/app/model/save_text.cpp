@@ -20,11 +20,12 @@ void RttyApp::save_text() {
 void RttyApp::write_text(const std::filesystem::path& path) {
     const std::string text = all_text(rx_text.lines);
     // A lost save must not pass for a done one: report what went wrong.
-    std::FILE* f = platform::open_file(path, true);
-    if (!f) {
-        messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(errno)));
+    auto opened = platform::open_for_writing(path);
+    if (!opened) {
+        messages.error(Topic::Action, "Impossibile salvare il testo: " + opened.error());
         return;
     }
+    std::FILE* f = opened.value();
     errno = 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), f);
     int err = (written == text.size()) ? 0 : (errno ? errno : EIO);

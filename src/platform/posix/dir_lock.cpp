@@ -1,5 +1,7 @@
 #include "platform/ports/dir_lock.h"
 
+#include "platform/ports/files.h"
+
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -37,7 +39,7 @@ DirLock DirLock::claim(const std::filesystem::path& lock_file) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         lock.state_ = State::Failed;
-        lock.error_ = "non è un file regolare";
+        lock.error_ = NOT_REGULAR_TEXT;
         return lock;
     }
     // flock, not fcntl: its lock belongs to this open file, so closing another

@@ -1,5 +1,7 @@
 #include "platform/ports/dir_lock.h"
 
+#include "platform/ports/files.h"
+
 #include "platform/win32/wide.h"
 
 #include <string>
@@ -49,7 +51,7 @@ DirLock DirLock::claim(const std::filesystem::path& lock_file) {
     if (GetFileType(h) != FILE_TYPE_DISK) { // a device or a pipe by that name
         CloseHandle(h);
         lock.state_ = State::Failed;
-        lock.error_ = "non è un file regolare";
+        lock.error_ = NOT_REGULAR_TEXT;
         return lock;
     }
     // One byte far beyond any content: the lock file stays readable and
