@@ -107,9 +107,20 @@ std::uint64_t whole_khz(double khz) {
     return static_cast<std::uint64_t>(r);
 }
 
+// Each line of a value of several lines under its own tag; blank lines left out.
+void header_line(std::string& out, const CabrilloTag& t) {
+    std::string_view rest = t.value;
+    while (!rest.empty()) {
+        const std::size_t nl = t.many_lines ? rest.find('\n') : std::string_view::npos;
+        const std::string_view line = trim_space(rest.substr(0, nl));
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+        if (!line.empty()) out += std::string(t.tag) + ": " + one_line(line) + "\n";
+    }
+}
+
 } // namespace
 
-std::string adif(const std::vector<QsoEntry>& log) {
+std::string adif(const std::vector<QsoEntry>& log, const AdifExtras& extras) {
     std::string out = "Registro esportato da ZEB-TTY\n<ADIF_VER:5>3.1.4 <PROGRAMID:7>ZEB-TTY <EOH>\n";
     for (const QsoEntry& q : log) {
         field(out, "CALL", q.call);
@@ -128,6 +139,11 @@ std::string adif(const std::vector<QsoEntry>& log) {
         field(out, "STX", as_number(q.stx).value_or(""));
         field(out, "SRX", as_number(q.srx).value_or(""));
         field(out, "CONTEST_ID", q.contest);
+        if (extras) {
+            const AdifExtra x = extras(q);
+            field(out, "CQZ", x.cqz);
+            field(out, "STATE", x.state);
+        }
         out += "<EOR>\n";
     }
     return out;
@@ -136,13 +152,14 @@ std::string adif(const std::vector<QsoEntry>& log) {
 // Every field on the one line it belongs to: a line break in a name cannot
 // start a line of its own.
 std::string cabrillo(const std::vector<QsoEntry>& log, std::string_view contest_key,
-                     std::string_view my_call_text) {
+                     std::string_view my_call_text, std::span<const CabrilloTag> header) {
     const std::string my_call = one_line(my_call_text);
     std::string out = "START-OF-LOG: 3.0\nCONTEST: ";
     out += one_line(contest_key);
     out += "\nCALLSIGN: ";
     out += my_call;
     out += "\nCATEGORY-MODE: RTTY\nCREATED-BY: ZEB-TTY 0.1.0\n";
+    for (const CabrilloTag& t : header) header_line(out, t);
     for (const QsoEntry& q : log) {
         if (q.contest != contest_key) continue;
         out += "QSO: ";

@@ -44,7 +44,7 @@ struct Name {
     bool ControlTags::*tag;
 };
 
-// The twelve variables, then the three tags. Every token ends in ">" and
+// The thirteen variables, then the three tags. Every token ends in ">" and
 // none is the start of another, so the first that matches is the one.
 constexpr Name NAMES[] = {
     {"<MYCALL>", &MacroValues::my_call, nullptr}, {"<MYNAME>", &MacroValues::my_name, nullptr},
@@ -53,6 +53,7 @@ constexpr Name NAMES[] = {
     {"<RNR>", &MacroValues::rnr, nullptr},        {"<NR>", &MacroValues::nr, nullptr},
     {"<SERIAL>", &MacroValues::nr, nullptr},      {"<CONTEST>", &MacroValues::contest, nullptr},
     {"<UTC>", &MacroValues::utc, nullptr},        {"<DATE>", &MacroValues::date, nullptr},
+    {"<XCH>", &MacroValues::xch, nullptr},
     {"<TX>", nullptr, &ControlTags::tx},          {"<RX>", nullptr, &ControlTags::rx},
     {"<LOG>", nullptr, &ControlTags::log},
 };

@@ -6,7 +6,7 @@
 
 namespace zeb {
 
-// What the twelve variables stand for when a macro runs.
+// What the thirteen variables stand for when a macro runs.
 struct MacroValues {
     std::string my_call;  // <MYCALL>
     std::string my_name;  // <MYNAME>
@@ -16,6 +16,7 @@ struct MacroValues {
     std::string rst;      // <RST>
     std::string rnr;      // <RNR>
     std::string nr;       // <NR> and <SERIAL>
+    std::string xch;      // <XCH>: the exchange to send (in a serial contest the serial)
     std::string contest;  // <CONTEST>
     std::string utc;      // <UTC>, "HHMM"
     std::string date;     // <DATE>, "%Y-%m-%d"

@@ -298,3 +298,53 @@ TEST(Cabrillo, ProposedFileName) {
     };
     for (const Case& c : cases) EXPECT_EQ(cabrillo_file_name(c.contest, c.my_call), c.name) << c.contest;
 }
+
+TEST(Cabrillo, HeaderFieldsAfterTheFixedLinesInOrderEachOnlyWhenSet) {
+    const CabrilloTag header[] = {
+        {"CATEGORY-OPERATOR", "SINGLE-OP"},
+        {"CATEGORY-ASSISTED", ""},
+        {"CATEGORY-BAND", " ALL "},
+        {"NAME", "Mario Rossi\nCATEGORY-POWER: QRP"}, // one line only: no forged tag
+        {"ADDRESS", "Via Roma 1\r\n\n20100 Milano\nItalia", true},
+        {"EMAIL", "  "},
+        {"SOAPBOX", "Bel contest!", true},
+    };
+    EXPECT_EQ(cabrillo({}, "CONTEST", "N0CALL", header),
+              cabrillo_header +
+                  "CATEGORY-OPERATOR: SINGLE-OP\n"
+                  "CATEGORY-BAND: ALL\n"
+                  "NAME: Mario Rossi CATEGORY-POWER: QRP\n"
+                  "ADDRESS: Via Roma 1\n"
+                  "ADDRESS: 20100 Milano\n"
+                  "ADDRESS: Italia\n"
+                  "SOAPBOX: Bel contest!\n"
+                  "END-OF-LOG:\n");
+    // Nothing set: the header as without any.
+    const CabrilloTag unset[] = {{"CLUB", ""}, {"OPERATORS", "", true}};
+    EXPECT_EQ(cabrillo({worked_example()}, "CONTEST", "N0CALL", unset),
+              cabrillo({worked_example()}, "CONTEST", "N0CALL"));
+}
+
+TEST(Cabrillo, TwoWordExchangeGivesTwoColumns) {
+    QsoEntry q = worked_example();
+    q.contest = "CQ-WW-RTTY";
+    q.stx = "15 DX";
+    q.srx = "05 MA";
+    q.call = "W1AW";
+    EXPECT_NE(cabrillo({q}, "CQ-WW-RTTY", "IK2ZEB")
+                  .find("QSO: 14080 RY 2024-05-01 1842 IK2ZEB        599  15 DX W1AW          599  05 MA\n"),
+              std::string::npos);
+}
+
+TEST(Adif, ExtraFieldsOfTheExchangeAfterTheContestId) {
+    QsoEntry q = worked_example();
+    q.srx = "05 MA";
+    const std::string text = adif({q, worked_example()}, [](const QsoEntry& e) {
+        return e.srx == "05 MA" ? AdifExtra{"5", "MA"} : AdifExtra{};
+    });
+    EXPECT_NE(text.find("<SRX_STRING:5>05 MA <STX:1>7 <CONTEST_ID:7>CONTEST <CQZ:1>5 <STATE:2>MA <EOR>\n"),
+              std::string::npos)
+        << text;
+    // An entry the callback gives nothing for is written as without one.
+    EXPECT_EQ(text.substr(text.rfind("<CALL:")), adif({worked_example()}).substr(adif_header.size()));
+}

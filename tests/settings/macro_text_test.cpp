@@ -20,6 +20,7 @@ MacroValues values() {
     v.contest = "CQ WW";
     v.utc = "0915";
     v.date = "2026-12-18";
+    v.xch = "15 DX";
     return v;
 }
 
@@ -40,6 +41,7 @@ TEST(MacroText, EveryVariable) {
         {"<SERIAL>", "007"},    {"<CONTEST>", "CQ WW"}, {"<UTC>", "0915"},      {"<DATE>", "2026-12-18"},
         {"<CALL><CALL> <CALL>", "QQ2ABCQQ2ABC QQ2ABC"},
         {"<SERIAL>/<NR>", "007/007"},
+        {"<XCH> <XCH>", "15 DX 15 DX"},
         {"<mycall> <MY CALL> <FOO> <CALL", "<mycall> <MY CALL> <FOO> <CALL"},
         {"<<CALL>>", "<QQ2ABC>"},
         {"<MY<CALL>CALL>", "<MYQQ2ABCCALL>"},

@@ -1,4 +1,5 @@
 #include "app/app_env.h"
+#include "app/model/macro_expand.h"
 
 using namespace zeb;
 class MacroOps : public zeb::test::AppTest {};
@@ -34,10 +35,11 @@ TEST_F(MacroOps, EveryVariableFromTheApplicationState) {
     a.logbook.qso.rst_sent = "579";
     a.logbook.qso.rst_rcvd = "449";
     a.logbook.qso.srx = "017";
-    EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>").text,
+    EXPECT_EQ(expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>", a.settings, a.logbook.qso, a.platform.clock->utc_now()).text,
               "QQ1ME|Ada|Roma|QQ2ABC|Bob|579|017|0042|0042| CQ WW |0915|2026-12-18");
     a.logbook.qso.call.clear();
-    EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>").text, "QRZ DE QQ1ME");
+    EXPECT_EQ(expand_macro("<CALL> DE <MYCALL>", a.settings, a.logbook.qso, a.platform.clock->utc_now()).text,
+              "QRZ DE QQ1ME");
 }
 
 TEST_F(MacroOps, TimeAndDateAreReadOnce) {
@@ -45,8 +47,10 @@ TEST_F(MacroOps, TimeAndDateAreReadOnce) {
     Platform p = fake.platform();
     p.clock = &clock;
     RttyApp a(p, LaunchOptions{});
+    a.settings.macros = {{"T", "<UTC> <DATE> <UTC>"}};
     clock.readings = 0;
-    EXPECT_EQ(a.expand_macro("<UTC> <DATE> <UTC>").text, "2359 2026-12-18 2359");
+    a.run_macro(0);
+    EXPECT_EQ(a.tx.tx_text, "2359 2026-12-18 2359");
     EXPECT_EQ(clock.readings, 1);
 }
 
@@ -199,11 +203,11 @@ TEST_F(MacroOps, OnlyEntriesOfTheActiveListRun) {
     RttyApp& a = make();
     a.settings.macros = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
     a.settings.contest_macros = {{"K", "k"}};
-    EXPECT_EQ(&a.active_macros(), &a.settings.macros);
+    EXPECT_EQ(&active_macros(a.settings), &a.settings.macros);
     for (std::size_t i = 0; i < 8; ++i) a.run_macro(i);
     EXPECT_EQ(a.tx.tx_text, "abc");
     a.settings.contest_mode = true;
-    EXPECT_EQ(&a.active_macros(), &a.settings.contest_macros);
+    EXPECT_EQ(&active_macros(a.settings), &a.settings.contest_macros);
     a.run_macro(0);
     a.run_macro(1);
     a.run_macro(static_cast<std::size_t>(-1));

@@ -2,6 +2,7 @@
 // comes up and the operations answer at once, with a message, and leave
 // them as they were. A test that blocked would hang: the guard ends it.
 #include "app/app_env.h"
+#include "app/model/file_actions.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -75,11 +76,11 @@ TEST_F(SpecialFiles, ChosenFilesThatAreNotFilesAreRefused) {
         const char* text;
     };
     const Case cases[] = {
-        {"ADIF", [](RttyApp& r) { r.export_adif(); }, Topic::Action, "Errore: non è un file regolare"},
-        {"Cabrillo", [](RttyApp& r) { r.export_cabrillo(); }, Topic::Action, "Errore: non è un file regolare"},
-        {"testo", [](RttyApp& r) { r.save_text(); }, Topic::Action,
+        {"ADIF", [](RttyApp& r) { export_adif(r.logbook, r.platform, r.messages); }, Topic::Action, "Errore: non è un file regolare"},
+        {"Cabrillo", [](RttyApp& r) { export_cabrillo(r.logbook, r.settings, r.platform, r.messages); }, Topic::Action, "Errore: non è un file regolare"},
+        {"testo", [](RttyApp& r) { save_text(r.rx_text, r.platform, r.messages); }, Topic::Action,
          "Impossibile salvare il testo: non è un file regolare"},
-        {"registrazione", [](RttyApp& r) { r.toggle_record(); }, Topic::Recording,
+        {"registrazione", [](RttyApp& r) { toggle_record(r.sources, r.platform, r.messages); }, Topic::Recording,
          "Impossibile registrare: non è un file regolare"},
     };
     for (const Case& c : cases) {

@@ -116,7 +116,7 @@ TEST_F(TwoCopies, TheFirstCopyKeepsWritingAndTheSecondOneShowsWhy) {
     OtherCopy b; // holds the folder now
     RttyApp& a = make();
     EXPECT_TRUE(a.data_claim.busy());
-    EXPECT_FALSE(a.may_write());
+    EXPECT_FALSE(a.files.may_write);
     EXPECT_EQ(a.messages.latest(), OTHER_COPY_INFO);
     ASSERT_GE(a.rx_text.lines.size(), 2u);
     bool shown = false;
@@ -185,7 +185,7 @@ TEST_F(TwoCopies, ALockFileThatCannotBeUsedMakesEveryCopyReadOnly) {
         c.put(lock);
         RttyApp& a = make();
         EXPECT_EQ(a.data_claim.state(), platform::DirLock::State::Failed) << c.what;
-        EXPECT_FALSE(a.may_write()) << c.what;
+        EXPECT_FALSE(a.files.may_write) << c.what;
         const std::string info = no_claim_info(lock, a.data_claim.error());
         EXPECT_NE(info.find(lock.string() + " non si può usare ("), std::string::npos) << info;
         EXPECT_EQ(a.messages.text(Topic::DataFolder), info) << c.what;
