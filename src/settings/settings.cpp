@@ -131,6 +131,15 @@ std::string write_settings(const Settings& s, bool indented) {
     w.key("contest_macros"), write_macros(w, s.contest_macros);
     w.key("contest_autofill"), w.value(s.contest_autofill);
     if (s.decoder == Decoder::Sensitive) w.key("decoder"), w.value("Sensitive");
+    const Settings d;
+    if (s.rig_model != d.rig_model) w.key("rig_model"), w.value(static_cast<std::uint64_t>(s.rig_model));
+    if (s.rig_port != d.rig_port) w.key("rig_port"), w.value(s.rig_port);
+    if (s.rig_baud != d.rig_baud) w.key("rig_baud"), w.value(static_cast<std::uint64_t>(s.rig_baud));
+    if (s.ptt_via_rig != d.ptt_via_rig) w.key("ptt_via_rig"), w.value(s.ptt_via_rig);
+    if (s.udp_enabled != d.udp_enabled) w.key("udp_enabled"), w.value(s.udp_enabled);
+    if (s.udp_address != d.udp_address) w.key("udp_address"), w.value(s.udp_address);
+    if (s.udp_ttl != d.udp_ttl) w.key("udp_ttl"), w.value(static_cast<std::uint64_t>(s.udp_ttl));
+    if (s.rig_flip_sideband != d.rig_flip_sideband) w.key("rig_flip_sideband"), w.value(s.rig_flip_sideband);
     w.end_object();
     return w.take();
 }
@@ -217,7 +226,15 @@ std::optional<Settings> settings_from_json(std::string_view text) {
         r::member(o, "decoder", s.decoder, [](const json& v, Decoder& d) {
             d = v.is_string() && v.as_string() == "Sensitive" ? Decoder::Sensitive : Decoder::Standard;
             return true; // a value this build does not know is Standard, not a bad file
-        });
+        }) &&
+        r::member(o, "rig_model", s.rig_model, r::unsigned_int<std::uint32_t>) &&
+        r::member(o, "rig_port", s.rig_port, r::text) &&
+        r::member(o, "rig_baud", s.rig_baud, r::unsigned_int<std::uint32_t>) &&
+        r::member(o, "ptt_via_rig", s.ptt_via_rig, r::boolean) &&
+        r::member(o, "udp_enabled", s.udp_enabled, r::boolean) &&
+        r::member(o, "udp_address", s.udp_address, r::text) &&
+        r::member(o, "udp_ttl", s.udp_ttl, r::unsigned_int<std::uint32_t>) &&
+        r::member(o, "rig_flip_sideband", s.rig_flip_sideband, r::boolean);
     if (!ok) return std::nullopt;
     // Layouts before revision 3 stored keying choices that no longer mean the same.
     if (s.rev < 3) {
