@@ -14,6 +14,10 @@
 
 namespace zeb {
 
+// The most settings.json or log.json may hold: a larger file (or a link to
+// an endless one) counts as unreadable. 512 MiB is some two million QSOs.
+inline constexpr std::size_t DATA_FILE_MAX = std::size_t{512} << 20;
+
 // A data file that existed but could not be read or parsed is remembered, and
 // renamed aside ("log.json.illeggibile-20261218-0915", UTC) before the first
 // write that would replace it.
@@ -24,11 +28,11 @@ std::filesystem::path aside_path(const std::filesystem::path& path,
 
 // The content of a data file as `parse` (text -> optional<T>) gives it, or
 // nullopt: when the file is missing, or when it cannot be read or parsed,
-// then noted unreadable. A file too big to hold in memory is unreadable, not
-// the end of the program.
+// then noted unreadable. A file over DATA_FILE_MAX or too big to hold in
+// memory is unreadable, not the end of the program.
 template <class T, class Parse>
 std::optional<T> load_data_file(const std::filesystem::path& path, Parse parse) {
-    const FileRead r = read_file(path);
+    const FileRead r = read_file(path, DATA_FILE_MAX);
     if (!r.text) {
         if (!r.missing) note_unreadable(path);
         return std::nullopt;
