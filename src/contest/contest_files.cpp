@@ -43,6 +43,7 @@ ContestFiles::Reading ContestFiles::read(fs::path folder, bool cty, bool scp) {
 }
 
 std::vector<ContestFilesNews> ContestFiles::take(Reading r) {
+    ++revision_;
     std::vector<ContestFilesNews> news;
     if (r.cty_gone) countries_.reset();
     if (r.cty && r.cty->ok()) {

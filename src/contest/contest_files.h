@@ -39,6 +39,8 @@ public:
     const CountryTable* countries() const { return countries_.get(); }
     const ScpList* known_calls() const { return scp_.get(); }
     const std::filesystem::path& folder() const { return folder_; }
+    // Counts the changes of either table.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     struct Stamp {
@@ -64,6 +66,7 @@ private:
     Stamp cty_stamp_, scp_stamp_;
     std::optional<std::chrono::steady_clock::time_point> last_look_;
     std::future<Reading> reading_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace zeb
