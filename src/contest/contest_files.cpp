@@ -45,23 +45,29 @@ ContestFiles::Reading ContestFiles::read(fs::path folder, bool cty, bool scp) {
 std::vector<ContestFilesNews> ContestFiles::take(Reading r) {
     ++revision_;
     std::vector<ContestFilesNews> news;
-    if (r.cty_gone) countries_.reset();
+    if (r.cty_gone) {
+        countries_.reset();
+        news.push_back({CTY_FILE, {}});
+    }
     if (r.cty && r.cty->ok()) {
         countries_ = std::make_unique<const CountryTable>(std::move(*r.cty).value());
         const std::size_t n = countries_->entities().size();
-        news.push_back({"cty.dat letto: " + std::to_string(n) + (n == 1 ? " paese" : " paesi")});
+        news.push_back({CTY_FILE, "cty.dat letto: " + std::to_string(n) + (n == 1 ? " paese" : " paesi")});
     } else if (r.cty) {
         std::string text = r.cty->error();
         if (countries_) text += " (resta la tabella letta prima)";
-        news.push_back({std::move(text), true});
+        news.push_back({CTY_FILE, std::move(text), true});
     }
-    if (r.scp_gone) scp_.reset();
+    if (r.scp_gone) {
+        scp_.reset();
+        news.push_back({SCP_FILE, {}});
+    }
     if (r.scp) {
         scp_ = std::make_unique<const ScpList>(std::move(*r.scp));
         const std::size_t n = scp_->size();
-        news.push_back({"MASTER.SCP letto: " + std::to_string(n) + (n == 1 ? " nominativo" : " nominativi")});
+        news.push_back({SCP_FILE, "MASTER.SCP letto: " + std::to_string(n) + (n == 1 ? " nominativo" : " nominativi")});
     } else if (!r.scp_error.empty()) {
-        news.push_back({std::move(r.scp_error), true});
+        news.push_back({SCP_FILE, std::move(r.scp_error), true});
     }
     return news;
 }

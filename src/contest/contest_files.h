@@ -17,7 +17,8 @@
 namespace zeb {
 
 struct ContestFilesNews {
-    std::string text; // what was read, or why a file could not be
+    std::string file; // CTY_FILE or SCP_FILE
+    std::string text; // what was read, or why it could not be; empty: the file is gone
     bool error = false;
 };
 

@@ -75,10 +75,14 @@ TEST(ContestFiles, ReadAtStartAndAgainWhenChanged) {
     ASSERT_NE(p.files.countries(), nullptr);
     EXPECT_TRUE(p.files.countries()->lookup("EA8XYZ"));
 
-    // Gone: nothing is shown any more.
+    // Gone: nothing is shown any more, nothing to read.
     fs::remove(dir.path / "cty.dat");
     fs::remove(dir.path / "MASTER.SCP");
-    EXPECT_TRUE(p.look().empty());
+    news = p.look();
+    ASSERT_EQ(news.size(), 2u);
+    EXPECT_EQ(news[0].file, "cty.dat");
+    EXPECT_EQ(news[1].file, "MASTER.SCP");
+    EXPECT_TRUE(news[0].text.empty() && news[1].text.empty());
     EXPECT_EQ(p.files.countries(), nullptr);
     EXPECT_EQ(p.files.known_calls(), nullptr);
 }
