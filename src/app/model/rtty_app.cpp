@@ -119,6 +119,7 @@ void RttyApp::frame_io() {
     const double dt = std::chrono::duration<double>(now - last_frame).count();
     last_frame = now;
     receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
+    if (tx.port_choice_changed(settings) && !tx.transmitting) messages.clear(Topic::Port);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
@@ -137,7 +138,7 @@ void RttyApp::receive_step(double dt, const TxStep& sent) {
         sent.looped ? sources.loop_back(sent.samples) : sources.take(dt, tx.transmitting, settings, messages);
     for (std::size_t i = 0; i < heard.samples.size(); i += BLOCK)
         receive_block(heard.samples.subspan(i, std::min(BLOCK, heard.samples.size() - i)));
-    if (heard.file_ended) receiver.rest();
+    if (heard.file_ended) receiver.detector().rest();
 }
 
 void RttyApp::receive_block(std::span<const float> block) {

@@ -1,7 +1,8 @@
 // The log window: the count, the export buttons and the log, newest first.
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/logbook.h"
 #include "app/ui/floating_windows.h"
+#include "contest/contest_part.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 
@@ -21,7 +22,7 @@ std::string one_decimal(double v) {
 constexpr const char* TITLES[] = {"Data", "UTC",  "Nominativo", "Paese",   "kHz",  "Inv.", "N. inv.",
                                   "Ric.", "N. ric.", "Contest",  "Nome",    "QTH",  ""};
 // The country's column stays narrow (the name cut, whole in its tooltip), so the last column still fits.
-constexpr float COUNTRY_WIDTH = 90.0f;
+constexpr float COUNTRY_WIDTH = 64.0f;
 
 void cell(const std::string& s) {
     ImGui::TableNextColumn();
@@ -62,11 +63,10 @@ bool entry_row(const QsoEntry& q, std::size_t index, const ContestPart& contest)
 
 } // namespace
 
-LogWindow::Requests ui::log_window(RttyApp& app) {
-    LogWindow& win = app.log_window;
+LogWindow::Requests ui::log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest) {
     LogWindow::Requests req;
     if (!win.open) return req;
-    const std::vector<QsoEntry>& log = app.logbook.log;
+    const std::vector<QsoEntry>& log = logbook.log;
     if (ui::begin_floating("📒 Registro QSO", &win.open, ImVec2(260, 90), 640)) {
         ImGui::AlignTextToFramePadding();
         ui::text(uint_text(log.size()) + " collegamenti");
@@ -87,7 +87,7 @@ LogWindow::Requests ui::log_window(RttyApp& app) {
                 ui::strong(t);
             }
             for (std::size_t i = log.size(); i-- > 0;)
-                if (entry_row(log[i], i, app.contest)) req.remove = i;
+                if (entry_row(log[i], i, contest)) req.remove = i;
             ImGui::EndTable();
         }
         ImGui::EndChild();

@@ -4,7 +4,9 @@
 #include "app/ui/qso_row.h"
 
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/logbook.h"
+#include "contest/contest_part.h"
+#include "settings/settings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 #include "log/calls.h"
@@ -87,20 +89,18 @@ class CountryLabel {
         ImGui::SameLine();
         ImGui::AlignTextToFramePadding();
         ui::weak(shown);
-        drawn_ = ImGui::GetItemRectSize().x;
-        flow.uncounted(drawn_);
-        ui::tooltip(country_tip(*country).c_str());
+        flow.uncounted(ImGui::GetItemRectSize().x);
+        // Also while the call is still being typed in its box.
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+            ui::show_tooltip(country_tip(*country).c_str());
     }
-    // After the row: the room for the next frame.
-    void finish(Flow& flow) {
-        const float spare = flow.spare();
-        ImGui::GetStateStorage()->SetFloat(id_, std::max(0.0f, drawn_ + spare));
-    }
+    // After the row: the room for the next frame, what the label's line
+    // leaves free as if the label were not there.
+    void finish(Flow& flow) { ImGui::GetStateStorage()->SetFloat(id_, std::max(0.0f, flow.spare())); }
 
   private:
     const ContestPart& contest_;
     ImGuiID id_;
-    float drawn_ = 0;
 };
 
 // Call sign characters only, in capitals, as they are typed or pasted.
@@ -166,7 +166,8 @@ void scp_line(const ContestPart& contest, std::string& call, bool typing) {
     ImGui::End();
 }
 
-void call_field(std::string& call, float width, float font_size, const ContestPart& contest) {
+// True when Enter was pressed in it.
+bool call_field(std::string& call, float width, float font_size, const ContestPart& contest) {
     ImGuiStorage* st = ImGui::GetStateStorage();
     const ImGuiID focus_id = ImGui::GetID("##scp_refocus");
     if (st->GetBool(focus_id)) {
@@ -175,16 +176,19 @@ void call_field(std::string& call, float width, float font_size, const ContestPa
     }
     ImGui::SetNextItemWidth(width);
     ImGui::PushFont(ui::font(true, font_size));
-    ImGui::InputText("##call", call.data(), call.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter,
-                     call_callback, &call);
+    const bool enter = ImGui::InputText("##call", call.data(), call.capacity() + 1,
+                                        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter |
+                                            ImGuiInputTextFlags_EnterReturnsTrue,
+                                        call_callback, &call);
     ImGui::PopFont();
     scp_line(contest, call, ImGui::IsItemActive());
+    return enter;
 }
 
 void khz_field(Flow& flow, double& khz) {
     constexpr float WIDTH = 80.0f;
     flow.labelled("kHz", WIDTH);
+    const ui::NoTabStop not_tabbed; // set once, not typed into on the way
     const double lo = 1800.0, hi = 148000.0;
     ImGui::SetNextItemWidth(WIDTH);
     ImGui::DragScalar("##khz", ImGuiDataType_Double, &khz, 0.1f, &lo, &hi, "%.1f",
@@ -213,15 +217,14 @@ void dupe_badge(Flow& flow) {
     ui::tooltip("Già collegato in questo contest su questa banda");
 }
 
-bool normal_row(RttyApp& app) {
-    QsoEntry& q = app.logbook.qso;
+bool normal_row(QsoEntry& q, Settings& s, const ContestPart& contest) {
     Flow flow;
-    CountryLabel country(app.contest);
+    CountryLabel country(contest);
     flow.next(ImGui::CalcTextSize("QSO").x);
     ImGui::AlignTextToFramePadding();
     ui::strong("QSO");
     flow.labelled("Nominativo", 90);
-    call_field(q.call, 90, 13, app.contest);
+    call_field(q.call, 90, 13, contest);
     country.draw(flow, q.call);
     flow.labelled("Nome", 80);
     ImGui::SetNextItemWidth(80);
@@ -233,7 +236,7 @@ bool normal_row(RttyApp& app) {
     ui::rst_combo("##rst_sent", q.rst_sent);
     flow.labelled("ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
-    khz_field(flow, app.settings.dial_khz);
+    khz_field(flow, s.dial_khz);
     const bool save = save_button(flow, nullptr);
     country.finish(flow);
     return save;
@@ -242,6 +245,7 @@ bool normal_row(RttyApp& app) {
 void serial_next_field(Flow& flow, Settings& s) {
     constexpr float WIDTH = 56.0f;
     flow.labelled("N. inv.", WIDTH);
+    const ui::NoTabStop not_tabbed; // set once, not typed into on the way
     const std::uint32_t lo = 1, hi = 99999;
     // The format is the number itself, so the field shows it with its zeros.
     const std::string shown = format_serial(s.serial_next, s.serial_digits);
@@ -251,23 +255,23 @@ void serial_next_field(Flow& flow, Settings& s) {
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
-bool contest_row(RttyApp& app) {
-    Settings& s = app.settings;
-    QsoEntry& q = app.logbook.qso;
+bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest) {
+    QsoEntry& q = logbook.qso;
     Flow flow;
-    CountryLabel country(app.contest);
+    CountryLabel country(contest);
     const std::string title = "🏁 " + s.contest_name;
     flow.next(ImGui::CalcTextSize(title.c_str()).x);
     ImGui::AlignTextToFramePadding();
     ui::text_coloured(ui::accent(255, 80, 90), title);
-    const std::string count = uint_text(app.logbook.contest_qso_count(s)) + " QSO";
+    const std::string count = uint_text(logbook.contest_qso_count(s)) + " QSO";
     flow.next(ImGui::CalcTextSize(count.c_str()).x);
     ui::weak(count);
     ui::vertical_separator();
     flow.labelled("Nominativo", 100);
-    call_field(q.call, 100, 14, app.contest);
+    // Enter in the call moves on to the received number.
+    const bool call_entered = call_field(q.call, 100, 14, contest);
     country.draw(flow, q.call);
-    if (app.logbook.is_dupe(s)) dupe_badge(flow);
+    if (logbook.is_dupe(s)) dupe_badge(flow);
     flow.labelled("RST inv.", 56);
     ui::rst_combo("##rst_sent", q.rst_sent);
     serial_next_field(flow, s);
@@ -276,6 +280,7 @@ bool contest_row(RttyApp& app) {
     flow.labelled("N. ric.", 56);
     ImGui::SetNextItemWidth(56);
     ImGui::PushFont(ui::font(true, 14));
+    if (call_entered) ImGui::SetKeyboardFocusHere();
     bool save = ui::input_text("##srx", q.srx, "000", ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopFont();
     khz_field(flow, s.dial_khz);
@@ -311,9 +316,10 @@ bool ui::rst_combo(const char* id, std::string& report) {
     return changed;
 }
 
-bool ui::qso_row(RttyApp& app) {
+bool ui::qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest) {
     ImGui::PushID("qso");
-    const bool save = app.settings.contest_mode ? contest_row(app) : normal_row(app);
+    const bool save = settings.contest_mode ? contest_row(logbook, settings, contest)
+                                            : normal_row(logbook.qso, settings, contest);
     ImGui::PopID();
     return save;
 }

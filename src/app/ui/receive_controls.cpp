@@ -1,7 +1,10 @@
 // The receive desk on the side panel: tuning scope, level bars, reception
 // status and the sections that edit the demodulator settings.
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/messages.h"
+#include "app/model/receiver.h"
+#include "app/model/sources.h"
+#include "settings/settings.h"
 #include "app/model/tuning.h"
 #include "app/ui/panels.h"
 #include "app/ui/rx_draw.h"
@@ -108,17 +111,17 @@ void level_bars(ImDrawList* dl, ImVec2 p, float w, float h, float bars_left, con
     const float ms_x0 = sq_x1 + 10.0f, ms_x1 = ms_x0 + bw;
 
     // SQ: the level and the threshold, both against the level's cap 1200.
-    const bool open = rx.squelch_open();
+    const bool open = rx.detector().squelch_open();
     dl->AddRectFilled(ImVec2(sq_x0, top), ImVec2(sq_x1, bot), rgb(30, 30, 30), 3.0f);
-    const float fill = sq_fraction(rx.squelch_level());
+    const float fill = sq_fraction(rx.detector().squelch_level());
     if (fill > 0.0f) dl->AddRectFilled(ImVec2(sq_x0, bot - bh * fill), ImVec2(sq_x1, bot), col(sq_colour(open)), 3.0f);
-    const float ty = bot - bh * sq_fraction(rx.settings().squelch);
+    const float ty = bot - bh * sq_fraction(rx.detector().settings().squelch);
     dl->AddLine(ImVec2(sq_x0 - 2.0f, ty), ImVec2(sq_x1 + 2.0f, ty), rgb(255, 120, 60), 1.5f);
     small_label(dl, ImVec2((sq_x0 + sq_x1) / 2.0f, p.y + 8.0f), "SQ", true);
 
     // M/S: the discriminator from the middle, up for Mark, down for Space.
     dl->AddRectFilled(ImVec2(ms_x0, top), ImVec2(ms_x1, bot), rgb(30, 30, 30), 3.0f);
-    const double raw = rx.disc();
+    const double raw = rx.detector().disc();
     const double disc = std::isfinite(raw) ? std::clamp(raw, -1.0, 1.0) : 0.0;
     const float mid = (top + bot) / 2.0f;
     const float end = mid - static_cast<float>(disc) * bh / 2.0f;
@@ -145,18 +148,18 @@ void tuning_scope(const Receiver& rx) {
 
 // 2: reception status and counters.
 void status_line(const Receiver& rx) {
-    if (rx.squelch_open())
+    if (rx.detector().squelch_open())
         ui::text_coloured(ui::rgbv(60, 220, 120), "⏺ SEGNALE");
     else
         ui::text_coloured(ui::rgbv(160, 160, 160), "○ in ascolto");
     ImGui::SameLine();
-    const std::string counters = "car. " + uint_text(rx.char_count()) + "  err. " + uint_text(rx.frame_errors());
+    const std::string counters = "car. " + uint_text(rx.detector().char_count()) + "  err. " + uint_text(rx.detector().frame_errors());
     ui::text(counters);
 }
 
 // 3: Sintonia.
-void tuning_section(RttyApp& app) {
-    DemodSettings& d = app.settings.demod;
+void tuning_section(Settings& settings, const Receiver& receiver, Messages& messages) {
+    DemodSettings& d = settings.demod;
     ui::section("Sintonia", [&] {
         if (ImGui::BeginTable("##sintonia", 2)) {
             label_columns();
@@ -197,9 +200,9 @@ void tuning_section(RttyApp& app) {
         ImGui::SameLine();
         toggle("BPF", d.bpf, "Filtro passa-banda prima del demodulatore");
         ImGui::SameLine();
-        toggle("UOS", app.settings.uos, "Torna alle lettere dopo uno spazio");
+        toggle("UOS", settings.uos, "Torna alle lettere dopo uno spazio");
         if (ImGui::Button("🔍 Trova segnale automaticamente", ImVec2(ImGui::GetContentRegionAvail().x, 26.0f)))
-            find_signal(app.receiver, app.settings.demod, app.messages);
+            find_signal(receiver, d, messages);
     });
 }
 
@@ -209,7 +212,7 @@ void squelch_section(DemodSettings& d, const Receiver& rx) {
         const double lo = 0.0, hi = 1200.0;
         width_for_label("soglia");
         ImGui::SliderScalar("soglia", ImGuiDataType_Double, &d.squelch, &lo, &hi, "%.0f");
-        ui::text("Livello segnale: " + whole(rx.squelch_level()));
+        ui::text("Livello segnale: " + whole(rx.detector().squelch_level()));
     });
 }
 
@@ -268,7 +271,7 @@ void demod_section(Settings& settings) {
 }
 
 // 6: Cascata, with the controls of the demo and file sources.
-void waterfall_section(Settings& settings, Sources& src) {
+void waterfall_section(Settings& settings, Sources& src, Messages& messages) {
     ui::section("Cascata", [&] {
         width_for_label("contrasto");
         ImGui::SliderFloat("contrasto", &settings.waterfall_gain, -20.0f, 20.0f, "%.0f dB");
@@ -281,7 +284,10 @@ void waterfall_section(Settings& settings, Sources& src) {
             const float frac = static_cast<float>(static_cast<double>(std::min(src.file_pos, src.file_samples.size())) /
                                                   static_cast<double>(src.file_samples.size()));
             ImGui::ProgressBar(frac, ImVec2(-FLT_MIN, 0.0f));
-            if (ImGui::Button("⏮ Da capo")) src.file_pos = 0;
+            if (ImGui::Button("⏮ Da capo")) {
+                src.file_pos = 0;
+                messages.clear(Topic::File); // its end is no longer
+            }
             ImGui::SameLine();
             ImGui::Checkbox("Veloce ×8", &src.fast);
         }
@@ -290,15 +296,15 @@ void waterfall_section(Settings& settings, Sources& src) {
 
 } // namespace
 
-void ui::receive_controls(RttyApp& app) {
-    tuning_scope(app.receiver);
+void ui::receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages) {
+    tuning_scope(receiver);
     gap();
-    status_line(app.receiver);
-    tuning_section(app);
-    squelch_section(app.settings.demod, app.receiver);
+    status_line(receiver);
+    tuning_section(settings, receiver, messages);
+    squelch_section(settings.demod, receiver);
     gap();
-    demod_section(app.settings);
-    waterfall_section(app.settings, app.sources);
+    demod_section(settings);
+    waterfall_section(settings, sources, messages);
 }
 
 } // namespace zeb
