@@ -103,6 +103,9 @@ constexpr f::Field<Settings> settings_fields[] = {
     field<&Settings::contest_autofill, f::Bool>("contest_autofill"),
     // A value this build does not know is Standard, not a bad file.
     field<&Settings::decoder, f::LenientEnum<decoder_names>>("decoder", Written::UnlessDefault),
+    field<&Settings::band_decoder, f::Bool>("band_decoder", Written::UnlessDefault),
+    field<&Settings::spot_server, f::Bool>("spot_server", Written::UnlessDefault),
+    field<&Settings::spot_port, f::UInt>("spot_port", Written::UnlessDefault),
 };
 
 std::string write_settings(const Settings& s, bool indented) {

@@ -61,6 +61,10 @@ struct Settings {
     // Written last, and only when not Standard, so that a default file stays
     // as it was; a missing or unknown value reads as Standard.
     Decoder decoder = Decoder::Standard;
+    // Each written after the others, only when not its default.
+    bool band_decoder = false; // every station in the passband decoded beside the main receiver
+    bool spot_server = false;  // spots of the band decoder's calls for loggers, telnet on 127.0.0.1
+    std::uint16_t spot_port = 7300;
 };
 
 std::string settings_to_json(const Settings& s);         // indented file form

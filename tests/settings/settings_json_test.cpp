@@ -87,6 +87,9 @@ Settings every_member_changed() {
     s.contest_macros = {};
     s.contest_autofill = false;
     s.decoder = Decoder::Sensitive;
+    s.band_decoder = true;
+    s.spot_server = true;
+    s.spot_port = 7373;
     return s;
 }
 
@@ -130,6 +133,9 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_EQ(out->contest_name, in.contest_name);
     EXPECT_EQ(out->serial_next, in.serial_next);
     EXPECT_EQ(out->serial_digits, in.serial_digits);
+    EXPECT_EQ(out->band_decoder, in.band_decoder);
+    EXPECT_EQ(out->spot_server, in.spot_server);
+    EXPECT_EQ(out->spot_port, in.spot_port);
     EXPECT_EQ(settings_to_json(*out), text);
     // Non-ASCII text is written as UTF-8, not escaped; an empty list as [].
     EXPECT_NE(text.find("東京 🎙"), std::string::npos);

@@ -18,6 +18,7 @@ enum class Topic : std::uint8_t {
     File,       // the file source: its end, why it cannot be read
     Recording,  // the recording: saved, or why it could not start
     Action,     // what the operator's last action did
+    Spots,      // the spot server could not open its port
 };
 
 enum class Tone : std::uint8_t { Info, Error };

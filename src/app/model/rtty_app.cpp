@@ -116,6 +116,7 @@ void RttyApp::frame_io() {
     const double dt = std::chrono::duration<double>(now - last_frame).count();
     last_frame = now;
     receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
+    band.follow(settings, platform.sockets, messages);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
@@ -123,6 +124,7 @@ void RttyApp::frame_io() {
     if (sent.ended) rx_text.break_line();
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    band.spots_step(settings);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -140,6 +142,7 @@ void RttyApp::receive_block(std::span<const float> block) {
     sources.record(block, messages);
     rx_text.follow(settings, utc_of(platform.clock));
     receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
+    band.feed(block);
     // The log: heard words fill the contest QSO, never from the own transmission.
     const std::vector<HeardWord> heard = rx_text.take_heard();
     if (!heard.empty() && settings.contest_mode && settings.contest_autofill && !tx.transmitting)
