@@ -184,7 +184,7 @@ std::optional<std::vector<QsoEntry>> log_from_json(std::string_view text) {
 
 std::vector<QsoEntry> load_log() {
     const fs::path file = data_dir() / "log.json";
-    const FileRead r = read_file(file);
+    const FileRead r = read_file(file, DATA_FILE_MAX);
     if (!r.text) {
         if (!r.missing) note_unreadable(file);
         return {};

@@ -13,6 +13,10 @@
 
 namespace zeb {
 
+// The most settings.json or log.json may hold: a larger file (or a link to
+// an endless one) counts as unreadable. 512 MiB is some two million QSOs.
+inline constexpr std::size_t DATA_FILE_MAX = std::size_t{512} << 20;
+
 // A data file that existed but could not be read or parsed is remembered, and
 // renamed aside ("log.json.illeggibile-20261218-0915", UTC) before the first
 // write that would replace it.

@@ -385,7 +385,7 @@ TEST(Pipeline, ScopeKeepsTheNewest1100PairsAndAFlooredPeak) {
         auto app = make_app(fp, s);
         feed(*app, tones(2125, 2295, 0.5));
         ASSERT_EQ(app->receiver.scope.size(), SCOPE_LEN);
-        const auto [mo, so] = app->receiver.visit([](const auto& d) { return std::pair(d.mark_out, d.space_out); });
+        const auto [mo, so] = std::pair(app->receiver.detector().mark_out(), app->receiver.detector().space_out());
         EXPECT_EQ(app->receiver.scope.back().first, mo);
         EXPECT_EQ(app->receiver.scope.back().second, so);
         float peak = 0;
@@ -503,6 +503,23 @@ TEST(DailyFile, WrittenOnlyWhenAskedAndAllowed) {
         }
     }
 }
+
+#ifndef _WIN32
+// A FIFO named like the day's file is left alone: reception goes on at once.
+TEST(DailyFile, AFifoInItsPlaceIsLeftAlone) {
+    const HangGuard guard(60);
+    TempHome home;
+    FakePlatform fp;
+    Settings s = rx_settings();
+    s.autosave_text = true;
+    auto app = make_app(fp, s, LaunchOptions{});
+    const auto file = data_dir() / "ricevuto-20261218.txt";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    feed(*app, rtty("CQ\nDE\n"));
+    EXPECT_EQ(app->rx_text.lines[app->rx_text.lines.size() - 2].text(), "DE");
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(file)));
+}
+#endif
 
 TEST(DailyFile, UnwritableFolderIsIgnored) {
     TempHome home;
