@@ -7,6 +7,7 @@
 #include "app/model/file_actions.h"
 #include "app/model/macro_expand.h"
 #include "app/model/screenshot.h"
+#include "log/calls.h"
 #include "settings/macros.h"
 #include "store/data_file.h"
 #include "util/path_utf8.h"
@@ -88,6 +89,8 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     }
     files = file_access(writes, data_claim);
     rx_text.files = writes;
+    // Only read, never written: another copy on the folder may read them too.
+    if (writes) contest.files = std::make_unique<ContestFiles>(data_dir());
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
@@ -139,6 +142,7 @@ void RttyApp::frame_io() {
     if (sent.ended) rx_text.break_line();
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    contest_step();
     band.spots_step(settings);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
@@ -179,6 +183,26 @@ void RttyApp::autosave_step() {
         save_settings(settings);
         saved_json = std::move(json);
     }
+}
+
+void RttyApp::contest_step() {
+    if (contest.files) {
+        std::string read;
+        for (ContestFilesNews& n : contest.files->poll(platform.clock->now())) {
+            if (n.error) {
+                messages.error(Topic::Contest, std::move(n.text));
+                continue;
+            }
+            // Read now, or gone: what was wrong with it no longer holds.
+            if (messages.text(Topic::Contest).starts_with(n.file)) messages.clear(Topic::Contest);
+            if (!n.text.empty()) read += (read.empty() ? "" : "; ") + n.text;
+        }
+        if (!read.empty()) messages.set(Topic::Action, std::move(read));
+    }
+    const std::string key = Logbook::contest_key(settings);
+    contest.wae = settings.contest_mode && counts_wae(key);
+    const MarkRules rules{settings.contest_mode, key, band_name(settings.dial_khz), contest.wae};
+    contest.marks.update(logbook.log, rules, contest.countries(), contest.files ? contest.files->revision() : 0);
 }
 
 void RttyApp::screenshot_step() {

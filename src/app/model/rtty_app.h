@@ -12,6 +12,7 @@
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
+#include "contest/contest_part.h"
 #include "platform/ports/dir_lock.h"
 #include "platform/ports/platform.h"
 #include "settings/settings.h"
@@ -49,7 +50,7 @@ public:
     RttyApp& operator=(const RttyApp&) = delete;
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → autosave.
+    // transmit → loop test or sources → recorder → receiver → text → log → contest → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -80,6 +81,7 @@ public:
     Sources sources;
     Transmitter tx;
     Logbook logbook;
+    ContestPart contest;
     Messages messages;
     TextureId wf_texture = 0;
     TextureId logo = 0;
@@ -99,6 +101,8 @@ public:
 
 private:
     void autosave_step();
+    // The contest files read when they change; the marks follow the log and the band.
+    void contest_step();
 };
 
 } // namespace zeb

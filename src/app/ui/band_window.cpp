@@ -2,6 +2,7 @@
 // A click tunes the main receiver there, a double click also takes the call.
 #include "app/model/band.h"
 #include "app/model/format.h"
+#include "contest/contest_part.h"
 #include "app/ui/drawing.h"
 #include "app/ui/floating_windows.h"
 #include "app/ui/widgets.h"
@@ -27,7 +28,7 @@ std::string signed_whole(int v) {
 constexpr const char* TITLES[] = {"Mark (Hz)", "kHz", "SNR (dB)", "Nominativo", "", "Ultimi caratteri"};
 
 // One channel's row; what a click on it asked for.
-void channel_row(const ChannelView& c, const Settings& s, BandWindow::Requests& req) {
+void channel_row(const ChannelView& c, const Settings& s, const ContestPart& contest, BandWindow::Requests& req) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::PushID(static_cast<int>(c.id));
@@ -43,8 +44,8 @@ void channel_row(const ChannelView& c, const Settings& s, BandWindow::Requests& 
     ImGui::TableNextColumn();
     ui::text(signed_whole(c.snr_db));
     ImGui::TableNextColumn();
-    // Coloured as calls are in the received text.
-    ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 210, 90));
+    // Coloured as calls are in the received text (dupe, new, ...).
+    ImGui::PushStyleColor(ImGuiCol_Text, ui::call_colour(contest.status(c.call)));
     ui::text(c.call);
     ImGui::PopStyleColor();
     ImGui::TableNextColumn();
@@ -55,7 +56,8 @@ void channel_row(const ChannelView& c, const Settings& s, BandWindow::Requests& 
 
 } // namespace
 
-BandWindow::Requests ui::band_window(BandWindow& win, const Band& band, const Settings& settings) {
+BandWindow::Requests ui::band_window(BandWindow& win, const Band& band, const Settings& settings,
+                                     const ContestPart& contest) {
     BandWindow::Requests req;
     if (!win.open) return req;
     // Room for a few rows however empty the list was when it first opened;
@@ -76,7 +78,7 @@ BandWindow::Requests ui::band_window(BandWindow& win, const Band& band, const Se
                     ImGui::TableNextColumn();
                     ui::strong(t);
                 }
-                for (const ChannelView& c : view->channels) channel_row(c, settings, req);
+                for (const ChannelView& c : view->channels) channel_row(c, settings, contest, req);
                 ImGui::EndTable();
             }
             ImGui::EndChild();

@@ -9,6 +9,7 @@
 namespace zeb {
 class Band;
 struct BandWindow;
+struct ContestPart;
 struct Logbook;
 struct Settings;
 }
@@ -16,9 +17,10 @@ struct Settings;
 namespace zeb::ui {
 
 SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform);
-LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook);
+LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);
 void guide_window(GuideWindow& win);
 // The band decoder's channels; what a click on one asked for.
-BandWindow::Requests band_window(BandWindow& win, const Band& band, const Settings& settings);
+BandWindow::Requests band_window(BandWindow& win, const Band& band, const Settings& settings,
+                                 const ContestPart& contest);
 
 } // namespace zeb::ui

@@ -54,12 +54,12 @@ void ui::frame(RttyApp& app) {
         app.tx.output.reset();
         app.messages.clear(Topic::Output);
     }
-    const LogWindow::Requests log_req = log_window(app.log_window, app.logbook);
+    const LogWindow::Requests log_req = log_window(app.log_window, app.logbook, app.contest);
     if (log_req.remove) app.delete_log_entry(*log_req.remove);
     if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
     if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
     guide_window(app.guide_window);
-    const BandWindow::Requests band_req = band_window(app.band.window, app.band, app.settings);
+    const BandWindow::Requests band_req = band_window(app.band.window, app.band, app.settings, app.contest);
     if (band_req.tune) tune_pointer(app.settings.demod, *band_req.tune, false);
     if (band_req.call) app.logbook.qso.call = *band_req.call;
 

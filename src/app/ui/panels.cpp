@@ -66,7 +66,7 @@ void ui::transmit_panel(RttyApp& app) {
     macro_row(app);
     transmit_row(app);
     ImGui::Separator();
-    const bool save = ui::qso_row(app.logbook, app.settings);
+    const bool save = ui::qso_row(app.logbook, app.settings, app.contest);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
     app.logbook.tidy_qso_fields();
@@ -107,9 +107,9 @@ void ui::central_area(RttyApp& app) {
                      ImGuiWindowFlags_NoScrollWithMouse);
     const std::shared_ptr<const BandSnapshot> channels = app.band.view();
     waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture,
-              channels.get());
+              channels.get(), &app.contest);
     ImGui::Dummy(ImVec2(0, 4));
-    receive_view(app.rx_text, app.settings, app.logbook.qso, app.platform.clipboard, app.messages);
+    receive_view(app.rx_text, app.settings, app.contest, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();
 }
 
