@@ -3,6 +3,7 @@
 // received text, sources, transmitter, logbook, messages, windows) and
 // wires them in the frame's order. The parts do their own work; what is
 // here joins them where one part's result is another's input.
+#include "app/model/band.h"
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
@@ -76,6 +77,7 @@ public:
     Settings settings;
     std::string saved_json;
     Receiver receiver;
+    Band band; // every station in the passband, beside the receiver
     ReceiveText rx_text;
     Sources sources;
     Transmitter tx;

@@ -1,6 +1,7 @@
 // One whole frame: the frame steps, keys, panels, windows and the screenshot.
 #include "app/model/logo.h"
 #include "app/model/rtty_app.h"
+#include "app/model/tuning.h"
 #include "app/model/file_actions.h"
 #include "app/ui/main_window.h"
 #include "app/ui/floating_windows.h"
@@ -64,6 +65,9 @@ void ui::frame(RttyApp& app) {
     if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
     if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
     guide_window(app.guide_window);
+    const BandWindow::Requests band_req = band_window(app.band.window, app.band, app.settings, app.contest);
+    if (band_req.tune) tune_pointer(app.settings.demod, *band_req.tune, false);
+    if (band_req.call) app.logbook.qso.call = *band_req.call;
 
     ++app.frame_count;
     app.screenshot_step();

@@ -31,12 +31,12 @@ void ui::begin_edge_bar(const char* name, bool bottom) {
 namespace {
 
 // The rectangle between the top bar and the transmit panel.
-struct Band {
+struct Middle {
     float top;
     float height;
 };
 
-Band middle_band() {
+Middle middle_band() {
     const float h = ImGui::GetIO().DisplaySize.y;
     const float top = ui::panel_height(ui::TOP_BAR);
     const float bottom = ui::panel_height(ui::TRANSMIT_PANEL);
@@ -76,7 +76,7 @@ void ui::transmit_panel(RttyApp& app) {
 
 void ui::control_panel(RttyApp& app) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const Band band = middle_band();
+    const Middle band = middle_band();
     ImGui::SetNextWindowPos(ImVec2(display.x - ui::CONTROL_PANEL_WIDTH, band.top));
     ImGui::SetNextWindowSize(ImVec2(ui::CONTROL_PANEL_WIDTH, band.height));
     ImGui::Begin(ui::CONTROL_PANEL, nullptr,
@@ -106,14 +106,16 @@ void ui::control_panel(RttyApp& app) {
 
 void ui::central_area(RttyApp& app) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const Band band = middle_band();
+    const Middle band = middle_band();
     ImGui::SetNextWindowPos(ImVec2(0, band.top));
     ImGui::SetNextWindowSize(
         ImVec2(std::max(1.0f, display.x - ui::CONTROL_PANEL_WIDTH), band.height));
     ImGui::Begin(ui::CENTRAL_AREA, nullptr,
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse);
-    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture);
+    const std::shared_ptr<const BandSnapshot> channels = app.band.view();
+    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture,
+              channels.get(), &app.contest);
     ImGui::Dummy(ImVec2(0, 4));
     receive_view(app.rx_text, app.settings, app.contest, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();
