@@ -497,3 +497,50 @@ TEST(SendFskChar, WithoutAPortOnlyTheShiftChanges) {
 
 } // namespace
 } // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// A tone pair `offset` Hz off the Mark for `seconds`, as a tail our own
+// transmission leaves in the capture.
+std::vector<float> tail(double mark, double offset, double seconds) {
+    std::vector<float> s(samples_in(seconds));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
+        s[i] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * (mark + offset) * t) +
+                                  0.2 * std::sin(2 * std::numbers::pi * (mark + offset + 170) * t));
+    }
+    return s;
+}
+
+TEST(AfcAfterTx, OurOwnTailNeverMovesTheMark) {
+    TxApp t;
+    Settings& s = t.app->settings;
+    s.demod.afc = true;
+    s.demod.afc_time = 1; // the quickest: any pull shows
+    const double mark = s.demod.mark;
+    for (int round = 0; round < 5; ++round) {
+        t.app->start_tx();
+        ASSERT_TRUE(t.tx().transmitting);
+        t.tx().queue_text("E");
+        t.tx().rx_when_done = true;
+        for (int f = 0; f < 600 && t.tx().transmitting; ++f) t.frame();
+        ASSERT_FALSE(t.tx().transmitting);
+        // What the sound card heard right after unkeying: our tail, then quiet.
+        t.fp.audio.last_input->pending = tail(mark, -60, 0.2);
+        t.frame();
+        for (int f = 0; f < 20; ++f) {
+            t.fp.audio.last_input->pending.assign(183, 0.0f);
+            t.frame();
+        }
+    }
+    EXPECT_EQ(s.demod.mark, mark);
+
+    // The same pair heard later, from another station, is followed.
+    t.fp.audio.last_input->pending = tail(mark, -60, 0.5);
+    t.frame();
+    EXPECT_LT(s.demod.mark, mark - 30);
+}
+
+} // namespace
+} // namespace zeb::test
