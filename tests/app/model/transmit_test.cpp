@@ -544,3 +544,44 @@ TEST(AfcAfterTx, OurOwnTailNeverMovesTheMark) {
 
 } // namespace
 } // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+TEST(LoopTest, EchoAndDecodeGrowALineEachLineUnderLine) {
+    TxApp t;
+    t.app->settings.macros = {{"T", "<TX>CQ CQ DE Q0ABC\nQ0ABC PSE K\n<RX>"}};
+    t.tx().loop_test = true;
+    t.app->run_macro(0);
+    ASSERT_TRUE(t.tx().transmitting);
+    for (int f = 0; f < 1500 && t.tx().transmitting; ++f) t.frame();
+    ASSERT_FALSE(t.tx().transmitting);
+
+    // Every line is the echo's or the decoder's, never both (a reception's
+    // time stamp may open a decoded line).
+    std::vector<std::pair<Kind, std::string>> shown;
+    for (const Line& l : t.app->rx_text.lines) {
+        std::optional<Kind> k;
+        std::string text;
+        for (const Segment& s : l.segments) {
+            if (s.kind == Kind::Info) continue;
+            if (!k) k = s.kind;
+            EXPECT_EQ(s.kind, *k) << l.text();
+            text += s.text;
+        }
+        if (k) shown.emplace_back(*k, text);
+    }
+    // Each echoed line is followed by the line decoded from it.
+    const char* sent[] = {"CQ CQ DE Q0ABC", "Q0ABC PSE K"};
+    std::size_t i = 0;
+    for (const char* text : sent) {
+        while (i < shown.size() && !(shown[i].first == Kind::Tx && shown[i].second == text)) ++i;
+        ASSERT_LT(i + 1, shown.size()) << text;
+        EXPECT_EQ(shown[i + 1].first, Kind::Rx) << text;
+        EXPECT_NE(shown[i + 1].second.find(text), std::string::npos) << shown[i + 1].second;
+        i += 2;
+    }
+}
+
+} // namespace
+} // namespace zeb::test
