@@ -18,6 +18,8 @@ enum class Topic : std::uint8_t {
     File,       // the file source: its end, why it cannot be read
     Recording,  // the recording: saved, or why it could not start
     Action,     // what the operator's last action did
+    Radio,      // the radio's link: why it is down, or what a tuning click did
+    Logger,     // the logger link: a send that failed
 };
 
 enum class Tone : std::uint8_t { Info, Error };

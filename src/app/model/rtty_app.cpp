@@ -50,6 +50,9 @@ FileAccess file_access(bool writes, bool folder_busy) {
     return a;
 }
 
+// The radio's PTT keys this transmission (the loop test keys nothing).
+bool radio_keys(const Settings& s, const Transmitter& tx) { return s.ptt_via_rig && tx.transmitting && !tx.loop_test; }
+
 std::chrono::system_clock::time_point utc_of(Clock* clock) {
     return clock ? clock->utc_now() : std::chrono::system_clock::now();
 }
@@ -59,7 +62,7 @@ std::chrono::system_clock::time_point utc_of(Clock* clock) {
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
       saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos, settings.decoder),
-      launch(std::move(launch_)) {
+      radio(platform_.rigs), logger(platform_.sockets), launch(std::move(launch_)) {
     receiver.sink = &rx_text;
     const bool writes = !launch.screenshot;
 
@@ -84,6 +87,8 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     if (data_claim.busy()) rx_text.info(OTHER_COPY_INFO);
 
     if (!launch.screenshot) {
+        // The radio of the last session, as soon as it answers.
+        if (settings.rig_model != 0) radio.connect(settings);
         // The command-line tool has no sound card to open.
         if (platform.audio) open_input();
     } else {
@@ -122,8 +127,15 @@ void RttyApp::frame_io() {
     const TxStep sent = tx.step(dt, settings);
     for (char32_t c : sent.echoed) rx_text.echo(c);
     if (sent.ended) rx_text.break_line();
+    // The radio: the dial follows it, its PTT follows the transmission, and
+    // a link lost under a keyed radio ends the transmission.
+    if (radio.step(settings, radio_keys(settings, tx), messages).stop_tx) {
+        stop_tx();
+        messages.error(Topic::Radio, "Trasmissione interrotta: " + radio.state().message);
+    }
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    logger.step(settings, logbook.qso, tx.transmitting, messages);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -179,9 +191,15 @@ void RttyApp::screenshot_step() {
 // ---- operations that join parts ----
 
 void RttyApp::start_tx() {
+    if (tx.transmitting) return;
+    if (settings.ptt_via_rig && !tx.loop_test && !radio.connected()) {
+        messages.error(Topic::Radio, "PTT tramite la radio: la radio non è collegata (Impostazioni → Radio)");
+        return;
+    }
     switch (tx.start_tx(settings, platform.audio, platform.keying, messages)) {
     case TxStart::Started:
         rx_text.break_line();
+        if (radio_keys(settings, tx)) radio.key(true);
         break;
     case TxStart::NeedsPort:
         settings_window.open = true;
@@ -194,6 +212,7 @@ void RttyApp::start_tx() {
 
 void RttyApp::stop_tx() {
     tx.stop_tx();
+    radio.key(false);
     rx_text.break_line();
 }
 
@@ -232,8 +251,10 @@ void RttyApp::save_qso() {
     if (saved.serial_next) settings.serial_next = *saved.serial_next;
     const bool logged = logbook.log.size() != before;
     messages.set(Topic::Action, std::move(saved.message), logged ? Tone::Info : Tone::Error);
+    if (!logged) return;
     // A new QSO starts without the numbers heard for the last one.
-    if (logged) rx_text.numbers.clear();
+    rx_text.numbers.clear();
+    logger.logged(logbook.log.back(), settings);
 }
 
 void RttyApp::delete_log_entry(std::size_t index) {

@@ -6,7 +6,9 @@
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
+#include "app/model/logger_feed.h"
 #include "app/model/messages.h"
+#include "app/model/radio_control.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
@@ -44,7 +46,7 @@ public:
     RttyApp& operator=(const RttyApp&) = delete;
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → autosave.
+    // transmit → radio → loop test or sources → recorder → receiver → text → log → logger → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -75,6 +77,8 @@ public:
     Transmitter tx;
     Logbook logbook;
     Messages messages;
+    RadioControl radio;
+    LoggerFeed logger;
     TextureId wf_texture = 0;
     TextureId logo = 0;
 

@@ -3,6 +3,8 @@
 // the functions that draw them, each over the parts it shows.
 #include <imgui.h>
 
+#include <optional>
+
 #include "platform/ports/platform.h" // TextureId
 
 namespace zeb {
@@ -49,7 +51,14 @@ void control_panel(RttyApp& app); // the right-hand panel around receive_control
 void receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages);
 void central_area(RttyApp& app); // waterfall above the receive view
 // Pointing tunes `tuning`; the image goes to `texture` while a window can take it.
-void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture);
+// A Ctrl+click (Ctrl+right-click: `space`) in the waterfall: the radio is to
+// bring the tone at `freq` onto the Mark (the Space); the markers stay.
+struct RadioTune {
+    double freq;
+    bool space;
+};
+std::optional<RadioTune> waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
+                                   TextureId& texture);
 void receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
                   Messages& messages);
 

@@ -78,14 +78,18 @@ bool call_field(std::string& call, float width, float font_size) {
 }
 
 
-void khz_field(Flow& flow, double& khz) {
+// Read-only while the radio gives the dial.
+void khz_field(Flow& flow, double& khz, bool from_radio) {
     constexpr float WIDTH = 80.0f;
     flow.labelled("kHz", WIDTH);
     const ui::NoTabStop not_tabbed; // set once, not typed into on the way
     const double lo = 1800.0, hi = 148000.0;
     ImGui::SetNextItemWidth(WIDTH);
+    ImGui::BeginDisabled(from_radio);
     ImGui::DragScalar("##khz", ImGuiDataType_Double, &khz, 0.1f, &lo, &hi, "%.1f",
                       ImGuiSliderFlags_AlwaysClamp);
+    ImGui::EndDisabled();
+    if (from_radio) ui::tooltip("La frequenza della radio collegata");
 }
 
 bool save_button(Flow& flow, const char* tip) {
@@ -110,7 +114,7 @@ void dupe_badge(Flow& flow) {
     ui::tooltip("Già collegato in questo contest su questa banda");
 }
 
-bool normal_row(QsoEntry& q, Settings& s) {
+bool normal_row(QsoEntry& q, Settings& s, bool from_radio) {
     Flow flow;
     flow.next(ImGui::CalcTextSize("QSO").x);
     ImGui::AlignTextToFramePadding();
@@ -127,7 +131,7 @@ bool normal_row(QsoEntry& q, Settings& s) {
     ui::rst_combo("##rst_sent", q.rst_sent);
     flow.labelled("ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
-    khz_field(flow, s.dial_khz);
+    khz_field(flow, s.dial_khz, from_radio);
     return save_button(flow, nullptr);
 }
 
@@ -144,7 +148,7 @@ void serial_next_field(Flow& flow, Settings& s) {
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
-bool contest_row(Logbook& logbook, Settings& s) {
+bool contest_row(Logbook& logbook, Settings& s, bool from_radio) {
     QsoEntry& q = logbook.qso;
     Flow flow;
     const std::string title = "🏁 " + s.contest_name;
@@ -170,7 +174,7 @@ bool contest_row(Logbook& logbook, Settings& s) {
     if (call_entered) ImGui::SetKeyboardFocusHere();
     bool save = ui::input_text("##srx", q.srx, "000", ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopFont();
-    khz_field(flow, s.dial_khz);
+    khz_field(flow, s.dial_khz, from_radio);
     save |= save_button(
         flow, "Salva e passa al progressivo successivo (anche Invio nel numero ricevuto)");
     flow.next(Flow::button_width("✖"));
@@ -202,9 +206,10 @@ bool ui::rst_combo(const char* id, std::string& report) {
     return changed;
 }
 
-bool ui::qso_row(Logbook& logbook, Settings& settings) {
+bool ui::qso_row(Logbook& logbook, Settings& settings, bool from_radio) {
     ImGui::PushID("qso");
-    const bool save = settings.contest_mode ? contest_row(logbook, settings) : normal_row(logbook.qso, settings);
+    const bool save = settings.contest_mode ? contest_row(logbook, settings, from_radio)
+                                            : normal_row(logbook.qso, settings, from_radio);
     ImGui::PopID();
     return save;
 }

@@ -13,6 +13,8 @@
 namespace zeb {
 
 class AudioHost;
+class RigDriver;
+class Sockets;
 struct PttEnv;
 
 struct Image {
@@ -91,6 +93,10 @@ struct Platform {
     WindowHost* window = nullptr; // absent for the command-line tool
     // Serial ports, keyer time and threads for PTT and FSK; absent: no port opens.
     const PttEnv* keying = nullptr;
+    // The network (the logger link); absent: nothing is sent.
+    Sockets* sockets = nullptr;
+    // Radios under computer control (Hamlib); absent: no radio connects.
+    RigDriver* rigs = nullptr;
 };
 
 } // namespace zeb
