@@ -29,7 +29,9 @@ void LoggerFeed::step(const Settings& s, const QsoEntry& qso, bool transmitting,
 }
 
 void LoggerFeed::logged(const QsoEntry& entry, const Settings& s) {
-    if (link_) link_->qso_logged(entry, s.my_call);
+    if (!link_) return;
+    link_->configure({s.udp_enabled, s.udp_address, s.udp_ttl}); // the settings as of this save
+    link_->qso_logged(entry, s.my_call);
 }
 
 } // namespace zeb
