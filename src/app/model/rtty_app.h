@@ -30,10 +30,14 @@ namespace zeb {
 inline constexpr const char* OTHER_COPY_INFO =
     "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
 
+// Why this copy writes nothing when the data folder's lock file cannot be used.
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error);
+
 // What this copy may write, settled at start-up.
 struct FileAccess {
     bool writes = true;    // not in screenshot mode: it shows the defaults and leaves the operator's files alone
-    bool may_write = true; // settings.json and log.json: not while another copy holds the folder
+    bool may_write = true; // settings.json and log.json: not while another copy holds the folder, nor
+                           // when the folder's lock file cannot be used
     LogWrite log = LogWrite::File;
 };
 
