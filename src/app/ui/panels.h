@@ -8,9 +8,11 @@
 #include "platform/ports/platform.h" // TextureId
 
 namespace zeb {
+struct BandSnapshot;
 class Clipboard;
 class Messages;
 class RttyApp;
+struct ContestPart;
 class WindowHost;
 struct DemodSettings;
 struct QsoEntry;
@@ -57,9 +59,12 @@ struct RadioTune {
     double freq;
     bool space;
 };
+// `band`: the band decoder's channels, whose calls are written over their
+// traces, coloured as `contest` marks them.
 std::optional<RadioTune> waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
-                                   TextureId& texture);
-void receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
-                  Messages& messages);
+                                   TextureId& texture, const BandSnapshot* band = nullptr,
+                                   const ContestPart* contest = nullptr);
+void receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest, QsoEntry& qso,
+                  Clipboard* clipboard, Messages& messages);
 
 } // namespace zeb::ui

@@ -3,6 +3,7 @@
 
 // The QSO row of the bottom panel, in its normal or contest form.
 namespace zeb {
+struct ContestPart;
 struct Logbook;
 struct Settings;
 namespace ui {
@@ -10,6 +11,6 @@ namespace ui {
 bool rst_combo(const char* id, std::string& report);
 // Draws the row; true when it asked for the QSO to be saved. With the dial
 // `from_radio`, the kHz field only shows it.
-bool qso_row(Logbook& logbook, Settings& settings, bool from_radio = false);
+bool qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest, bool from_radio = false);
 } // namespace ui
 } // namespace zeb

@@ -16,6 +16,7 @@ class AudioHost;
 class RigDriver;
 class Sockets;
 struct PttEnv;
+class Sockets;
 
 struct Image {
     int width = 0;
@@ -93,7 +94,7 @@ struct Platform {
     WindowHost* window = nullptr; // absent for the command-line tool
     // Serial ports, keyer time and threads for PTT and FSK; absent: no port opens.
     const PttEnv* keying = nullptr;
-    // The network (the logger link); absent: nothing is sent.
+    // Sockets: the spot server on 127.0.0.1, the logger link; absent: neither runs.
     Sockets* sockets = nullptr;
     // Radios under computer control (Hamlib); absent: no radio connects.
     RigDriver* rigs = nullptr;
