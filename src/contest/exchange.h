@@ -3,6 +3,7 @@
 // state and province abbreviations, CQ zones, and the official contest ids.
 #include "contest/call_parts.h"
 #include "log/export.h"
+#include "settings/settings.h" // ExchangeKind
 
 #include <optional>
 #include <span>
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace zeb {
-
-enum class ExchangeKind { Serial, Zone, ZoneState, StateOrSerial, Free };
 
 struct ExchangeKindInfo {
     ExchangeKind kind;

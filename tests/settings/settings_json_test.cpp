@@ -95,6 +95,10 @@ Settings every_member_changed() {
     s.udp_address = "[ff02::1]:2237";
     s.udp_ttl = 255;
     s.rig_flip_sideband = true;
+    s.contest_exchange = ExchangeKind::Free;
+    s.my_exchange = "MARIO 59 \"MI\"";
+    s.cabrillo.category_band = "20M";
+    s.cabrillo.address = "Via Roma 1\nMilano";
     return s;
 }
 
@@ -138,6 +142,9 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_EQ(out->contest_name, in.contest_name);
     EXPECT_EQ(out->serial_next, in.serial_next);
     EXPECT_EQ(out->serial_digits, in.serial_digits);
+    EXPECT_EQ(out->contest_exchange, in.contest_exchange);
+    EXPECT_EQ(out->my_exchange, in.my_exchange);
+    EXPECT_EQ(out->cabrillo, in.cabrillo);
     EXPECT_EQ(settings_to_json(*out), text);
     // Non-ASCII text is written as UTF-8, not escaped; an empty list as [].
     EXPECT_NE(text.find("東京 🎙"), std::string::npos);
