@@ -13,7 +13,8 @@ struct Settings;
 
 namespace zeb::ui {
 
-SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform);
+SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform,
+                                         const ContestPart& contest);
 LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);
 void guide_window(GuideWindow& win);
 

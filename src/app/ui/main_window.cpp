@@ -47,7 +47,7 @@ void ui::frame(RttyApp& app) {
     control_panel(app);
     central_area(app);
 
-    const SettingsWindow::Requests settings_req = settings_window(app.settings_window, app.settings, app.platform);
+    const SettingsWindow::Requests settings_req = settings_window(app.settings_window, app.settings, app.platform, app.contest);
     if (settings_req.reopen_input) app.open_input();
     if (settings_req.drop_output) { // the next transmission opens the new device
         app.tx.output.reset();
@@ -55,7 +55,7 @@ void ui::frame(RttyApp& app) {
     }
     const LogWindow::Requests log_req = log_window(app.log_window, app.logbook, app.contest);
     if (log_req.remove) app.delete_log_entry(*log_req.remove);
-    if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
+    if (log_req.adif) export_adif(app.logbook, app.settings, app.platform, app.messages);
     if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
     guide_window(app.guide_window);
 
