@@ -54,7 +54,13 @@ void ui::frame(RttyApp& app) {
     control_panel(app);
     central_area(app);
 
-    const SettingsWindow::Requests settings_req = settings_window(app.settings_window, app.settings, app.platform, app.contest);
+    const SettingsWindow::Requests settings_req =
+        settings_window(app.settings_window, app.settings, app.platform, app.radio, app.contest);
+    if (settings_req.connect_radio) app.radio.connect(app.settings);
+    if (settings_req.disconnect_radio) {
+        if (app.tx.transmitting && app.settings.ptt_via_rig) app.stop_tx(); // no PTT left to key
+        app.radio.disconnect();
+    }
     if (settings_req.reopen_input) app.open_input();
     if (settings_req.drop_output) { // the next transmission opens the new device
         app.tx.output.reset();

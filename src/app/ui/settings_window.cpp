@@ -1,4 +1,4 @@
-// The settings window: the tab row and its five pages. Every control edits
+// The settings window: the tab row and its six pages. Every control edits
 // its settings member in place; the autosave writes settings.json.
 #include "settings/settings.h"
 #include "app/ui/floating_windows.h"
@@ -27,7 +27,8 @@ constexpr Tab TABS[] = {{SettingsTab::Station, "Stazione"},
                         {SettingsTab::Audio, "Audio"},
                         {SettingsTab::Transmit, "Trasmissione"},
                         {SettingsTab::Contest, "Contest"},
-                        {SettingsTab::Macros, "Macro"}};
+                        {SettingsTab::Macros, "Macro"},
+                        {SettingsTab::Radio, "Radio"}};
 
 // The serial ports offered on the transmit page: those the system has (a
 // fixed COM1-COM20 where it cannot say), and the saved one even if absent.
@@ -338,7 +339,7 @@ void macro_page(Settings& s, bool& contest) {
 } // namespace
 
 SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, const Platform& platform,
-                                             const ContestPart& contest) {
+                                             RadioControl& radio, const ContestPart& contest) {
     SettingsWindow::Requests req;
     if (!win.open) return req;
     const float display_h = ImGui::GetIO().DisplaySize.y;
@@ -362,6 +363,9 @@ SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, c
             break;
         case SettingsTab::Macros:
             macro_page(s, win.edit_contest_macros);
+            break;
+        case SettingsTab::Radio:
+            req = radio_page(win, s, radio, platform.keying);
             break;
         }
     }
