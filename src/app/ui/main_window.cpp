@@ -39,16 +39,28 @@ void ui::frame(RttyApp& app) {
     }
 
     // Escape also closes an open menu, list or popup (the keys above still act).
-    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
-        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
+    if (pressed(escape) && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         ImGui::ClosePopupToLevel(0, true);
+    // It is the operator's abort, not the toolkit's undo: the text field
+    // being typed in keeps what was typed. The widgets drawn below do not see it.
+    if (pressed(escape)) {
+        ImGui::GetIO().KeysDown[escape] = false;
+        ImGui::GetIO().KeysDownDuration[escape] = -1.0f;
+    }
 
     top_bar(app);
     transmit_panel(app);
     control_panel(app);
     central_area(app);
 
-    const SettingsWindow::Requests settings_req = settings_window(app.settings_window, app.settings, app.platform);
+    const SettingsWindow::Requests settings_req =
+        settings_window(app.settings_window, app.settings, app.platform, app.radio);
+    if (settings_req.connect_radio) app.radio.connect(app.settings);
+    if (settings_req.disconnect_radio) {
+        if (app.tx.transmitting && app.settings.ptt_via_rig) app.stop_tx(); // no PTT left to key
+        app.radio.disconnect();
+    }
     if (settings_req.reopen_input) app.open_input();
     if (settings_req.drop_output) { // the next transmission opens the new device
         app.tx.output.reset();

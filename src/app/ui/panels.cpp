@@ -43,10 +43,11 @@ Middle middle_band() {
     return {top, std::max(1.0f, h - top - bottom)};
 }
 
-// The height the messages take, each wrapped at the panel's width.
-float messages_height(const Messages& messages) {
+// The height the messages (and the offer to undo a deletion) take, each
+// wrapped at the panel's width.
+float messages_height(const Messages& messages, bool undo) {
     const float width = ImGui::GetContentRegionAvail().x;
-    float h = 0;
+    float h = undo ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
     for (const Message& m : messages.list())
         h += ImGui::CalcTextSize(m.text.c_str(), nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y;
     return h;
@@ -66,7 +67,7 @@ void ui::transmit_panel(RttyApp& app) {
     macro_row(app);
     transmit_row(app);
     ImGui::Separator();
-    const bool save = ui::qso_row(app.logbook, app.settings, app.contest);
+    const bool save = ui::qso_row(app.logbook, app.settings, app.contest, app.radio.connected());
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
     app.logbook.tidy_qso_fields();
@@ -82,7 +83,7 @@ void ui::control_panel(RttyApp& app) {
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     // The messages stay in sight under the controls, which scroll above them.
     const float gap = 6.0f;
-    const float messages_h = messages_height(app.messages);
+    const float messages_h = messages_height(app.messages, app.logbook.deleted.has_value());
     const float controls_h = ImGui::GetContentRegionAvail().y - messages_h - (messages_h > 0 ? gap : 0.0f);
     ImGui::BeginChild(ui::CONTROLS_SCROLL, ImVec2(0, std::max(controls_h, 60.0f)));
     receive_controls(app.receiver, app.settings, app.sources, app.messages);
@@ -92,6 +93,13 @@ void ui::control_panel(RttyApp& app) {
         if (m.tone == Tone::Error) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
         wrapped(m.text);
         if (m.tone == Tone::Error) ImGui::PopStyleColor();
+    }
+    if (const auto& deleted = app.logbook.deleted) {
+        // Until the log changes again, the deletion can be taken back.
+        ImGui::AlignTextToFramePadding();
+        ui::text("QSO con " + deleted->entry.call + " eliminato");
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Annulla")) app.undo_delete();
     }
     ImGui::End();
 }
@@ -106,8 +114,9 @@ void ui::central_area(RttyApp& app) {
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse);
     const std::shared_ptr<const BandSnapshot> channels = app.band.view();
-    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture,
-              channels.get(), &app.contest);
+    const auto tune = waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window,
+                                app.wf_texture, channels.get(), &app.contest);
+    if (tune) app.radio.tune_to(tune->freq, tune->space, app.settings, app.messages);
     ImGui::Dummy(ImVec2(0, 4));
     receive_view(app.rx_text, app.settings, app.contest, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();

@@ -1,4 +1,4 @@
-// The settings window: the tab row and its five pages. Every control edits
+// The settings window: the tab row and its six pages. Every control edits
 // its settings member in place; the autosave writes settings.json.
 #include "settings/settings.h"
 #include "app/ui/floating_windows.h"
@@ -25,7 +25,8 @@ constexpr Tab TABS[] = {{SettingsTab::Station, "Stazione"},
                         {SettingsTab::Audio, "Audio"},
                         {SettingsTab::Transmit, "Trasmissione"},
                         {SettingsTab::Contest, "Contest"},
-                        {SettingsTab::Macros, "Macro"}};
+                        {SettingsTab::Macros, "Macro"},
+                        {SettingsTab::Radio, "Radio"}};
 
 // The serial ports offered on the transmit page: those the system has (a
 // fixed COM1-COM20 where it cannot say), and the saved one even if absent.
@@ -148,7 +149,7 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
     port_combo(s.ptt_port, keying);
     ui::grid_label("Linea PTT");
     ui::enum_choices<PttLine>(
-        s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
+        "##ptt_line", s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
     ImGui::SameLine();
     ImGui::Checkbox("Invertita", &s.ptt_invert);
     if (fsk) {
@@ -160,7 +161,7 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
     if (soft) {
         ui::grid_label("Linea FSK");
         ui::enum_choices<FskLine>(
-            s.fsk_line, {{FskLine::TxD, "TxD"}, {FskLine::Rts, "RTS"}, {FskLine::Dtr, "DTR"}});
+            "##fsk_line", s.fsk_line, {{FskLine::TxD, "TxD"}, {FskLine::Rts, "RTS"}, {FskLine::Dtr, "DTR"}});
         ImGui::SameLine();
         ImGui::Checkbox("Inv. FSK", &s.fsk_invert);
     }
@@ -255,7 +256,8 @@ void macro_page(Settings& s, bool& contest) {
 
 } // namespace
 
-SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, const Platform& platform) {
+SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, const Platform& platform,
+                                             RadioControl& radio) {
     SettingsWindow::Requests req;
     if (!win.open) return req;
     const float display_h = ImGui::GetIO().DisplaySize.y;
@@ -279,6 +281,9 @@ SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, c
             break;
         case SettingsTab::Macros:
             macro_page(s, win.edit_contest_macros);
+            break;
+        case SettingsTab::Radio:
+            req = radio_page(win, s, radio, platform.keying);
             break;
         }
     }
