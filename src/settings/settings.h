@@ -26,6 +26,26 @@ std::vector<Macro> default_contest_macros();
 // Which detector receives: the standard one or the weak-signal one.
 enum class Decoder { Standard, Sensitive };
 
+// What a contest exchanges besides the report (the contest library reads it).
+enum class ExchangeKind { Serial, Zone, ZoneState, StateOrSerial, Free };
+
+// The Cabrillo header lines a contest's log checker asks for; empty: not written.
+struct CabrilloHeader {
+    std::string category_operator;
+    std::string category_assisted;
+    std::string category_band;
+    std::string category_power;
+    std::string category_station;
+    std::string category_transmitter;
+    std::string club;
+    std::string name;
+    std::string address; // one ADDRESS line for each of its lines
+    std::string email;
+    std::string operators;
+    std::string soapbox; // one SOAPBOX line for each of its lines
+    bool operator==(const CabrilloHeader&) const = default;
+};
+
 struct Settings {
     DemodSettings demod;
     CodeSet codeset = CodeSet::Us;
@@ -61,6 +81,28 @@ struct Settings {
     // Written last, and only when not Standard, so that a default file stays
     // as it was; a missing or unknown value reads as Standard.
     Decoder decoder = Decoder::Standard;
+    // The radio through Hamlib and the logger link; each written only when
+    // not its default, after `decoder`.
+    std::uint32_t rig_model = 0; // Hamlib's model number; 0 = no radio
+    std::string rig_port;        // a serial device, or host:port for network models
+    std::uint32_t rig_baud = 0;  // 0 = the model's own speed
+    bool ptt_via_rig = false;
+    bool udp_enabled = false;
+    std::string udp_address = "127.0.0.1:2237";
+    std::uint32_t udp_ttl = 1;
+    // Tuning from the waterfall moves the VFO the other way (a radio whose
+    // sidebands read the other way round).
+    bool rig_flip_sideband = false;
+    // Each written after the others, only when not its default.
+    bool band_decoder = false; // every station in the passband decoded beside the main receiver
+    bool spot_server = false;  // spots of the band decoder's calls for loggers, telnet on 127.0.0.1
+    std::uint16_t spot_port = 7300;
+    // The contest's exchange, the own one ("15", "15 DX", "MI"; empty in
+    // StateOrSerial: the serial) and the Cabrillo header; each written only
+    // when not its default.
+    ExchangeKind contest_exchange = ExchangeKind::Serial;
+    std::string my_exchange;
+    CabrilloHeader cabrillo;
 };
 
 std::string settings_to_json(const Settings& s);         // indented file form

@@ -87,6 +87,21 @@ Settings every_member_changed() {
     s.contest_macros = {};
     s.contest_autofill = false;
     s.decoder = Decoder::Sensitive;
+    s.rig_model = 4294967295u;
+    s.rig_port = "/dev/serial/by-id/usb-Silicon_Labs_CP2102 è";
+    s.rig_baud = 115200;
+    s.ptt_via_rig = true;
+    s.udp_enabled = true;
+    s.udp_address = "[ff02::1]:2237";
+    s.udp_ttl = 255;
+    s.rig_flip_sideband = true;
+    s.band_decoder = true;
+    s.spot_server = true;
+    s.spot_port = 7373;
+    s.contest_exchange = ExchangeKind::Free;
+    s.my_exchange = "MARIO 59 \"MI\"";
+    s.cabrillo.category_band = "20M";
+    s.cabrillo.address = "Via Roma 1\nMilano";
     return s;
 }
 
@@ -130,6 +145,12 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_EQ(out->contest_name, in.contest_name);
     EXPECT_EQ(out->serial_next, in.serial_next);
     EXPECT_EQ(out->serial_digits, in.serial_digits);
+    EXPECT_EQ(out->band_decoder, in.band_decoder);
+    EXPECT_EQ(out->spot_server, in.spot_server);
+    EXPECT_EQ(out->spot_port, in.spot_port);
+    EXPECT_EQ(out->contest_exchange, in.contest_exchange);
+    EXPECT_EQ(out->my_exchange, in.my_exchange);
+    EXPECT_EQ(out->cabrillo, in.cabrillo);
     EXPECT_EQ(settings_to_json(*out), text);
     // Non-ASCII text is written as UTF-8, not escaped; an empty list as [].
     EXPECT_NE(text.find("東京 🎙"), std::string::npos);

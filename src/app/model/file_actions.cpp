@@ -44,11 +44,12 @@ void save_text(const ReceiveText& text, const Platform& platform, Messages& mess
 void write_text(const std::vector<Line>& lines, const std::filesystem::path& path, Messages& messages) {
     const std::string text = all_text(lines);
     // A lost save must not pass for a done one: report what went wrong.
-    std::FILE* f = platform::open_file(path, true);
-    if (!f) {
-        messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(errno)));
+    auto opened = platform::open_for_writing(path);
+    if (!opened) {
+        messages.error(Topic::Action, "Impossibile salvare il testo: " + opened.error());
         return;
     }
+    std::FILE* f = opened.value();
     errno = 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), f);
     int err = (written == text.size()) ? 0 : (errno ? errno : EIO);
@@ -56,12 +57,13 @@ void write_text(const std::vector<Line>& lines, const std::filesystem::path& pat
     if (err != 0) messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(err)));
 }
 
-void export_adif(const Logbook& logbook, const Platform& platform, Messages& messages) {
+void export_adif(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages) {
     if (!platform.dialogs) return;
-    report(messages, platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi",
-                                                 [&logbook, &messages](std::optional<std::filesystem::path> path) {
-                                                     if (path) messages.set(Topic::Action, logbook.export_adif(*path));
-                                                 }));
+    report(messages,
+           platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi",
+                                       [&logbook, &settings, &messages](std::optional<std::filesystem::path> path) {
+                                           if (path) messages.set(Topic::Action, logbook.export_adif(*path, settings));
+                                       }));
 }
 
 void export_cabrillo(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages) {

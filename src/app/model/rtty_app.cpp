@@ -7,8 +7,10 @@
 #include "app/model/file_actions.h"
 #include "app/model/macro_expand.h"
 #include "app/model/screenshot.h"
+#include "log/calls.h"
 #include "settings/macros.h"
 #include "store/data_file.h"
+#include "util/path_utf8.h"
 
 #include <algorithm>
 
@@ -16,6 +18,7 @@ namespace zeb {
 
 namespace {
 
+constexpr const char* LOCK_FILE = "zeb-tty.lock";
 constexpr std::size_t BLOCK = 2048;
 constexpr auto AUTOSAVE_EVERY = std::chrono::seconds(3);
 constexpr std::uint32_t SCREENSHOT_AFTER_FRAMES = 120;
@@ -42,13 +45,18 @@ std::string compact_json(const Settings& s) {
     }
 }
 
-FileAccess file_access(bool writes, bool folder_busy) {
+FileAccess file_access(bool writes, const zeb::platform::DirLock& claim) {
     FileAccess a;
     a.writes = writes;
-    a.may_write = writes && !folder_busy;
-    a.log = !writes ? LogWrite::MemoryOnly : a.may_write ? LogWrite::File : LogWrite::OtherCopy;
+    a.may_write = writes && claim.may_write();
+    if (!writes) a.log = LogWrite::MemoryOnly;
+    else if (a.may_write) a.log = LogWrite::File;
+    else a.log = claim.busy() ? LogWrite::OtherCopy : LogWrite::NoClaim;
     return a;
 }
+
+// The radio's PTT keys this transmission (the loop test keys nothing).
+bool radio_keys(const Settings& s, const Transmitter& tx) { return s.ptt_via_rig && tx.transmitting && !tx.loop_test; }
 
 std::chrono::system_clock::time_point utc_of(Clock* clock) {
     return clock ? clock->utc_now() : std::chrono::system_clock::now();
@@ -56,10 +64,15 @@ std::chrono::system_clock::time_point utc_of(Clock* clock) {
 
 } // namespace
 
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error) {
+    return "Il file di blocco " + path_utf8(lock_file) + " non si può usare (" + error +
+           "): questa copia non salva né impostazioni né registro.";
+}
+
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
       saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos, settings.decoder),
-      launch(std::move(launch_)) {
+      radio(platform_.rigs), logger(platform_.sockets), launch(std::move(launch_)) {
     receiver.sink = &rx_text;
     const bool writes = !launch.screenshot;
 
@@ -67,23 +80,30 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     last_frame = now;
     settings_check_time = now;
 
+    std::string claim_info; // why this copy writes nothing, if it does not
     if (writes) {
         logbook.log = load_log();
         // Another copy's save in progress must keep its temporary file.
         const auto dir = data_dir();
-        data_claim = zeb::platform::DirLock::claim(dir / "zeb-tty.lock");
+        data_claim = zeb::platform::DirLock::claim(dir / LOCK_FILE);
         if (data_claim.held()) remove_save_leftovers(dir, {"settings.json", "log.json"});
+        if (data_claim.busy()) claim_info = OTHER_COPY_INFO;
+        else if (!data_claim.may_write()) claim_info = no_claim_info(dir / LOCK_FILE, data_claim.error());
     }
-    files = file_access(writes, data_claim.busy());
+    files = file_access(writes, data_claim);
     rx_text.files = writes;
+    // Only read, never written: another copy on the folder may read them too.
+    if (writes) contest.files = std::make_unique<ContestFiles>(data_dir());
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
     rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
-    if (data_claim.busy()) rx_text.info(OTHER_COPY_INFO);
+    if (!claim_info.empty()) rx_text.info(claim_info);
 
     if (!launch.screenshot) {
+        // The radio of the last session, as soon as it answers.
+        if (settings.rig_model != 0) radio.connect(settings);
         // The command-line tool has no sound card to open.
         if (platform.audio) open_input();
     } else {
@@ -98,7 +118,9 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
-    if (data_claim.busy()) messages.set(Topic::DataFolder, OTHER_COPY_INFO);
+    // After the input's name: this matters more.
+    if (data_claim.busy()) messages.set(Topic::DataFolder, claim_info);
+    else if (!claim_info.empty()) messages.error(Topic::DataFolder, claim_info);
 }
 
 RttyApp::~RttyApp() {
@@ -116,13 +138,29 @@ void RttyApp::frame_io() {
     const double dt = std::chrono::duration<double>(now - last_frame).count();
     last_frame = now;
     receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
+    if (tx.port_choice_changed(settings) && !tx.transmitting) messages.clear(Topic::Port);
+    band.follow(settings, platform.sockets, messages);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
+    rx_text.keep_apart(sent.looped); // the loop test's echo and decode, line under line
     for (char32_t c : sent.echoed) rx_text.echo(c);
-    if (sent.ended) rx_text.break_line();
+    if (sent.ended && !sent.looped) rx_text.break_line();
+    // The radio: the dial follows it, its PTT follows the transmission, and
+    // a link lost under a keyed radio ends the transmission.
+    if (radio.step(settings, radio_keys(settings, tx), messages).stop_tx) {
+        stop_tx();
+        messages.error(Topic::Radio, "Trasmissione interrotta: " + radio.state().message);
+    }
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    if (sent.ended && sent.looped) { // decoded to its last character, in this frame
+        rx_text.keep_apart(false);
+        rx_text.break_line();
+    }
+    contest_step();
+    band.spots_step(settings);
+    logger.step(settings, logbook.qso, tx.transmitting, messages);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -140,6 +178,7 @@ void RttyApp::receive_block(std::span<const float> block) {
     sources.record(block, messages);
     rx_text.follow(settings, utc_of(platform.clock));
     receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
+    band.feed(block);
     // The log: heard words fill the contest QSO, never from the own transmission.
     const std::vector<HeardWord> heard = rx_text.take_heard();
     if (!heard.empty() && settings.contest_mode && settings.contest_autofill && !tx.transmitting)
@@ -163,6 +202,26 @@ void RttyApp::autosave_step() {
     }
 }
 
+void RttyApp::contest_step() {
+    if (contest.files) {
+        std::string read;
+        for (ContestFilesNews& n : contest.files->poll(platform.clock->now())) {
+            if (n.error) {
+                messages.error(Topic::Contest, std::move(n.text));
+                continue;
+            }
+            // Read now, or gone: what was wrong with it no longer holds.
+            if (messages.text(Topic::Contest).starts_with(n.file)) messages.clear(Topic::Contest);
+            if (!n.text.empty()) read += (read.empty() ? "" : "; ") + n.text;
+        }
+        if (!read.empty()) messages.set(Topic::Action, std::move(read));
+    }
+    const std::string key = Logbook::contest_key(settings);
+    contest.wae = settings.contest_mode && counts_wae(key);
+    const MarkRules rules{settings.contest_mode, key, band_name(settings.dial_khz), contest.wae};
+    contest.marks.update(logbook.log, rules, contest.countries(), contest.files ? contest.files->revision() : 0);
+}
+
 void RttyApp::screenshot_step() {
     if (!launch.screenshot || !platform.window) return;
     if (frame_count >= SCREENSHOT_AFTER_FRAMES && !screenshot_requested) {
@@ -178,9 +237,15 @@ void RttyApp::screenshot_step() {
 // ---- operations that join parts ----
 
 void RttyApp::start_tx() {
+    if (tx.transmitting) return;
+    if (settings.ptt_via_rig && !tx.loop_test && !radio.connected()) {
+        messages.error(Topic::Radio, "PTT tramite la radio: la radio non è collegata (Impostazioni → Radio)");
+        return;
+    }
     switch (tx.start_tx(settings, platform.audio, platform.keying, messages)) {
     case TxStart::Started:
         rx_text.break_line();
+        if (radio_keys(settings, tx)) radio.key(true);
         break;
     case TxStart::NeedsPort:
         settings_window.open = true;
@@ -193,6 +258,7 @@ void RttyApp::start_tx() {
 
 void RttyApp::stop_tx() {
     tx.stop_tx();
+    radio.key(false);
     rx_text.break_line();
 }
 
@@ -207,6 +273,13 @@ void RttyApp::send_tx_text() {
 void RttyApp::run_macro(std::size_t index) {
     const std::vector<Macro>& list = active_macros(settings);
     if (index >= list.size()) return;
+    // The loop test sends nothing on the air: it may use the default call.
+    if (!tx.loop_test && needs_own_call(list[index].text, settings)) {
+        messages.error(Topic::Action, SET_OWN_CALL);
+        settings_window.open = true;
+        settings_window.tab = SettingsTab::Station;
+        return;
+    }
     const ExpandedMacro m = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
     const ControlTags tags = m.tags;
     bool whole = !m.cut;
@@ -231,13 +304,21 @@ void RttyApp::save_qso() {
     if (saved.serial_next) settings.serial_next = *saved.serial_next;
     const bool logged = logbook.log.size() != before;
     messages.set(Topic::Action, std::move(saved.message), logged ? Tone::Info : Tone::Error);
+    if (!logged) return;
     // A new QSO starts without the numbers heard for the last one.
-    if (logged) rx_text.numbers.clear();
+    rx_text.numbers.clear();
+    logger.logged(logbook.log.back(), settings);
 }
 
 void RttyApp::delete_log_entry(std::size_t index) {
     if (std::string message = logbook.delete_entry(index, files.log); !message.empty())
         messages.error(Topic::Action, std::move(message));
+}
+
+void RttyApp::undo_delete() {
+    if (!logbook.deleted) return;
+    Logbook::Undone undone = logbook.undo_delete(files.log);
+    messages.set(Topic::Action, std::move(undone.message), undone.unwritten ? Tone::Error : Tone::Info);
 }
 
 void RttyApp::open_input() { sources.open_input(platform.audio, settings.input_device, messages); }

@@ -3,14 +3,18 @@
 // received text, sources, transmitter, logbook, messages, windows) and
 // wires them in the frame's order. The parts do their own work; what is
 // here joins them where one part's result is another's input.
+#include "app/model/band.h"
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
+#include "app/model/logger_feed.h"
 #include "app/model/messages.h"
+#include "app/model/radio_control.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
+#include "contest/contest_part.h"
 #include "platform/ports/dir_lock.h"
 #include "platform/ports/platform.h"
 #include "settings/settings.h"
@@ -28,10 +32,14 @@ namespace zeb {
 inline constexpr const char* OTHER_COPY_INFO =
     "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
 
+// Why this copy writes nothing when the data folder's lock file cannot be used.
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error);
+
 // What this copy may write, settled at start-up.
 struct FileAccess {
     bool writes = true;    // not in screenshot mode: it shows the defaults and leaves the operator's files alone
-    bool may_write = true; // settings.json and log.json: not while another copy holds the folder
+    bool may_write = true; // settings.json and log.json: not while another copy holds the folder, nor
+                           // when the folder's lock file cannot be used
     LogWrite log = LogWrite::File;
 };
 
@@ -44,7 +52,7 @@ public:
     RttyApp& operator=(const RttyApp&) = delete;
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → autosave.
+    // transmit → radio → loop test or sources → recorder → receiver → text → log → contest → logger → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -60,6 +68,7 @@ public:
     void run_macro(std::size_t index);
     void save_qso();
     void delete_log_entry(std::size_t index);
+    void undo_delete(); // "Annulla": the last deleted QSO back in the log
     void open_input();
     void set_source(Source s);
     void open_file(); // a WAV file to play, chosen in the dialog
@@ -70,11 +79,15 @@ public:
     Settings settings;
     std::string saved_json;
     Receiver receiver;
+    Band band; // every station in the passband, beside the receiver
     ReceiveText rx_text;
     Sources sources;
     Transmitter tx;
     Logbook logbook;
+    ContestPart contest;
     Messages messages;
+    RadioControl radio;
+    LoggerFeed logger;
     TextureId wf_texture = 0;
     TextureId logo = 0;
 
@@ -93,6 +106,8 @@ public:
 
 private:
     void autosave_step();
+    // The contest files read when they change; the marks follow the log and the band.
+    void contest_step();
 };
 
 } // namespace zeb

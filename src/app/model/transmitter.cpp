@@ -92,6 +92,7 @@ bool Transmitter::text_heard() const {
 
 TxStart Transmitter::start_tx(const Settings& s, AudioHost* audio, const PttEnv* keying, Messages& messages) {
     if (transmitting) return TxStart::Refused;
+    without_ptt = false;
     const TxPort port_mode = s.tx_port;
     const bool fsk = !loop_test && port_mode != TxPort::Sound;
     const std::optional<std::string>& port = s.ptt_port;
@@ -111,7 +112,10 @@ TxStart Transmitter::start_tx(const Settings& s, AudioHost* audio, const PttEnv*
         output = std::move(opened).value();
         pushed = 0;
     }
-    if (!loop_test && port && !open_keying(s, *port, fsk, keying, messages)) return TxStart::Refused;
+    // Keyed through the radio, an AFSK transmission needs no port at all.
+    const bool needs_port = fsk || !s.ptt_via_rig;
+    if (!loop_test && port && needs_port && !open_keying(s, *port, fsk, keying, messages)) return TxStart::Refused;
+    if (!port) messages.clear(Topic::Port); // no port in use: nothing of it to report
     if (fsk) {
         fsk_encoder = BaudotEncoder{}; // letters, unshift on space, US code set
         if (ptt) {
@@ -132,6 +136,7 @@ bool Transmitter::open_keying(const Settings& s, const std::string& port, bool f
                          : Result<Ptt>(Error{port + ": nessuna porta seriale su questo sistema"});
     if (!opened) {
         messages.error(Topic::Port, port_error_text(port, opened.error()));
+        without_ptt = !fsk;
         return !fsk; // AFSK goes on without PTT
     }
     Ptt p = std::move(opened).value();
@@ -146,7 +151,7 @@ bool Transmitter::open_keying(const Settings& s, const std::string& port, bool f
         }
     }
     messages.clear(Topic::Port);
-    p.set(true);
+    if (!s.ptt_via_rig) p.set(true); // else the radio keys and the port's PTT line stays at rest
     ptt.emplace(std::move(p));
     return true;
 }
@@ -162,6 +167,14 @@ void Transmitter::stop_tx() {
         if (!p.drained()) p.abort();
         p.set(false);
     } // destroying it stops the keyer and closes the port
+}
+
+bool Transmitter::port_choice_changed(const Settings& s) {
+    PortChoice now{s.tx_port, s.ptt_port, s.ptt_line, s.fsk_line, s.fsk_method};
+    if (port_seen_ && now == *port_seen_) return false;
+    const bool first = !port_seen_;
+    port_seen_ = std::move(now);
+    return !first;
 }
 
 void Transmitter::send_fsk_char(char32_t c) {

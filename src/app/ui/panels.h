@@ -3,12 +3,16 @@
 // the functions that draw them, each over the parts it shows.
 #include <imgui.h>
 
+#include <optional>
+
 #include "platform/ports/platform.h" // TextureId
 
 namespace zeb {
+struct BandSnapshot;
 class Clipboard;
 class Messages;
 class RttyApp;
+struct ContestPart;
 class WindowHost;
 struct DemodSettings;
 struct QsoEntry;
@@ -24,6 +28,7 @@ inline constexpr const char* TOP_BAR = "##top_bar";
 inline constexpr const char* TRANSMIT_PANEL = "##transmit_panel";
 inline constexpr const char* CONTROL_PANEL = "##control_panel";
 inline constexpr const char* CENTRAL_AREA = "##central_area";
+inline constexpr const char* CONTROLS_SCROLL = "##controls"; // the control panel's scrolling part
 inline constexpr float CONTROL_PANEL_WIDTH = 310.0f;
 
 // Fixed, undecorated windows that stay behind the floating ones.
@@ -48,8 +53,18 @@ void control_panel(RttyApp& app); // the right-hand panel around receive_control
 void receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages);
 void central_area(RttyApp& app); // waterfall above the receive view
 // Pointing tunes `tuning`; the image goes to `texture` while a window can take it.
-void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture);
-void receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
-                  Messages& messages);
+// A Ctrl+click (Ctrl+right-click: `space`) in the waterfall: the radio is to
+// bring the tone at `freq` onto the Mark (the Space); the markers stay.
+struct RadioTune {
+    double freq;
+    bool space;
+};
+// `band`: the band decoder's channels, whose calls are written over their
+// traces, coloured as `contest` marks them.
+std::optional<RadioTune> waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
+                                   TextureId& texture, const BandSnapshot* band = nullptr,
+                                   const ContestPart* contest = nullptr);
+void receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest, QsoEntry& qso,
+                  Clipboard* clipboard, Messages& messages);
 
 } // namespace zeb::ui

@@ -13,7 +13,10 @@
 namespace zeb {
 
 class AudioHost;
+class RigDriver;
+class Sockets;
 struct PttEnv;
+class Sockets;
 
 struct Image {
     int width = 0;
@@ -91,6 +94,10 @@ struct Platform {
     WindowHost* window = nullptr; // absent for the command-line tool
     // Serial ports, keyer time and threads for PTT and FSK; absent: no port opens.
     const PttEnv* keying = nullptr;
+    // Sockets: the spot server on 127.0.0.1, the logger link; absent: neither runs.
+    Sockets* sockets = nullptr;
+    // Radios under computer control (Hamlib); absent: no radio connects.
+    RigDriver* rigs = nullptr;
 };
 
 } // namespace zeb

@@ -1,7 +1,7 @@
 #include "platform/window/glfw_window.h"
 
 #include "platform/window/frame_pacing.h"
-#include "platform/window/keys.h"
+#include "platform/window/key_report.h"
 #include "platform/window/gl_image.h"
 #include "platform/window/native.h"
 

@@ -4,8 +4,10 @@
 #include "app/ui/contrast.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace zeb::test {
 namespace {
@@ -44,6 +46,60 @@ TEST(QsoRow, EnterInTheCallBoxDoesNotSave) {
     type(ui, "##call", "ik2abc");
     ui.keys({keys::Enter});
     ui.frame();
+    EXPECT_TRUE(ui.app->logbook.log.empty());
+}
+
+// The item that has the keyboard, by the label it was given.
+bool typing_in(const char* field) {
+    const auto it = find_item(field);
+    return it && ImGui::GetActiveID() == it->id;
+}
+
+TEST(QsoRow, TabGoesThroughTheTextEntriesOnly) {
+    struct Case {
+        bool contest;
+        std::vector<const char*> chain; // from the call, Tab after Tab, back to the call
+    } cases[] = {
+        {true, {"##call", "##srx", "##call"}},
+        {false, {"##call", "##name", "##qth", "##call"}},
+    };
+    for (const Case& c : cases) {
+        UiApp ui;
+        ui.app->settings.contest_mode = c.contest;
+        ui.settle();
+        ASSERT_TRUE(ui.click("##call"));
+        for (std::size_t i = 1; i < c.chain.size(); ++i) {
+            ui.keys({keys::Tab});
+            ui.frame();
+            EXPECT_TRUE(typing_in(c.chain[i])) << c.contest << " step " << i << ": " << c.chain[i];
+        }
+    }
+}
+
+TEST(QsoRow, TypingTheExchangeAfterTabLeavesTheSentSerialAlone) {
+    UiApp ui;
+    ui.app->settings.contest_mode = true;
+    ui.app->settings.serial_next = 45;
+    ui.settle();
+    type(ui, "##call", "ik2abc");
+    ui.keys({keys::Tab});
+    ui.frame(); // the focus moves
+    FrameInput in;
+    in.text = "023";
+    ui.frame(in);
+    ui.frame();
+    EXPECT_EQ(ui.app->logbook.qso.srx, "023");
+    EXPECT_EQ(ui.app->settings.serial_next, 45u);
+}
+
+TEST(QsoRow, EnterInTheContestCallMovesToTheReceivedNumber) {
+    UiApp ui;
+    ui.app->settings.contest_mode = true;
+    ui.settle();
+    type(ui, "##call", "ik2abc");
+    ui.keys({keys::Enter});
+    ui.frame();
+    EXPECT_TRUE(typing_in("##srx"));
     EXPECT_TRUE(ui.app->logbook.log.empty());
 }
 
@@ -165,6 +221,51 @@ TEST(LogWindow, DeleteRemovesThatEntryAndWritesTheLog) {
     const std::string file = ScopedDataDir::read(ui.dir.log_file());
     EXPECT_EQ(file.find("IK2ABC"), std::string::npos);
     EXPECT_NE(file.find("IK1ABC"), std::string::npos);
+}
+
+TEST(LogWindow, TheDeleteColumnStaysClearOfTheScrollBar) {
+    LogUi ui(30);
+    // Entries with every field filled make the table wider than the window.
+    for (QsoEntry& q : ui.app->logbook.log) {
+        q.name = "Giovanni Battista";
+        q.qth = "San Giovanni in Persiceto";
+        q.contest = "CQ WW RTTY DX";
+        q.stx = q.srx = "0123";
+    }
+    ui.settle();
+    const auto win = find_window(LOG_TITLE);
+    ASSERT_TRUE(win);
+    const auto bins = find_items("🗑", LOG_TITLE);
+    ASSERT_FALSE(bins.empty());
+    // The list scrolls: its bar takes the last ScrollbarSize points inside the window's padding.
+    const float bar_left = win->pos.x + win->size.x - ImGui::GetStyle().WindowPadding.x - ImGui::GetStyle().ScrollbarSize;
+    for (const ItemInfo& b : bins) {
+        if (!b.visible) continue;
+        EXPECT_GE(b.min.x, win->pos.x);
+        EXPECT_LE(b.max.x, bar_left);
+    }
+}
+
+TEST(LogWindow, ADeletionIsUndoneUntilTheNextChange) {
+    LogUi ui(3);
+    ui.h.click(ui.draw, find_items("🗑", LOG_TITLE)[1].center()); // IK1ABC, the middle row
+    ASSERT_EQ(ui.app->logbook.log.size(), 2u);
+    ui.frame();
+    ASSERT_TRUE(find_text("IK1ABC eliminato")) << "said beside the messages";
+    ASSERT_TRUE(ui.click("Annulla"));
+    ASSERT_EQ(ui.app->logbook.log.size(), 3u);
+    EXPECT_EQ(ui.app->logbook.log[1].call, "IK1ABC") << "back where it was";
+    EXPECT_NE(ScopedDataDir::read(ui.dir.log_file()).find("IK1ABC"), std::string::npos);
+    ui.frame();
+    EXPECT_FALSE(find_item("Annulla")) << "undone once";
+
+    // A QSO saved after a deletion ends the chance to undo it.
+    ui.h.click(ui.draw, find_items("🗑", LOG_TITLE)[0].center());
+    ASSERT_EQ(ui.app->logbook.log.size(), 2u);
+    ui.app->logbook.qso.call = "IK9ZZZ";
+    ui.app->save_qso();
+    ui.frame();
+    EXPECT_FALSE(find_item("Annulla"));
 }
 
 // The screenshot's log is not the operator's: deleting from it leaves
