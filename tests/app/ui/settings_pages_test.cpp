@@ -277,6 +277,23 @@ TEST(SettingsPages, AnotherOutputDuringATransmissionEndsItFirst) {
     EXPECT_FALSE(ui.app->tx.transmitting) << "and it does not start again by itself";
 }
 
+TEST(SettingsPages, APortTheListLacksCanBeTypedAndIsUsed) {
+    SettingsUi ui(SettingsTab::Transmit);
+    ASSERT_TRUE(ui.click("##pttp", TITLE));
+    ui.frame();
+    ASSERT_TRUE(ui.click("##port_typed"));
+    FrameInput in;
+    in.text = " /dev/pts/7 ";
+    ui.frame(in);
+    ui.keys({keys::Enter});
+    ui.frame();
+    EXPECT_EQ(ui.app->settings.ptt_port, "/dev/pts/7");
+    EXPECT_FALSE(find_item("##port_typed")) << "the list closes";
+    ui.app->start_tx(); // the transmission asks for that port
+    EXPECT_NE(ui.app->messages.text(Topic::Port).find("Porta /dev/pts/7 "), std::string_view::npos)
+        << ui.app->messages.text(Topic::Port);
+}
+
 TEST(SettingsPages, TabRowSelectsAndThePageIsKeptWhileClosed) {
     SettingsUi ui(SettingsTab::Station);
     ASSERT_TRUE(ui.click("Contest", TITLE));
