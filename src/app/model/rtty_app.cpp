@@ -154,7 +154,7 @@ void RttyApp::frame_io() {
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
     contest_step();
-    band.spots_step(settings);
+    band.spots_step(settings, radio_upper_sideband(radio));
     logger.step(settings, logbook.qso, tx.transmitting, messages);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
