@@ -18,7 +18,7 @@ struct Settings;
 namespace zeb::ui {
 
 SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform,
-                                         RadioControl& radio);
+                                         RadioControl& radio, const ContestPart& contest);
 // The settings window's "Radio" page.
 SettingsWindow::Requests radio_page(SettingsWindow& win, Settings& s, RadioControl& radio, const PttEnv* keying);
 LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);

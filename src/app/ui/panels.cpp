@@ -70,7 +70,7 @@ void ui::transmit_panel(RttyApp& app) {
     const bool save = ui::qso_row(app.logbook, app.settings, app.contest, app.radio.connected());
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
-    app.logbook.tidy_qso_fields();
+    app.logbook.tidy_qso_fields(app.settings.contest_exchange);
     if (save) app.save_qso();
 }
 

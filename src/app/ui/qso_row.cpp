@@ -6,6 +6,7 @@
 #include "app/model/format.h"
 #include "app/model/logbook.h"
 #include "contest/contest_part.h"
+#include "contest/exchange.h"
 #include "settings/settings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
@@ -259,6 +260,19 @@ void serial_next_field(Flow& flow, Settings& s) {
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
+// The exchange sent, in the kinds that do not send the serial: the own
+// exchange, editable by click (out of the Tab chain, like the serial).
+void my_exchange_field(Flow& flow, Settings& s) {
+    constexpr float WIDTH = 56.0f;
+    flow.labelled("Scambio inv.", WIDTH);
+    const ui::NoTabStop not_tabbed;
+    ImGui::SetNextItemWidth(WIDTH);
+    ImGui::PushFont(ui::font(true, 14));
+    ui::input_text("##my_exchange", s.my_exchange);
+    ImGui::PopFont();
+    ui::tooltip("Lo scambio da inviare (<XCH> e <NR> nelle macro)");
+}
+
 bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest, bool from_radio) {
     QsoEntry& q = logbook.qso;
     Flow flow;
@@ -278,14 +292,16 @@ bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest, bool
     if (logbook.is_dupe(s)) dupe_badge(flow);
     flow.labelled("RST inv.", 56);
     ui::rst_combo("##rst_sent", q.rst_sent);
-    serial_next_field(flow, s);
+    const bool serial_exchange = s.contest_exchange == ExchangeKind::Serial;
+    if (sent_exchange(s).serial) serial_next_field(flow, s);
+    else my_exchange_field(flow, s);
     flow.labelled("RST ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
-    flow.labelled("N. ric.", 56);
+    flow.labelled(serial_exchange ? "N. ric." : "Scambio ric.", 56);
     ImGui::SetNextItemWidth(56);
     ImGui::PushFont(ui::font(true, 14));
     if (call_entered) ImGui::SetKeyboardFocusHere();
-    bool save = ui::input_text("##srx", q.srx, "000", ImGuiInputTextFlags_EnterReturnsTrue);
+    bool save = ui::input_text("##srx", q.srx, serial_exchange ? "000" : nullptr, ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopFont();
     khz_field(flow, s.dial_khz, from_radio);
     save |= save_button(

@@ -64,7 +64,7 @@ void run_menu_action(RttyApp& app, MenuAction action) {
         save_text(app.rx_text, app.platform, app.messages);
         break;
     case MenuAction::Adif:
-        export_adif(app.logbook, app.platform, app.messages);
+        export_adif(app.logbook, app.settings, app.platform, app.messages);
         break;
     case MenuAction::Cabrillo:
         export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
