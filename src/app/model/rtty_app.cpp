@@ -143,8 +143,9 @@ void RttyApp::frame_io() {
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
+    rx_text.keep_apart(sent.looped); // the loop test's echo and decode, line under line
     for (char32_t c : sent.echoed) rx_text.echo(c);
-    if (sent.ended) rx_text.break_line();
+    if (sent.ended && !sent.looped) rx_text.break_line();
     // The radio: the dial follows it, its PTT follows the transmission, and
     // a link lost under a keyed radio ends the transmission.
     if (radio.step(settings, radio_keys(settings, tx), messages).stop_tx) {
@@ -153,6 +154,10 @@ void RttyApp::frame_io() {
     }
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    if (sent.ended && sent.looped) { // decoded to its last character, in this frame
+        rx_text.keep_apart(false);
+        rx_text.break_line();
+    }
     contest_step();
     band.spots_step(settings);
     logger.step(settings, logbook.qso, tx.transmitting, messages);
