@@ -44,6 +44,15 @@ std::string compact_json(const Settings& s) {
     }
 }
 
+// Writes settings.json when the settings differ from `saved_json`, the
+// compact text as last written, and keeps the new text (written or not).
+void save_if_changed(const Settings& settings, std::string& saved_json) {
+    std::string json = compact_json(settings);
+    if (json == saved_json) return;
+    save_settings(settings);
+    saved_json = std::move(json);
+}
+
 FileAccess file_access(bool writes, const zeb::platform::DirLock& claim) {
     FileAccess a;
     a.writes = writes;
@@ -166,16 +175,18 @@ void RttyApp::autosave_step() {
     const auto now = platform.clock->now();
     if (now - settings_check_time <= AUTOSAVE_EVERY) return;
     settings_check_time = now;
-    std::string json;
-    try {
-        json = settings_to_compact_json(settings);
-    } catch (...) {
-        json.clear(); // counts as changed
+    save_if_changed(settings, saved_json);
+}
+
+void RttyApp::finish() {
+    if (finished) return;
+    finished = true;
+    if (tx.transmitting || tx.ptt) {
+        tx.stop_tx(true);
+        rx_text.break_line();
     }
-    if (json != saved_json) {
-        save_settings(settings);
-        saved_json = std::move(json);
-    }
+    // A change made since the last autosave is not lost.
+    if (files.may_write) save_if_changed(settings, saved_json);
 }
 
 void RttyApp::screenshot_step() {

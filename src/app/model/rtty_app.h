@@ -46,6 +46,10 @@ public:
     ~RttyApp();
     RttyApp(const RttyApp&) = delete;
     RttyApp& operator=(const RttyApp&) = delete;
+    // The normal exit, whatever asked for it (the window's close, a signal,
+    // the session's end): the transmission stopped with every line at rest,
+    // the settings written if they changed. Again, it does nothing.
+    void finish();
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
     // transmit → loop test or sources → recorder → receiver → text → log → autosave.
@@ -94,6 +98,7 @@ public:
     std::chrono::steady_clock::time_point last_frame;
     std::uint32_t frame_count = 0;
     bool screenshot_requested = false;
+    bool finished = false;
 
 private:
     void autosave_step();
