@@ -111,6 +111,9 @@ constexpr f::Field<Settings> settings_fields[] = {
     field<&Settings::udp_address, f::Text>("udp_address", Written::UnlessDefault),
     field<&Settings::udp_ttl, f::UInt>("udp_ttl", Written::UnlessDefault),
     field<&Settings::rig_flip_sideband, f::Bool>("rig_flip_sideband", Written::UnlessDefault),
+    field<&Settings::band_decoder, f::Bool>("band_decoder", Written::UnlessDefault),
+    field<&Settings::spot_server, f::Bool>("spot_server", Written::UnlessDefault),
+    field<&Settings::spot_port, f::UInt>("spot_port", Written::UnlessDefault),
 };
 
 std::string write_settings(const Settings& s, bool indented) {
@@ -143,23 +146,8 @@ std::optional<Settings> settings_from_json(std::string_view text) {
 }
 
 Settings load_settings() {
-    const fs::path file = data_dir() / "settings.json";
-    const FileRead r = read_file(file, DATA_FILE_MAX);
-    if (!r.text) {
-        if (!r.missing) note_unreadable(file);
-        return Settings{};
-    }
-    std::optional<Settings> s;
-    try {
-        s = settings_from_json(*r.text);
-    } catch (const std::bad_alloc&) {
-        s.reset(); // too big to hold in memory: unreadable, not the end of the program
-    }
-    if (!s) {
-        note_unreadable(file);
-        return Settings{};
-    }
-    return std::move(*s);
+    auto s = load_data_file<Settings>(data_dir() / "settings.json", settings_from_json);
+    return s ? std::move(*s) : Settings{};
 }
 
 void save_settings(const Settings& s) {

@@ -7,6 +7,7 @@
 #include "app/model/file_actions.h"
 #include "app/model/macro_expand.h"
 #include "app/model/screenshot.h"
+#include "log/calls.h"
 #include "settings/macros.h"
 #include "store/data_file.h"
 #include "util/path_utf8.h"
@@ -97,6 +98,8 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     }
     files = file_access(writes, data_claim);
     rx_text.files = writes;
+    // Only read, never written: another copy on the folder may read them too.
+    if (writes) contest.files = std::make_unique<ContestFiles>(data_dir());
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
@@ -140,6 +143,7 @@ void RttyApp::frame_io() {
     last_frame = now;
     receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
     if (tx.port_choice_changed(settings) && !tx.transmitting) messages.clear(Topic::Port);
+    band.follow(settings, platform.sockets, messages);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
@@ -147,6 +151,8 @@ void RttyApp::frame_io() {
     if (sent.ended) rx_text.break_line();
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    contest_step();
+    band.spots_step(settings);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -164,6 +170,7 @@ void RttyApp::receive_block(std::span<const float> block) {
     sources.record(block, messages);
     rx_text.follow(settings, utc_of(platform.clock));
     receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
+    band.feed(block);
     // The log: heard words fill the contest QSO, never from the own transmission.
     const std::vector<HeardWord> heard = rx_text.take_heard();
     if (!heard.empty() && settings.contest_mode && settings.contest_autofill && !tx.transmitting)
@@ -187,6 +194,26 @@ void RttyApp::finish() {
     }
     // A change made since the last autosave is not lost.
     if (files.may_write) save_if_changed(settings, saved_json);
+}
+
+void RttyApp::contest_step() {
+    if (contest.files) {
+        std::string read;
+        for (ContestFilesNews& n : contest.files->poll(platform.clock->now())) {
+            if (n.error) {
+                messages.error(Topic::Contest, std::move(n.text));
+                continue;
+            }
+            // Read now, or gone: what was wrong with it no longer holds.
+            if (messages.text(Topic::Contest).starts_with(n.file)) messages.clear(Topic::Contest);
+            if (!n.text.empty()) read += (read.empty() ? "" : "; ") + n.text;
+        }
+        if (!read.empty()) messages.set(Topic::Action, std::move(read));
+    }
+    const std::string key = Logbook::contest_key(settings);
+    contest.wae = settings.contest_mode && counts_wae(key);
+    const MarkRules rules{settings.contest_mode, key, band_name(settings.dial_khz), contest.wae};
+    contest.marks.update(logbook.log, rules, contest.countries(), contest.files ? contest.files->revision() : 0);
 }
 
 void RttyApp::screenshot_step() {
@@ -233,6 +260,13 @@ void RttyApp::send_tx_text() {
 void RttyApp::run_macro(std::size_t index) {
     const std::vector<Macro>& list = active_macros(settings);
     if (index >= list.size()) return;
+    // The loop test sends nothing on the air: it may use the default call.
+    if (!tx.loop_test && needs_own_call(list[index].text, settings)) {
+        messages.error(Topic::Action, SET_OWN_CALL);
+        settings_window.open = true;
+        settings_window.tab = SettingsTab::Station;
+        return;
+    }
     const ExpandedMacro m = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
     const ControlTags tags = m.tags;
     bool whole = !m.cut;
@@ -264,6 +298,12 @@ void RttyApp::save_qso() {
 void RttyApp::delete_log_entry(std::size_t index) {
     if (std::string message = logbook.delete_entry(index, files.log); !message.empty())
         messages.error(Topic::Action, std::move(message));
+}
+
+void RttyApp::undo_delete() {
+    if (!logbook.deleted) return;
+    Logbook::Undone undone = logbook.undo_delete(files.log);
+    messages.set(Topic::Action, std::move(undone.message), undone.unwritten ? Tone::Error : Tone::Info);
 }
 
 void RttyApp::open_input() { sources.open_input(platform.audio, settings.input_device, messages); }

@@ -3,6 +3,7 @@
 // received text, sources, transmitter, logbook, messages, windows) and
 // wires them in the frame's order. The parts do their own work; what is
 // here joins them where one part's result is another's input.
+#include "app/model/band.h"
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
@@ -11,6 +12,7 @@
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
+#include "contest/contest_part.h"
 #include "platform/ports/dir_lock.h"
 #include "platform/ports/platform.h"
 #include "settings/settings.h"
@@ -52,7 +54,7 @@ public:
     void finish();
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → autosave.
+    // transmit → loop test or sources → recorder → receiver → text → log → contest → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -68,6 +70,7 @@ public:
     void run_macro(std::size_t index);
     void save_qso();
     void delete_log_entry(std::size_t index);
+    void undo_delete(); // "Annulla": the last deleted QSO back in the log
     void open_input();
     void set_source(Source s);
     void open_file(); // a WAV file to play, chosen in the dialog
@@ -78,10 +81,12 @@ public:
     Settings settings;
     std::string saved_json;
     Receiver receiver;
+    Band band; // every station in the passband, beside the receiver
     ReceiveText rx_text;
     Sources sources;
     Transmitter tx;
     Logbook logbook;
+    ContestPart contest;
     Messages messages;
     TextureId wf_texture = 0;
     TextureId logo = 0;
@@ -102,6 +107,8 @@ public:
 
 private:
     void autosave_step();
+    // The contest files read when they change; the marks follow the log and the band.
+    void contest_step();
 };
 
 } // namespace zeb
