@@ -90,6 +90,7 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
     Settings s;
     s.ptt_port = pty.slave();
     s.tx_port = TxPort::Com;
+    s.my_call = "IK1ABC"; // macros refuse to send the default call
     spit(home / "ZEB-TTY" / "settings.json", settings_to_json(s));
 
     const pid_t pid = start({{"DISPLAY", x.display()},
@@ -113,6 +114,10 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
         const auto last = last_levels(changes(read_log(log)));
         return last.count('R') && last.at('R') == 1 && last.count('B');
     };
+    const auto level = [&](char line) {
+        const auto last = last_levels(changes(read_log(log)));
+        return last.count(line) ? last.at(line) : -1;
+    };
     EXPECT_TRUE(wait_for(
         [&] {
             xdotool(x.display(), "windowfocus --sync " + window + " key F1");
@@ -130,9 +135,8 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
     }
     ASSERT_TRUE(ended) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by the signal, status " << status;
-    const auto last = last_levels(changes(read_log(log)));
-    EXPECT_EQ(last.at('R'), 0) << "PTT left keyed";
-    EXPECT_EQ(last.at('B'), 0) << "TxD left in the break condition";
+    EXPECT_EQ(level('R'), 0) << "PTT left keyed";
+    EXPECT_EQ(level('B'), 0) << "TxD left in the break condition";
 }
 
 } // namespace zeb::test
