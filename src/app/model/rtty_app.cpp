@@ -97,6 +97,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         else if (!data_claim.may_write()) claim_info = no_claim_info(dir / LOCK_FILE, data_claim.error());
     }
     files = file_access(writes, data_claim);
+    logbook.saver = &log_saver;
     rx_text.files = writes;
     // Only read, never written: another copy on the folder may read them too.
     if (writes) contest.files = std::make_unique<ContestFiles>(data_dir());
@@ -154,6 +155,7 @@ void RttyApp::frame_io() {
     contest_step();
     band.spots_step(settings);
     autosave_step();
+    for (std::string& failed : log_saver.take_failures()) messages.error(Topic::Action, std::move(failed));
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
 }
@@ -192,8 +194,9 @@ void RttyApp::finish() {
         tx.stop_tx(true);
         rx_text.break_line();
     }
-    // A change made since the last autosave is not lost.
+    // A change made since the last autosave is not lost, nor the last QSO.
     if (files.may_write) save_if_changed(settings, saved_json);
+    log_saver.wait();
 }
 
 void RttyApp::contest_step() {

@@ -7,6 +7,7 @@
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
+#include "store/background_save.h"
 #include "app/model/messages.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
@@ -85,6 +86,7 @@ public:
     ReceiveText rx_text;
     Sources sources;
     Transmitter tx;
+    BackgroundSave log_saver; // log.json, written beside the frame
     Logbook logbook;
     ContestPart contest;
     Messages messages;
