@@ -7,8 +7,9 @@
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
-#include "store/background_save.h"
+#include "app/model/logger_feed.h"
 #include "app/model/messages.h"
+#include "app/model/radio_control.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
@@ -17,6 +18,7 @@
 #include "platform/ports/dir_lock.h"
 #include "platform/ports/platform.h"
 #include "settings/settings.h"
+#include "store/background_save.h"
 
 #include <chrono>
 #include <cstdint>
@@ -55,7 +57,7 @@ public:
     void finish();
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → contest → autosave.
+    // transmit → radio → loop test or sources → recorder → receiver → text → log → contest → logger → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -90,6 +92,8 @@ public:
     Logbook logbook;
     ContestPart contest;
     Messages messages;
+    RadioControl radio;
+    LoggerFeed logger;
     TextureId wf_texture = 0;
     TextureId logo = 0;
 
