@@ -63,6 +63,9 @@ void ui::frame(RttyApp& app) {
     }
     if (settings_req.reopen_input) app.open_input();
     if (settings_req.drop_output) { // the next transmission opens the new device
+        // The transmission ends first: without its device it would key the
+        // radio with nothing to play and rush through its queue.
+        if (app.tx.transmitting) app.stop_tx();
         app.tx.output.reset();
         app.messages.clear(Topic::Output);
     }
