@@ -91,30 +91,49 @@ class Program {
     pid_t pid_ = -1;
 };
 
-// After each action, time for the program to draw a few frames, even on a
-// loaded machine with software rendering.
-constexpr auto settle_time = 1s;
+// The frames the program has drawn, as the preloaded counter keeps them.
+struct Frames {
+    fs::path file;
+    std::uint64_t count() const {
+        std::uint64_t n = 0;
+        std::ifstream f(file, std::ios::binary);
+        f.read(reinterpret_cast<char*>(&n), sizeof n);
+        return f ? n : 0;
+    }
+    // Until `n` more frames than now are drawn (the program draws a few after
+    // every input, and the clock's second anyway).
+    bool wait(std::uint64_t n) const {
+        const std::uint64_t from = count();
+        return wait_for([&] { return count() >= from + n; }, 60s);
+    }
+};
 
 struct Xdo {
     std::string display;
     std::string window;
+    const Frames* frames = nullptr;
     std::string run(const std::string& args) {
         return capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
     }
+    // After each action the program has drawn frames that saw it whole: the
+    // one under way may have read its input before, the next reads the action,
+    // the one after sees a button released again. A loaded machine with
+    // software rendering only takes longer.
+    void settle() const { EXPECT_TRUE(frames->wait(3)) << "the window stopped drawing"; }
     void click(ImVec2 at) {
         run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
             std::to_string(static_cast<int>(at.y)) + " click 1");
-        std::this_thread::sleep_for(settle_time);
+        settle();
     }
     void type(const std::string& text) {
         run("type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(settle_time);
+        settle();
     }
     // Pressed and released at once, quicker than a frame: the window must
     // still show it to the widgets.
     void key(const std::string& k) {
         run("key " + k);
-        std::this_thread::sleep_for(settle_time);
+        settle();
     }
 };
 
@@ -158,7 +177,10 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     }
     ::chmod((bin / "zenity").c_str(), 0755);
     const char* path = std::getenv("PATH");
+    const Frames frames{tmp.path / "frames.count"};
     Program program({{"DISPLAY", x.display()},
+                     {"LD_PRELOAD", ZEB_FRAME_COUNT_LIB},
+                     {"ZEB_FRAME_COUNT", frames.file.string()},
                      {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
                      {"HOME", home.string()},
                      {"APPDATA", home.string()},
@@ -166,7 +188,7 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
                      {"XDG_CONFIG_HOME", home.string()},
                      {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
 
-    Xdo xdo{x.display(), {}};
+    Xdo xdo{x.display(), {}, &frames};
     ASSERT_TRUE(wait_for(
         [&] {
             xdo.window = xdo.run("search --onlyvisible --name '^ZEB-TTY$'");
@@ -175,19 +197,20 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
         },
         30s))
         << "the window never appeared";
-    std::this_thread::sleep_for(2s); // the first frames lay the panels out
+    // The first frames lay the panels out (auto-sized ones take a few).
+    ASSERT_TRUE(wait_for([&] { return frames.count() >= 4; }, 60s)) << "the window drew no frames";
 
     const fs::path data = home / "ZEB-TTY";
     xdo.click(call);
     xdo.type("ik2abc");
     xdo.click(save);
     ASSERT_TRUE(wait_for(
-        [&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 10s))
+        [&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 30s))
         << "log.json: " << read_all(data / "log.json");
 
     xdo.click(log_button);
     xdo.click(export_adif);
-    ASSERT_TRUE(wait_for([&] { return read_all(adi).find("<EOR>") != std::string::npos; }, 10s))
+    ASSERT_TRUE(wait_for([&] { return read_all(adi).find("<EOR>") != std::string::npos; }, 30s))
         << "no ADIF export";
     EXPECT_NE(read_all(adi).find("<CALL:6>IK2ABC"), std::string::npos);
     if (tcadif) {

@@ -1,5 +1,6 @@
-/* Preloaded into the window program by zeb-idle: counts the frames it swaps
- * in a file that the measurer reads while the program runs. */
+/* Preloaded into the window program (LD_PRELOAD, ZEB_FRAME_COUNT=file) by
+ * the tests that drive it and by zeb-idle: counts the frames it swaps in a
+ * file that the caller reads while the program runs. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
