@@ -14,6 +14,7 @@ struct SettingsWindow {
     SettingsTab tab = SettingsTab::Station; // kept while closed
     bool edit_contest_macros = false;       // the macro page shows the contest set
     std::string rig_filter;                 // the radio page's search in the model list
+    std::string port_typed;                 // a serial port the list does not show, as typed
     // Raised by the audio and radio pages; carried out once the window is drawn.
     struct Requests {
         bool reopen_input = false;

@@ -159,7 +159,7 @@ void RttyApp::frame_io() {
         rx_text.break_line();
     }
     contest_step();
-    band.spots_step(settings);
+    band.spots_step(settings, radio_upper_sideband(radio));
     logger.step(settings, logbook.qso, tx.transmitting, messages);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.

@@ -24,7 +24,8 @@ SettingsWindow::Requests radio_page(SettingsWindow& win, Settings& s, RadioContr
 LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);
 void guide_window(GuideWindow& win);
 // The band decoder's channels; what a click on one asked for.
+// `upper`: the radio's sideband, for the radio frequency of each Mark.
 BandWindow::Requests band_window(BandWindow& win, const Band& band, const Settings& settings,
-                                 const ContestPart& contest);
+                                 const ContestPart& contest, std::optional<bool> upper = {});
 
 } // namespace zeb::ui

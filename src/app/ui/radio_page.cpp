@@ -102,6 +102,18 @@ void logger_grid(Settings& s) {
     ImGui::EndTable();
 }
 
+// The band decoder's spots for loggers, as a skimmer gives them.
+void spot_grid(Settings& s) {
+    if (!ui::begin_grid("##spots")) return;
+    ui::grid_label("Spot (telnet)");
+    ImGui::Checkbox("server degli spot per i logger su 127.0.0.1 (con «Banda» accesa)", &s.spot_server);
+    ui::grid_label("Porta");
+    int port = s.spot_port;
+    ImGui::SetNextItemWidth(100.0f);
+    if (ImGui::InputInt("##spot_port", &port)) s.spot_port = static_cast<std::uint16_t>(std::clamp(port, 1, 65535));
+    ImGui::EndTable();
+}
+
 } // namespace
 
 SettingsWindow::Requests ui::radio_page(SettingsWindow& win, Settings& s, RadioControl& radio, const PttEnv* keying) {
@@ -132,6 +144,10 @@ SettingsWindow::Requests ui::radio_page(SettingsWindow& win, Settings& s, RadioC
     logger_grid(s);
     ui::text_wrapped("Ogni QSO salvato parte verso il logger (Log4OM, N1MM+, JTAlert…) come lo invia WSJT-X; "
                      "per un indirizzo multicast vale il TTL.");
+    ImGui::Separator();
+    spot_grid(s);
+    ui::text_wrapped("I nominativi sentiti dalla decodifica della banda arrivano al logger come righe «DX de» di uno "
+                     "skimmer; ogni nominativo una volta ogni 10 minuti per frequenza.");
     return req;
 }
 

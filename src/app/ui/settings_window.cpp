@@ -4,6 +4,7 @@
 #include "app/ui/floating_windows.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
+#include "util/strings.h"
 #include "audio/audio.h"
 #include "contest/contest_part.h"
 #include "contest/exchange.h"
@@ -120,9 +121,22 @@ SettingsWindow::Requests audio_page(Settings& s, AudioHost* audio) {
     return req;
 }
 
-void port_combo(std::optional<std::string>& port, const PttEnv* keying) {
+// The ports the system lists (read again while the list is open), and a
+// field for one it does not list: a pseudo-terminal, a name behind a link.
+void port_combo(std::optional<std::string>& port, const PttEnv* keying, std::string& typed) {
     constexpr const char* NONE = "Nessuno (VOX)";
     if (ui::begin_combo("##pttp", port ? port->c_str() : NONE)) {
+        // First, so that a long list does not scroll it out of sight.
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        if (ui::input_text("##port_typed", typed, "altra porta, poi Invio", ImGuiInputTextFlags_EnterReturnsTrue)) {
+            const std::string name(trim_space(typed));
+            if (!name.empty()) {
+                port = name;
+                typed.clear();
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::Separator();
         if (ImGui::Selectable(NONE, !port)) port.reset();
         for (const std::string& name : port_names(keying, port)) {
             if (ImGui::Selectable(name.c_str(), port && *port == name)) port = name;
@@ -138,7 +152,7 @@ bool lines_collide(FskLine fsk, PttLine ptt) {
     return false;
 }
 
-void transmit_grid(Settings& s, const PttEnv* keying) {
+void transmit_grid(Settings& s, const PttEnv* keying, std::string& port_typed) {
     const bool fsk = s.tx_port != TxPort::Sound;
     const bool soft = fsk && s.fsk_method == FskMethod::Software;
     if (!ui::begin_grid("##transmit")) return;
@@ -148,7 +162,7 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
                             {TxPort::SoundAndCom, "Audio + FSK su COM (TxD)"},
                             {TxPort::Com, "Solo FSK su COM (TxD), niente audio"}});
     ui::grid_label("Porta COM (PTT e FSK)");
-    port_combo(s.ptt_port, keying);
+    port_combo(s.ptt_port, keying, port_typed);
     ui::grid_label("Linea PTT");
     ui::enum_choices<PttLine>(
         "##ptt_line", s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
@@ -170,8 +184,8 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
     ImGui::EndTable();
 }
 
-void transmit_page(Settings& s, const PttEnv* keying) {
-    transmit_grid(s, keying);
+void transmit_page(Settings& s, const PttEnv* keying, std::string& port_typed) {
+    transmit_grid(s, keying, port_typed);
     if (s.tx_port != TxPort::Sound && s.fsk_method == FskMethod::Software) {
         if (lines_collide(s.fsk_line, s.ptt_line)) {
             ImGui::PushTextWrapPos(0.0f);
@@ -356,7 +370,7 @@ SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, c
             req = audio_page(s, platform.audio);
             break;
         case SettingsTab::Transmit:
-            transmit_page(s, platform.keying);
+            transmit_page(s, platform.keying, win.port_typed);
             break;
         case SettingsTab::Contest:
             contest_page(s, contest);
