@@ -3,6 +3,7 @@
 // through a stand-in zenity, the call sign set in the settings. Where to
 // click comes from the same layout drawn headless at the window's size.
 #include "app/ui/ui_env.h"
+#include "support/window_program.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -45,81 +46,12 @@ std::string capture(const std::string& command, int* status = nullptr) {
     return out;
 }
 
-// Waits until `done` holds, at most `limit`; whether it came.
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
-
-class Program {
-  public:
-    Program(const std::map<std::string, std::string>& env) {
-        std::vector<std::string> vars;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            if (!env.count(kv.substr(0, kv.find('=')))) vars.push_back(kv);
-        }
-        for (const auto& [k, v] : env)
-            vars.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& v : vars)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(ZEB_TTY_EXE), nullptr};
-        pid_ = fork();
-        if (pid_ == 0) {
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        if (!wait_for([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
-
-// The frames the program has drawn, as the preloaded counter keeps them.
-struct Frames {
-    fs::path file;
-    std::uint64_t count() const {
-        std::uint64_t n = 0;
-        std::ifstream f(file, std::ios::binary);
-        f.read(reinterpret_cast<char*>(&n), sizeof n);
-        return f ? n : 0;
-    }
-    // Until `n` more frames than now are drawn (the program draws a few after
-    // every input, and the clock's second anyway).
-    bool wait(std::uint64_t n) const {
-        const std::uint64_t from = count();
-        return wait_for([&] { return count() >= from + n; }, 60s);
-    }
-};
-
 struct Xdo {
     std::string display;
     std::string window;
     const Frames* frames = nullptr;
-    std::string run(const std::string& args) {
-        return capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
-    }
-    // After each action the program has drawn frames that saw it whole: the
-    // one under way may have read its input before, the next reads the action,
-    // the one after sees a button released again. A loaded machine with
-    // software rendering only takes longer.
-    void settle() const { EXPECT_TRUE(frames->wait(3)) << "the window stopped drawing"; }
+    std::string run(const std::string& args) { return xdotool(display, args); }
+    void settle() const { EXPECT_TRUE(frames->settle()) << "the window stopped drawing"; }
     void click(ImVec2 at) {
         run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
             std::to_string(static_cast<int>(at.y)) + " click 1");
@@ -178,15 +110,15 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     ::chmod((bin / "zenity").c_str(), 0755);
     const char* path = std::getenv("PATH");
     const Frames frames{tmp.path / "frames.count"};
-    Program program({{"DISPLAY", x.display()},
-                     {"LD_PRELOAD", ZEB_FRAME_COUNT_LIB},
-                     {"ZEB_FRAME_COUNT", frames.file.string()},
-                     {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
-                     {"HOME", home.string()},
-                     {"APPDATA", home.string()},
-                     {"XDG_DATA_HOME", home.string()},
-                     {"XDG_CONFIG_HOME", home.string()},
-                     {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    std::map<std::string, std::string> env = frames.env(ZEB_FRAME_COUNT_LIB);
+    env.insert({{"DISPLAY", x.display()},
+                {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
+                {"HOME", home.string()},
+                {"APPDATA", home.string()},
+                {"XDG_DATA_HOME", home.string()},
+                {"XDG_CONFIG_HOME", home.string()},
+                {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    Program program({ZEB_TTY_EXE}, env);
 
     Xdo xdo{x.display(), {}, &frames};
     ASSERT_TRUE(wait_for(
