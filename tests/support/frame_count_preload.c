@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,7 +29,9 @@ static void open_counter(void) {
 void glfwSwapBuffers(GLFWwindow* window) {
     static void (*real)(GLFWwindow*);
     if (!real) {
-        real = (void (*)(GLFWwindow*))dlsym(RTLD_NEXT, "glfwSwapBuffers");
+        /* through memcpy: ISO C has no cast from an object pointer to a function pointer */
+        void* p = dlsym(RTLD_NEXT, "glfwSwapBuffers");
+        memcpy(&real, &p, sizeof p);
         open_counter();
     }
     if (counter) __atomic_add_fetch(counter, 1, __ATOMIC_RELAXED);
