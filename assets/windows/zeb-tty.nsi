@@ -13,6 +13,7 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
+ManifestDPIAwareness "PerMonitorV2,System"
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -113,12 +114,12 @@ Function ScopePage
     !insertmacro MUI_HEADER_TEXT "Tipo di installazione" "Scegli per chi installare ZEB-TTY."
     nsDialogs::Create 1018
     Pop $0
-    ${NSD_CreateRadioButton} 0 10u 100% 12u "Solo per me (consigliato: non servono i permessi di amministratore)"
+    ${NSD_CreateRadioButton} 0 10u 100% 12u "&Solo per me (consigliato: non servono i permessi di amministratore)"
     Pop $RadioMe
     SetShellVarContext current
     ${NSD_CreateLabel} 12u 24u 100% 12u "$LOCALAPPDATA\Programs\ZEB-TTY"
     Pop $0
-    ${NSD_CreateRadioButton} 0 48u 100% 12u "Per tutti gli utenti di questo computer (servono i permessi di amministratore)"
+    ${NSD_CreateRadioButton} 0 48u 100% 12u "Per &tutti gli utenti di questo computer (servono i permessi di amministratore)"
     Pop $RadioAll
     ${NSD_CreateLabel} 12u 62u 100% 12u "$PROGRAMFILES64\ZEB-TTY"
     Pop $0
