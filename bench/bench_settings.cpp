@@ -1,6 +1,6 @@
 // Reading big data files: log.json with many QSOs, settings.json with many
 // macros. The reading must grow linearly with the file.
-#include "settings/qso.h"
+#include "log/qso.h"
 #include "settings/settings.h"
 #include "support/temp_data.h"
 

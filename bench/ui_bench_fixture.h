@@ -3,6 +3,7 @@
 // headless ImGui context, on fakes and a temporary data folder, stepped one
 // frame of 1/60 s at a time.
 #include "app/model/rtty_app.h"
+#include "app/ui/main_window.h"
 #include "support/headless.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@ struct UiBench {
 
     explicit UiBench(const Settings& settings = Settings{}) {
         app = std::make_unique<RttyApp>(hp.platform(), LaunchOptions{}, settings);
-        app->setup_ui();
+        zeb::ui::setup(*app);
         // Anti-aliased as in the window (the harness turns it off for tests).
         ImGui::GetStyle().AntiAliasedLines = true;
         ImGui::GetStyle().AntiAliasedFill = true;
@@ -39,7 +40,7 @@ struct UiBench {
     }
 
   private:
-    const std::function<void()> draw_ = [this] { app->update(); };
+    const std::function<void()> draw_ = [this] { zeb::ui::frame(*app); };
 };
 
 } // namespace zeb::test

@@ -2,7 +2,7 @@
 // port that timestamps every edge with the monotonic clock; each edge is
 // compared with its ideal time on the keyer's schedule.
 //   zeb-keying [characters]   (default 1000, 165 ms each)
-#include "platform/thread_priority.h"
+#include "platform/ports/thread_priority.h"
 #include "ptt/ptt.h"
 #include "support/fake_serial.h"
 

@@ -46,7 +46,7 @@ int play_file(const char* path) {
     fp.dialogs.replies.push_back(std::filesystem::path(path));
     app.open_file();
     if (app.sources.source != zeb::Source::File) {
-        std::fprintf(stderr, "zeb-memory: %s\n", app.status.c_str());
+        std::fprintf(stderr, "zeb-memory: %s\n", std::string(app.messages.latest()).c_str());
         return 1;
     }
     app.sources.fast = true;

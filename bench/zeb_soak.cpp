@@ -231,7 +231,7 @@ int run(const Options& opt) {
     fp.dialogs.replies.push_back(wav);
     app.open_file();
     if (app.sources.source != zeb::Source::File) {
-        std::fprintf(stderr, "zeb-soak: %s\n", app.status.c_str());
+        std::fprintf(stderr, "zeb-soak: %s\n", std::string(app.messages.latest()).c_str());
         return 2;
     }
     app.sources.fast = true;

@@ -1,8 +1,9 @@
 // log.json reader: any input is either rejected or read into a log that is
 // written so that it reads back equal; the exports and the text rules run on
 // whatever the reader accepted.
-#include "settings/export.h"
-#include "settings/qso.h"
+#include "log/export.h"
+#include "log/calls.h"
+#include "log/qso.h"
 
 #include <cstddef>
 #include <cstdint>

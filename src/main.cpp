@@ -1,9 +1,10 @@
 // ZEB-TTY: the window program.
 #include "app/model/logo.h"
 #include "app/model/rtty_app.h"
+#include "app/ui/main_window.h"
 #include "audio/audio.h"
-#include "platform/console.h"
-#include "platform/platform.h"
+#include "platform/ports/console.h"
+#include "platform/ports/platform.h"
 #include "platform/window/fonts.h"
 #include "platform/window/glfw_window.h"
 #include "ptt/ptt.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
     zeb::ui::load_fonts();
     // Declared last: destroyed first, while the window and GL context live.
     zeb::RttyApp app(zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying}, launch);
-    app.setup_ui();
+    zeb::ui::setup(app);
     window->show();
     while (!window->should_close()) {
         if (window->minimised()) {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
             continue;
         }
         window->begin_frame();
-        app.update();
+        zeb::ui::frame(app);
         window->end_frame(host);
     }
     return 0;

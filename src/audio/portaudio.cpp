@@ -4,7 +4,7 @@
 #include "audio/buffers.h"
 
 #include "dsp/baudot.h"
-#include "platform/audio_chatter.h"
+#include "platform/ports/audio_chatter.h"
 
 #include <portaudio.h>
 

@@ -1,6 +1,6 @@
 // zeb-tty-cli: the command word, shared option reading and the usage text.
 #include "cli/cli.h"
-#include "platform/console.h"
+#include "platform/ports/console.h"
 #include "util/path_utf8.h"
 #include "util/version.h"
 

@@ -1,6 +1,6 @@
 #include "ptt/keyer_timing.h"
 
-#include "platform/thread_priority.h"
+#include "platform/ports/thread_priority.h"
 
 #include <thread>
 

@@ -4,7 +4,7 @@
 #include "ptt/channel.h"
 #include "ptt/keyer_timing.h"
 #include "ptt/keying.h"
-#include "ptt/serial_port.h"
+#include "platform/ports/serial_port.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "ptt/ptt.h"
 
-#include "platform/serial.h"
+#include "platform/ports/serial.h"
 #include "ptt/keyers.h"
 
 #include <algorithm>

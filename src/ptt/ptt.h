@@ -3,7 +3,7 @@
 // transmission. Used on the GUI thread only; each keyer has a thread of its own.
 #include "ptt/keyer_timing.h"
 #include "ptt/keying.h"
-#include "ptt/serial_port.h"
+#include "platform/ports/serial_port.h"
 #include "util/result.h"
 
 #include <cstddef>

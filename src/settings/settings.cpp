@@ -1,10 +1,9 @@
 #include "settings/settings.h"
 
-#include "platform/data_base.h"
-
-#include "settings/files.h"
-#include "settings/json_reader.h"
-#include "settings/json_writer.h"
+#include "store/data_dir.h"
+#include "store/data_file.h"
+#include "store/json_reader.h"
+#include "store/json_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -175,31 +174,7 @@ bool read_macros(const json& v, std::vector<Macro>& out) {
     return true;
 }
 
-fs::path base_folder() { return platform::data_base_folder(); }
-
-void migrate(const fs::path& base, const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    const fs::path old = base / "Quillbox";
-    for (auto it = fs::directory_iterator(old, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        std::error_code e;
-        if (!it->is_regular_file(e)) continue;
-        fs::copy_file(it->path(), dir / it->path().filename(), e);
-    }
-}
-
 } // namespace
-
-fs::path data_dir() {
-    const fs::path base = base_folder();
-    const fs::path dir = base / "ZEB-TTY";
-    std::error_code ec;
-    const auto st = fs::status(dir, ec);
-    if (ec || !fs::exists(st)) migrate(base, dir);
-    fs::create_directories(dir, ec);
-    return dir;
-}
 
 std::string settings_to_json(const Settings& s) { return write_settings(s, true); }
 

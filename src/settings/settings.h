@@ -1,8 +1,9 @@
 #pragma once
-// The persisted settings record, its defaults, the data folder and settings.json.
+// The persisted settings record, its defaults and settings.json.
 #include "dsp/baudot.h"
 #include "dsp/demod_settings.h"
 #include "ptt/keying.h"
+#include "store/data_dir.h" // data_dir, for this header's users
 
 #include <cstdint>
 #include <filesystem>
@@ -60,10 +61,6 @@ struct Settings {
     // as it was; a missing or unknown value reads as Standard.
     Decoder decoder = Decoder::Standard;
 };
-
-// Data folder ("ZEB-TTY" under APPDATA, else XDG data home, else "."),
-// created on demand, with the one-time copy from "Quillbox".
-std::filesystem::path data_dir();
 
 std::string settings_to_json(const Settings& s);         // indented file form
 std::string settings_to_compact_json(const Settings& s); // autosave comparison form

@@ -2,7 +2,7 @@
 // A WAV file read a block at a time: the same mono samples at 11025 Hz as
 // read_wav gives for the whole file, in memory that does not grow with the
 // file's length. Only regular files are taken.
-#include "platform/regular_file.h"
+#include "platform/ports/regular_file.h"
 #include "util/result.h"
 #include "wav/wav_format.h"
 

@@ -1,5 +1,5 @@
 #include "wav/wav.h"
-#include "platform/stdio_files.h"
+#include "platform/ports/stdio_files.h"
 
 #include <algorithm>
 #include <cerrno>

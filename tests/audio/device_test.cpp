@@ -250,15 +250,15 @@ TEST(AudioDevices, OpenInputOnTheRealHost) {
     s.input_device = "Scheda assente";
     RttyApp app(Platform{&clock, nullptr, nullptr, host.get(), nullptr}, LaunchOptions{}, s);
 
-    EXPECT_EQ(app.sources.audio_error, "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
+    EXPECT_EQ(app.messages.text(Topic::Input), "Scheda audio non disponibile: dispositivo 'Scheda assente' non trovato");
     EXPECT_EQ(app.sources.input, nullptr);
 
-    app.status = "prima";
+    app.messages.set(Topic::Action, "prima");
     app.settings.input_device.reset(); // "Predefinito"
     app.open_input();
-    ASSERT_NE(app.sources.input, nullptr) << app.sources.audio_error.value_or("");
-    EXPECT_EQ(app.sources.audio_error, std::nullopt);
-    EXPECT_EQ(app.status, "Ingresso: " + app.sources.input->name() + " (" + std::to_string(app.sources.input->rate()) + " Hz)");
+    ASSERT_NE(app.sources.input, nullptr) << app.messages.text(Topic::Input);
+    EXPECT_EQ(app.messages.text(Topic::Input).rfind("Ingresso: ", 0), 0u);
+    EXPECT_EQ(app.messages.latest(), "Ingresso: " + app.sources.input->name() + " (" + std::to_string(app.sources.input->rate()) + " Hz)");
     EXPECT_TRUE(contains(host->input_devices(), app.sources.input->name()));
 }
 

@@ -91,13 +91,15 @@ TEST_F(OpenInput, ReportsTheOutcome) {
         host.device = c.device;
         host.rate = c.rate;
         host.fail = c.error;
-        app->status = "prima";
-        app->sources.audio_error = "errore precedente";
+        app->messages.set(Topic::Action, "prima");
+        app->messages.error(Topic::Input, "errore precedente");
 
         app->open_input();
 
-        EXPECT_EQ(app->status, c.want_status) << c.device;
-        EXPECT_EQ(app->sources.audio_error, c.want_error) << c.device;
+        // The input's own message says which input is open, or why none is;
+        // the operator's last action keeps its message.
+        EXPECT_EQ(app->messages.text(Topic::Input), c.want_error ? *c.want_error : c.want_status) << c.device;
+        EXPECT_EQ(app->messages.text(Topic::Action), "prima") << c.device;
         EXPECT_EQ(app->sources.input != nullptr, !c.error) << c.device;
         EXPECT_EQ(host.census.alive, c.error ? 0 : 1) << "exactly the new input stays open";
         if (app->sources.input) {
@@ -141,21 +143,20 @@ TEST_F(OpenInput, SuccessAfterFailureClearsTheError) {
     test::FakePlatform fp;
     fp.audio.input_error = "nessun ingresso audio";
     auto app = make_app(fp.platform());
-    EXPECT_EQ(app->sources.audio_error, "Scheda audio non disponibile: nessun ingresso audio") << "at start-up";
+    EXPECT_EQ(app->messages.text(Topic::Input), "Scheda audio non disponibile: nessun ingresso audio") << "at start-up";
     EXPECT_EQ(app->sources.input, nullptr);
 
     fp.audio.input_error.reset();
     app->open_input();
-    EXPECT_EQ(app->sources.audio_error, std::nullopt);
     ASSERT_NE(app->sources.input, nullptr);
     EXPECT_EQ(app->sources.input.get(), fp.audio.last_input);
-    EXPECT_EQ(app->status, "Ingresso: Finto ingresso (48000 Hz)");
+    EXPECT_EQ(app->messages.text(Topic::Input), "Ingresso: Finto ingresso (48000 Hz)");
 
-    // Failing again keeps the last good status but drops the input.
+    // Failing again drops the input, and its message says so in place of
+    // the input that is no longer open.
     fp.audio.input_error = "dispositivo 'Finto ingresso' non trovato";
     app->open_input();
-    EXPECT_EQ(app->status, "Ingresso: Finto ingresso (48000 Hz)");
-    EXPECT_EQ(app->sources.audio_error, "Scheda audio non disponibile: dispositivo 'Finto ingresso' non trovato");
+    EXPECT_EQ(app->messages.text(Topic::Input), "Scheda audio non disponibile: dispositivo 'Finto ingresso' non trovato");
     EXPECT_EQ(app->sources.input, nullptr);
     EXPECT_EQ(fp.audio.input_opens, 3);
 }
@@ -163,11 +164,11 @@ TEST_F(OpenInput, SuccessAfterFailureClearsTheError) {
 TEST_F(OpenInput, WithoutAudioHostReportsNoInput) {
     test::FakeClock clock;
     auto app = make_app(Platform{&clock, nullptr, nullptr, nullptr, nullptr});
-    app->status = "prima";
+    app->messages.set(Topic::Action, "prima");
     app->open_input();
     EXPECT_EQ(app->sources.input, nullptr);
-    EXPECT_EQ(app->status, "prima");
-    EXPECT_EQ(app->sources.audio_error, "Scheda audio non disponibile: nessun ingresso audio");
+    EXPECT_EQ(app->messages.text(Topic::Action), "prima");
+    EXPECT_EQ(app->messages.text(Topic::Input), "Scheda audio non disponibile: nessun ingresso audio");
 }
 
 } // namespace

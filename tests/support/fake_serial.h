@@ -2,7 +2,7 @@
 // A serial port that writes down every line change and byte with the time it
 // happened, and a keyer time that moves only when allowed.
 #include "ptt/keyer_timing.h"
-#include "ptt/serial_port.h"
+#include "platform/ports/serial_port.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 // Test doubles for the platform interfaces of RttyApp.
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 #include "audio/audio.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "support/headless.h"
 
-#include "app/ui/common.h"
+#include "app/ui/drawing.h"
 #include "platform/window/fonts.h"
 
 #include <cstdlib>

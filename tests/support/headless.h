@@ -8,10 +8,10 @@
 // benchmark program builds only bench/bench_*.cpp: bench_ui.cpp compiles
 // headless.cpp and items.cpp into it, so other benchmark files include this
 // header only; its contexts record nothing (observe = false).
-#include "platform/platform.h"
-#include "app/ui/common.h"
+#include "platform/ports/platform.h"
+#include "app/ui/drawing.h"
 #include "app/ui/observer.h"
-#include "platform/keys.h"
+#include "platform/ports/keys.h"
 #include "support/fakes.h"
 #include "support/temp_data.h" // ScopedDataDir
 
@@ -30,7 +30,7 @@ namespace zeb::test {
 
 // Key indices for io.KeysDown: the toolkit's named keys where the harness maps
 // them (io.KeyMap, as the window's backend does), the program's own keys in
-// their slots (platform/keys.h).
+// their slots (platform/ports/keys.h).
 namespace keys {
 inline constexpr int Space = 32;
 inline constexpr int A = 65, C = 67, V = 86, X = 88, Y = 89, Z = 90;
@@ -152,7 +152,7 @@ const std::vector<ItemInfo>& all_items();
 // Every text drawn in the last frame (labels, button captions, wrapped
 // text, tooltips, the program's own draw-list text), in drawing order: the
 // labels widgets give their items and whatever the program draws through
-// its text helpers (app/ui/common.h).
+// its text helpers (app/ui/drawing.h).
 struct DrawnText {
     std::string text;
     ImVec2 pos;

@@ -1,4 +1,4 @@
-#include "app/ui/common.h"
+#include "app/ui/drawing.h"
 #include "platform/window/fonts.h"
 
 #include <gtest/gtest.h>

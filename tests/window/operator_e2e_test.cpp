@@ -2,7 +2,7 @@
 // driven with xdotool: a QSO typed and saved, the log exported as ADIF
 // through a stand-in zenity, the call sign set in the settings. Where to
 // click comes from the same layout drawn headless at the window's size.
-#include "app/ui_env.h"
+#include "app/ui/ui_env.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +193,7 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     if (tcadif) {
         int status = 0;
         capture("NODE_PATH='" + modules.string() + "' node '" + ZEB_SOURCE_DIR +
-                    "/tests/settings/tcadif_check.js' '" + adi.string() + "'",
+                    "/tests/log/tcadif_check.js' '" + adi.string() + "'",
                 &status);
         EXPECT_EQ(status, 0) << "tcadif rejected the export";
     }

@@ -13,19 +13,18 @@ void RttyApp::open_input() {
     input.reset();
     if (!platform.audio) {
         // Without an audio host (command-line tool) there is no capture device.
-        sources.audio_error = "Scheda audio non disponibile: nessun ingresso audio";
+        messages.error(Topic::Input, "Scheda audio non disponibile: nessun ingresso audio");
         return;
     }
     auto opened = platform.audio->open_input(settings.input_device);
     if (!opened) {
-        sources.audio_error = "Scheda audio non disponibile: " + opened.error();
+        messages.error(Topic::Input, "Scheda audio non disponibile: " + opened.error());
         return;
     }
     input = std::move(opened).value();
     char rate[16];
     auto end = std::to_chars(rate, rate + sizeof rate, input->rate()).ptr;
-    status = "Ingresso: " + input->name() + " (" + std::string(rate, end) + " Hz)";
-    sources.audio_error.reset();
+    messages.set(Topic::Input, "Ingresso: " + input->name() + " (" + std::string(rate, end) + " Hz)");
 }
 
 } // namespace zeb

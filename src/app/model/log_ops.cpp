@@ -1,5 +1,5 @@
 // The log operations as the operator starts them: the part does the work,
-// the application adds the clock, the dialogs and the status line.
+// the application adds the clock, the dialogs and the messages.
 #include "app/model/rtty_app.h"
 
 namespace zeb {
@@ -7,20 +7,21 @@ namespace zeb {
 void RttyApp::save_qso() {
     const std::size_t before = logbook.log.size();
     const auto now = platform.clock ? platform.clock->utc_now() : std::chrono::system_clock::now();
-    status = logbook.save_qso(settings, now, log_write());
+    messages.set(Topic::Action, logbook.save_qso(settings, now, log_write()));
     // A new QSO starts without the numbers heard for the last one.
     if (logbook.log.size() != before) rx_text.numbers.clear();
 }
 
 void RttyApp::delete_log_entry(std::size_t index) {
-    if (std::string message = logbook.delete_entry(index, log_write()); !message.empty()) status = std::move(message);
+    if (std::string message = logbook.delete_entry(index, log_write()); !message.empty())
+        messages.error(Topic::Action, std::move(message));
 }
 
 void RttyApp::export_adif() {
     if (!platform.dialogs) return;
     report(platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi",
                                        [this](std::optional<std::filesystem::path> path) {
-                                           if (path) status = logbook.export_adif(*path);
+                                           if (path) messages.set(Topic::Action, logbook.export_adif(*path));
                                        }));
 }
 
@@ -33,7 +34,7 @@ void RttyApp::export_cabrillo() {
     proposed += "-" + settings.my_call + ".log";
     report(platform.dialogs->save_file(FileFilter{"Cabrillo", {"log", "cbr", "txt"}}, proposed,
                                        [this](std::optional<std::filesystem::path> path) {
-                                           if (path) status = logbook.export_cabrillo(*path, settings);
+                                           if (path) messages.set(Topic::Action, logbook.export_cabrillo(*path, settings));
                                        }));
 }
 
@@ -42,7 +43,7 @@ void RttyApp::export_cabrillo() {
 namespace zeb {
 
 void RttyApp::report(const std::string& dialog_error) {
-    if (!dialog_error.empty()) status = dialog_error;
+    if (!dialog_error.empty()) messages.error(Topic::Action, dialog_error);
 }
 
 } // namespace zeb

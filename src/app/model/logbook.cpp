@@ -2,11 +2,12 @@
 // check and the exports.
 #include "app/model/logbook.h"
 
-#include "platform/files.h"
-#include "platform/platform.h"
-#include "settings/export.h"
+#include "platform/ports/files.h"
+#include "platform/ports/platform.h"
+#include "log/calls.h"
+#include "log/export.h"
 #include "settings/settings.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The QSO log, the QSO being entered, the dupe check, contest numbering and
 // the exports.
-#include "settings/qso.h"
+#include "log/qso.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // The program's logo, a 128 x 128 PNG embedded at build time.
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <cstddef>
 #include <cstdint>

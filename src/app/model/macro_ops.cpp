@@ -2,7 +2,8 @@
 #include "app/model/rtty_app.h"
 
 #include "settings/macros.h"
-#include "settings/strings.h"
+#include "log/calls.h"
+#include "util/strings.h"
 
 namespace zeb {
 

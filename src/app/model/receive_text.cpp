@@ -1,11 +1,12 @@
 // The received characters as lines and words.
 #include "app/model/receive_text.h"
 
-#include "app/model/text_words.h"
-#include "platform/stdio_files.h"
-#include "settings/qso.h"
+#include "app/model/word_rules.h"
+#include "platform/ports/stdio_files.h"
+#include "log/calls.h"
+#include "log/qso.h"
 #include "settings/settings.h"
-#include "settings/strings.h"
+#include "util/strings.h"
 
 #include <cstdio>
 

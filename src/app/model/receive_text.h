@@ -3,8 +3,8 @@
 // serial numbers heard, the search and the pointer's word, and the day's
 // file of received lines. It takes the receiver's characters as their sink.
 #include "app/model/receiver.h"
-#include "app/model/text.h"
-#include "platform/platform.h"
+#include "app/model/text_lines.h"
+#include "platform/ports/platform.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // start-up (logo texture, theme) wait for setup_ui, once a context exists.
 #include "app/model/rtty_app.h"
 
-#include "settings/files.h"
+#include "store/data_file.h"
 
 namespace zeb {
 
@@ -68,7 +68,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
-    if (data_claim.busy()) status = OTHER_COPY_INFO; // over the input's name: this matters more
+    if (data_claim.busy()) messages.set(Topic::DataFolder, OTHER_COPY_INFO); // after the input's name: this matters more
 }
 
 RttyApp::~RttyApp() {

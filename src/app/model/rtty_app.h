@@ -3,13 +3,14 @@
 // few parts with their own rooms (receiver, received text, sources,
 // transmitter, logbook, windows); the operations that join them are its own.
 #include "app/model/logbook.h"
+#include "app/model/messages.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
-#include "app/model/windows.h"
-#include "platform/dir_lock.h"
-#include "platform/platform.h"
+#include "app/model/floating_windows.h"
+#include "platform/ports/dir_lock.h"
+#include "platform/ports/platform.h"
 #include "settings/settings.h"
 
 #include <chrono>
@@ -42,9 +43,7 @@ public:
     RttyApp(const RttyApp&) = delete;
     RttyApp& operator=(const RttyApp&) = delete;
 
-    // ---- frame (drawing parts need a current ImGui context) ----
-    void setup_ui(); // logo texture and theme, once the drawing context exists
-    void update();   // one whole frame
+    // ---- frame (the drawing is app/ui's: ui::frame) ----
     void frame_io(); // frame steps 1-5: time, demod settings, transmit, receive, autosave
     void screenshot_step(); // screenshot mode: capture after 120 frames, write, close
 
@@ -64,7 +63,7 @@ public:
     void finish_recording_at_limit();
     void save_text();
     void write_text(const std::filesystem::path& path);
-    void report(const std::string& dialog_error); // a dialog that could not start, in the status line
+    void report(const std::string& dialog_error); // a dialog that could not start, in the messages
     void set_source(Source s); // what the source switch does on a change
     void tune_pointer(double freq, bool secondary);
     void find_signal();
@@ -89,18 +88,6 @@ public:
     void run_macro(std::size_t index);
     const std::vector<Macro>& active_macros() const;
 
-    // ---- drawing (src/app/ui) ----
-    void apply_theme();
-    void top_bar();
-    void transmit_panel();
-    void macro_row();
-    void transmit_row();
-    void control_panel(); // the right-hand panel around controls()
-    void controls();
-    void central_area();
-    void waterfall();
-    void rx_view();
-
     // ---- members owning resources, in release order ----
     Platform platform;
     zeb::platform::DirLock data_claim; // this copy's claim on the data folder
@@ -111,6 +98,7 @@ public:
     Sources sources;
     Transmitter tx;
     Logbook logbook;
+    Messages messages;
     TextureId wf_texture = 0;
     TextureId logo = 0;
 
@@ -120,7 +108,6 @@ public:
     GuideWindow guide_window;
 
     // ---- plain values ----
-    std::string status;
     LaunchOptions launch;
     std::chrono::steady_clock::time_point settings_check_time;
     std::chrono::steady_clock::time_point last_frame;

@@ -1,7 +1,7 @@
 // "💾 Salva il testo ricevuto…": every line of the view, not only the shown ones.
 #include "app/model/rtty_app.h"
-#include "app/model/text_words.h"
-#include "platform/stdio_files.h"
+#include "app/model/word_rules.h"
+#include "platform/ports/stdio_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,14 +22,14 @@ void RttyApp::write_text(const std::filesystem::path& path) {
     // A lost save must not pass for a done one: report what went wrong.
     std::FILE* f = platform::open_file(path, true);
     if (!f) {
-        status = "Impossibile salvare il testo: " + std::string(std::strerror(errno));
+        messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(errno)));
         return;
     }
     errno = 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), f);
     int err = (written == text.size()) ? 0 : (errno ? errno : EIO);
     if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
-    if (err != 0) status = "Impossibile salvare il testo: " + std::string(std::strerror(err));
+    if (err != 0) messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(err)));
 }
 
 } // namespace zeb

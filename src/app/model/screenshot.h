@@ -1,6 +1,6 @@
 #pragma once
 // Writing the captured window image.
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <cstdint>
 #include <filesystem>

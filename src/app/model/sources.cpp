@@ -177,7 +177,7 @@ void RttyApp::play_file(std::size_t n) {
     while (n > 0) {
         auto got = src.file_samples.read(src.file_pos, std::span<float>(buf.data(), std::min(n, BLOCK)));
         if (!got) {
-            status = "Impossibile leggere il file: " + got.error();
+            messages.error(Topic::File, "Impossibile leggere il file: " + got.error());
             src.file_pos = len; // it plays no further; "Da capo" tries again
             return;
         }
@@ -196,7 +196,7 @@ void RttyApp::file_ended() {
         d.quality = 0;
         d.mark_out = d.space_out = 0;
     });
-    status = "Fine del file " + sources.file_name;
+    messages.set(Topic::File, "Fine del file " + sources.file_name);
 }
 
 void RttyApp::receive_block(std::span<const float> block) {
@@ -228,19 +228,20 @@ void RttyApp::load_file(const std::filesystem::path& path) {
     // Only the header is read here; the audio follows as the file plays.
     auto r = WavStream::open(path);
     if (!r) {
-        status = "Impossibile aprire il file: " + r.error();
+        messages.error(Topic::File, "Impossibile aprire il file: " + r.error());
         return;
     }
     sources.file_name = file_label(path);
     sources.file_samples = FileAudio(std::move(r).value());
     sources.file_pos = 0;
+    messages.clear(Topic::File);
     set_source(Source::File);
     rx_text.info("Riproduzione del file " + sources.file_name);
 }
 
 void RttyApp::toggle_record() {
     if (sources.recorder) {
-        status = sources.finish_recording();
+        messages.set(Topic::Recording, sources.finish_recording());
         return;
     }
     if (!platform.dialogs) return;
@@ -250,16 +251,17 @@ void RttyApp::toggle_record() {
                                            if (!path || sources.recorder) return;
                                            auto r = WavWriter::create(*path);
                                            if (!r) {
-                                               status = "Impossibile registrare: " + r.error();
+                                               messages.error(Topic::Recording, "Impossibile registrare: " + r.error());
                                                return;
                                            }
+                                           messages.clear(Topic::Recording);
                                            sources.recorder.emplace(std::move(r).value());
                                        }));
 }
 
 void RttyApp::finish_recording_at_limit() {
     if (!sources.recorder) return;
-    status = sources.finish_recording("raggiunta la dimensione massima di un file WAV");
+    messages.set(Topic::Recording, sources.finish_recording("raggiunta la dimensione massima di un file WAV"));
 }
 
 } // namespace zeb

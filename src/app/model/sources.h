@@ -33,7 +33,6 @@ struct Sources {
 
     Source source = Source::SoundCard;
     std::unique_ptr<CaptureStream> input;
-    std::optional<std::string> audio_error;
     Modulator demo_mod;
     std::uint64_t demo_index = 0;
     std::uint64_t noise_rng = 12345;

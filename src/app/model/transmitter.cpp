@@ -92,7 +92,7 @@ void RttyApp::start_tx() {
     const bool fsk = !t.loop_test && mode != TxPort::Sound;
     const std::optional<std::string>& port = settings.ptt_port;
     if (fsk && !port) {
-        status = "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione";
+        messages.error(Topic::Port, "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione");
         settings_window.open = true;
         settings_window.tab = SettingsTab::Transmit;
         return;
@@ -102,9 +102,10 @@ void RttyApp::start_tx() {
         auto opened = platform.audio ? platform.audio->open_output(settings.output_device)
                                      : Result<std::unique_ptr<PlaybackStream>>(Error{"nessuna uscita audio"});
         if (!opened) {
-            sources.audio_error = "Uscita audio non disponibile: " + opened.error();
+            messages.error(Topic::Output, "Uscita audio non disponibile: " + opened.error());
             return;
         }
+        messages.clear(Topic::Output);
         t.output = std::move(opened).value();
         t.pushed = 0;
     }
@@ -128,7 +129,7 @@ bool RttyApp::open_keying(const std::string& port, bool fsk) {
                       ? Ptt::open(port, settings.ptt_line, settings.ptt_invert, *platform.keying)
                       : Result<Ptt>(Error{port + ": nessuna porta seriale su questo sistema"});
     if (!opened) {
-        status = port_error_text(port, opened.error());
+        messages.error(Topic::Port, port_error_text(port, opened.error()));
         return !fsk; // AFSK goes on without PTT
     }
     Ptt ptt = std::move(opened).value();
@@ -139,10 +140,11 @@ bool RttyApp::open_keying(const std::string& port, bool fsk) {
                 ? ptt.start_fsk(baud)
                 : ptt.start_soft_fsk(baud, 1.5, settings.fsk_line, settings.fsk_invert);
         if (failed) {
-            status = keyer_error_text(port, failed->text);
+            messages.error(Topic::Port, keyer_error_text(port, failed->text));
             return false; // the port closes with `ptt`
         }
     }
+    messages.clear(Topic::Port);
     ptt.set(true);
     tx.ptt.emplace(std::move(ptt));
     return true;
@@ -273,11 +275,11 @@ void RttyApp::paste_clipboard() {
     std::optional<std::string> text;
     if (platform.clipboard) text = platform.clipboard->get_text();
     if (!text || text->empty()) {
-        status = "Gli appunti non contengono testo";
+        messages.set(Topic::Action, "Gli appunti non contengono testo");
         return;
     }
     tx.tx_text += *text;
-    status = "Testo incollato nella casella di trasmissione";
+    messages.set(Topic::Action, "Testo incollato nella casella di trasmissione");
 }
 
 } // namespace zeb

@@ -47,12 +47,13 @@ void RttyApp::find_signal() {
         if (!best || score > best->score) best = Candidate{r->mark, s.shift, score};
     }
     if (!best || !(best->score > FIND_THRESHOLD) || !std::isfinite(best->mark)) {
-        status = "Nessun segnale RTTY chiaro trovato";
+        messages.set(Topic::Action, "Nessun segnale RTTY chiaro trovato");
         return;
     }
     settings.demod.mark = std::round(best->mark);
     settings.demod.shift = best->shift;
-    status = "Segnale trovato: Mark " + whole(settings.demod.mark) + " Hz, shift " + whole(best->shift) + " Hz";
+    messages.set(Topic::Action,
+                 "Segnale trovato: Mark " + whole(settings.demod.mark) + " Hz, shift " + whole(best->shift) + " Hz");
 }
 
 } // namespace zeb

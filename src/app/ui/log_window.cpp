@@ -1,7 +1,8 @@
 // The log window: the count, the export buttons and the log, newest first.
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
-#include "app/ui/common.h"
+#include "app/ui/floating_windows.h"
+#include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 
 #include <algorithm>
@@ -50,11 +51,12 @@ bool entry_row(const QsoEntry& q, std::size_t index) {
 
 } // namespace
 
-LogWindow::Requests LogWindow::draw(RttyApp& app) {
-    Requests req;
-    if (!open) return req;
+LogWindow::Requests ui::log_window(RttyApp& app) {
+    LogWindow& win = app.log_window;
+    LogWindow::Requests req;
+    if (!win.open) return req;
     const std::vector<QsoEntry>& log = app.logbook.log;
-    if (ui::begin_floating("📒 Registro QSO", &open, ImVec2(260, 90), 640)) {
+    if (ui::begin_floating("📒 Registro QSO", &win.open, ImVec2(260, 90), 640)) {
         ImGui::AlignTextToFramePadding();
         ui::text(uint_text(log.size()) + " collegamenti");
         ImGui::SameLine();

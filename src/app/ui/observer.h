@@ -1,7 +1,7 @@
 #pragma once
 // What a test sees of a frame, without the toolkit being changed: the items
 // (through Dear ImGui's test-engine hooks, built into our copy of it) and
-// every text the program draws (through the helpers of app/ui/common.h).
+// every text the program draws (through the helpers of app/ui/drawing.h).
 // The observer of a context sits in its TestEngine pointer; with none set,
 // the hooks are not even called.
 #include <imgui.h>

@@ -1,6 +1,11 @@
 #pragma once
-// The main window's areas as Dear ImGui windows: names and shared geometry.
+// The main window's areas as Dear ImGui windows: names, shared geometry and
+// the functions that draw them, each over the parts it shows.
 #include <imgui.h>
+
+namespace zeb {
+class RttyApp;
+}
 
 namespace zeb::ui {
 
@@ -22,5 +27,16 @@ float panel_height(const char* name);
 // Begins a panel as wide as the display along its top or bottom edge, as
 // tall as its content; the caller ends it.
 void begin_edge_bar(const char* name, bool bottom);
+
+// The areas, top to bottom and left to right.
+void top_bar(RttyApp& app);
+void transmit_panel(RttyApp& app); // macro row, transmit row, QSO row
+void macro_row(RttyApp& app);
+void transmit_row(RttyApp& app);
+void control_panel(RttyApp& app); // the right-hand panel around receive_controls()
+void receive_controls(RttyApp& app);
+void central_area(RttyApp& app); // waterfall above the receive view
+void waterfall(RttyApp& app);
+void receive_view(RttyApp& app);
 
 } // namespace zeb::ui

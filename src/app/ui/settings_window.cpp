@@ -1,7 +1,8 @@
 // The settings window: the tab row and its five pages. Every control edits
 // its settings member in place; the autosave writes settings.json.
 #include "app/model/rtty_app.h"
-#include "app/ui/common.h"
+#include "app/ui/floating_windows.h"
+#include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 #include "audio/audio.h"
 #include "ptt/ptt.h"
@@ -254,17 +255,18 @@ void macro_page(Settings& s, bool& contest) {
 
 } // namespace
 
-SettingsWindow::Requests SettingsWindow::draw(RttyApp& app) {
-    Requests req;
-    if (!open) return req;
+SettingsWindow::Requests ui::settings_window(RttyApp& app) {
+    SettingsWindow& win = app.settings_window;
+    SettingsWindow::Requests req;
+    if (!win.open) return req;
     const float display_h = ImGui::GetIO().DisplaySize.y;
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                         ImVec2(FLT_MAX, std::max(display_h - 90.0f, 250.0f)));
-    if (ui::begin_floating("⚙ Impostazioni", &open, ImVec2(220, 70), 500)) {
-        tab_row(tab);
+    if (ui::begin_floating("⚙ Impostazioni", &win.open, ImVec2(220, 70), 500)) {
+        tab_row(win.tab);
         ImGui::Separator();
         Settings& s = app.settings;
-        switch (tab) {
+        switch (win.tab) {
         case SettingsTab::Station:
             station_page(s);
             break;
@@ -278,7 +280,7 @@ SettingsWindow::Requests SettingsWindow::draw(RttyApp& app) {
             contest_page(s);
             break;
         case SettingsTab::Macros:
-            macro_page(s, edit_contest_macros);
+            macro_page(s, win.edit_contest_macros);
             break;
         }
     }

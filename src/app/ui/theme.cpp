@@ -1,12 +1,14 @@
 // The colour theme: Dear ImGui's dark or light colours with a few of our own.
 #include "app/model/rtty_app.h"
-#include "app/ui/common.h"
+#include "app/ui/main_window.h"
+#include "app/ui/panels.h"
+#include "app/ui/drawing.h"
 
 namespace zeb {
 
-void RttyApp::apply_theme() {
+void ui::apply_theme(bool dark) {
     ImGuiStyle& st = ImGui::GetStyle();
-    if (settings.dark) {
+    if (dark) {
         ImGui::StyleColorsDark(&st);
         st.Colors[ImGuiCol_WindowBg] = ui::rgbv(22, 26, 34); // panels
         st.Colors[ImGuiCol_PopupBg] = ui::rgbv(28, 33, 43);  // floating windows, menus

@@ -2,8 +2,9 @@
 // UTC clock, theme button and recording indicator.
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
-#include "app/ui/common.h"
+#include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
+#include "app/ui/main_window.h"
 #include "app/ui/panels.h"
 
 #include <imgui_internal.h>
@@ -145,7 +146,7 @@ float right_group(RttyApp& app) {
     ImGui::SameLine();
     if (ImGui::Button(theme)) {
         app.settings.dark = !app.settings.dark;
-        app.apply_theme();
+        ui::apply_theme(app.settings.dark);
     }
     ui::tooltip("Tema chiaro/scuro");
     return start;
@@ -153,13 +154,13 @@ float right_group(RttyApp& app) {
 
 } // namespace
 
-void RttyApp::top_bar() {
+void ui::top_bar(RttyApp& app) {
     ui::begin_edge_bar(ui::TOP_BAR, false);
-    const Source before = sources.source; // open_file may change it while the bar is drawn
+    const Source before = app.sources.source; // app.open_file may change it while the bar is drawn
     ImGui::Dummy(ImVec2(0, 2));
 
-    if (logo != 0) {
-        ImGui::Image(reinterpret_cast<ImTextureID>(logo), ImVec2(30, 30));
+    if (app.logo != 0) {
+        ImGui::Image(reinterpret_cast<ImTextureID>(app.logo), ImVec2(30, 30));
         ImGui::SameLine();
     }
     ImGui::AlignTextToFramePadding();
@@ -174,20 +175,20 @@ void RttyApp::top_bar() {
     const ImGuiID full_end_id = ImGui::GetID("##full_labels_end");
     const float full_end = store->GetFloat(full_end_id); // 0: the full labels are in use
     const bool compact = full_end > 0;
-    const MenuAction action = file_menu(sources.recorder.has_value());
-    window_buttons(*this, compact);
+    const MenuAction action = file_menu(app.sources.recorder.has_value());
+    window_buttons(app, compact);
     ui::vertical_separator();
-    const Source chosen = source_switches(*this, compact);
+    const Source chosen = source_switches(app, compact);
     const float left_end = ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
-    const float right_start = right_group(*this);
+    const float right_start = right_group(app);
     if (!compact && left_end > right_start) store->SetFloat(full_end_id, left_end);
     if (compact && full_end <= right_start) store->SetFloat(full_end_id, 0.0f);
 
     ImGui::Dummy(ImVec2(0, 2));
     ImGui::End();
 
-    if (chosen != before) set_source(chosen);
-    run_menu_action(*this, action);
+    if (chosen != before) app.set_source(chosen);
+    run_menu_action(app, action);
 }
 
 } // namespace zeb

@@ -1,7 +1,8 @@
 // The transmit panel's upper rows: the macro buttons, then the TX/RX
 // button, the transmit box and its send, paste and loop-test controls.
 #include "app/model/rtty_app.h"
-#include "app/ui/common.h"
+#include "app/ui/panels.h"
+#include "app/ui/drawing.h"
 
 #include <imgui_internal.h>
 
@@ -121,8 +122,8 @@ std::string entered(std::string text) {
 
 } // namespace
 
-void RttyApp::macro_row() {
-    const std::vector<Macro>& list = active_macros();
+void ui::macro_row(RttyApp& app) {
+    const std::vector<Macro>& list = app.active_macros();
     std::optional<std::size_t> clicked;
     const std::size_t n = std::min(list.size(), MACRO_BUTTONS);
     for (std::size_t i = 0; i < n; ++i) {
@@ -136,20 +137,20 @@ void RttyApp::macro_row() {
         ImGui::SameLine();
     }
     if (ImGui::Button("✏ Modifica macro")) {
-        settings_window.open = true;
-        settings_window.tab = SettingsTab::Macros;
-        settings_window.edit_contest_macros = settings.contest_mode;
+        app.settings_window.open = true;
+        app.settings_window.tab = SettingsTab::Macros;
+        app.settings_window.edit_contest_macros = app.settings.contest_mode;
     }
     // After the row: the macro may change the list the row was drawn from.
-    if (clicked) run_macro(*clicked);
+    if (clicked) app.run_macro(*clicked);
 }
 
-void RttyApp::transmit_row() {
+void ui::transmit_row(RttyApp& app) {
     enum class Act { None, Toggle, Send, Enter, Paste } act = Act::None;
-    if (txrx_button(tx.transmitting)) act = Act::Toggle;
+    if (txrx_button(app.tx.transmitting)) act = Act::Toggle;
     ImGui::SameLine();
     std::optional<std::string> sent =
-        transmit_box(tx.tx_text, tx.box_seen, std::max(100.0f, ImGui::GetContentRegionAvail().x - RIGHT_OF_BOX));
+        transmit_box(app.tx.tx_text, app.tx.box_seen, std::max(100.0f, ImGui::GetContentRegionAvail().x - RIGHT_OF_BOX));
     if (sent) act = Act::Enter;
     ImGui::SameLine();
     ImGui::BeginGroup();
@@ -157,21 +158,21 @@ void RttyApp::transmit_row() {
     ImGui::SameLine();
     if (ImGui::Button("📋 Incolla")) act = Act::Paste;
     ui::tooltip("Incolla il testo degli appunti (anche Ctrl+V)");
-    ImGui::Checkbox("Prova in locale", &tx.loop_test);
+    ImGui::Checkbox("Prova in locale", &app.tx.loop_test);
     ui::tooltip("Il testo trasmesso viene decodificato dal ricevitore, senza radio");
-    ui::text(tx.transmitting ? "In trasmissione · " + count_text(tx.tx_queue.size()) + " in coda"
+    ui::text(app.tx.transmitting ? "In trasmissione · " + count_text(app.tx.tx_queue.size()) + " in coda"
                              : std::string("In ricezione"));
     ImGui::EndGroup();
 
     switch (act) {
     case Act::None: break;
-    case Act::Toggle: tx.transmitting ? stop_tx() : start_tx(); break;
+    case Act::Toggle: app.tx.transmitting ? app.stop_tx() : app.start_tx(); break;
     case Act::Enter:
-        tx.tx_text = entered(std::move(*sent));
-        send_tx_text();
+        app.tx.tx_text = entered(std::move(*sent));
+        app.send_tx_text();
         break;
-    case Act::Send: send_tx_text(); break;
-    case Act::Paste: paste_clipboard(); break;
+    case Act::Send: app.send_tx_text(); break;
+    case Act::Paste: app.paste_clipboard(); break;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "app/ui/widgets.h"
 
-#include "app/ui/common.h"
+#include "app/ui/drawing.h"
 #include "app/ui/contrast.h"
 
 namespace zeb::ui {

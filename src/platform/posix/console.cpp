@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/ports/console.h"
 
 namespace zeb::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/ports/files.h"
 
 #include <cerrno>
 #include <random>

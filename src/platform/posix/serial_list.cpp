@@ -1,7 +1,7 @@
 // Serial devices from the kernel's device tree: opening a port to probe it
 // would raise RTS and DTR, and that can key a radio.
 #include "platform/posix/serial_list.h"
-#include "platform/serial.h"
+#include "platform/ports/serial.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 // Serial ports on termios.
 #include "framing.h"
-#include "platform/serial.h"
+#include "platform/ports/serial.h"
 
 #include <cerrno>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/stdio_files.h"
+#include "platform/ports/stdio_files.h"
 
 #include <sys/types.h>
 #include <unistd.h>

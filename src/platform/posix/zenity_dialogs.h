@@ -1,6 +1,6 @@
 #pragma once
 // Native file dialogs through the zenity program, run beside the frame loop.
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <filesystem>
 #include <optional>

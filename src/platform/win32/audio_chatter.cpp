@@ -1,4 +1,4 @@
-#include "platform/audio_chatter.h"
+#include "platform/ports/audio_chatter.h"
 
 namespace zeb::platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The port settings the serial backend asks of Windows, apart from the calls
 // that apply them, so that a unit test can check every field.
-#include "ptt/serial_port.h"
+#include "platform/ports/serial_port.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/ports/console.h"
 
 #include "platform/win32/wide.h"
 

@@ -2,7 +2,7 @@
 // File dialogs on Windows: the common item dialogs, each shown on a thread of
 // its own so that the frame loop goes on while the operator chooses; the
 // answer reaches the GUI thread through poll().
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <condition_variable>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/dir_lock.h"
+#include "platform/ports/dir_lock.h"
 
 #include "platform/win32/wide.h"
 

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/ports/files.h"
 
 #include "platform/win32/wide.h"
 #include "util/path_utf8.h"

@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "platform/ports/regular_file.h"
 
 #include "platform/win32/wide.h"
 

@@ -1,6 +1,6 @@
 // The port names Windows programs offer: probing a port would raise RTS and
 // DTR, and that can key a radio.
-#include "platform/serial.h"
+#include "platform/ports/serial.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // Serial ports on the Win32 communications calls. The handle is synchronous:
 // every call here returns at once except WriteFile, which the write timeout
 // bounds, and the keyers write one byte at a time through TransmitCommChar.
-#include "platform/serial.h"
+#include "platform/ports/serial.h"
 #include "platform/win32/comm_state.h"
 #include "platform/win32/wide.h"
 

@@ -1,4 +1,4 @@
-#include "platform/thread_priority.h"
+#include "platform/ports/thread_priority.h"
 
 #include <windows.h>
 

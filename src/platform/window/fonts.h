@@ -1,6 +1,6 @@
 #pragma once
 // The interface's fonts: which files, and the atlas built from them. The
-// drawing code finds a face by its name and size (ui::font in app/ui/common.h).
+// drawing code finds a face by its name and size (ui::font in app/ui/drawing.h).
 #include <optional>
 #include <string>
 #include <vector>

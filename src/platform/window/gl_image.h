@@ -1,6 +1,6 @@
 #pragma once
 // The captured window image from what OpenGL reads back.
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <cstdint>
 #include <cstring>

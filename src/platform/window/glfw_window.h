@@ -1,7 +1,7 @@
 #pragma once
 // The native window: GLFW + OpenGL 3 + Dear ImGui, and the platform services
 // that need it (textures, capture, close, clipboard).
-#include "platform/platform.h"
+#include "platform/ports/platform.h"
 
 #include <imgui.h>
 

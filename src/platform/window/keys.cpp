@@ -1,6 +1,6 @@
 #include "platform/window/keys.h"
 
-#include "platform/keys.h"
+#include "platform/ports/keys.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The window's key codes as the program's own keys (platform/keys.h).
+// The window's key codes as the program's own keys (platform/ports/keys.h).
 #include <imgui.h>
 
 namespace zeb {

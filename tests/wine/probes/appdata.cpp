@@ -1,8 +1,8 @@
 // Windows side of appdata_test.cpp: "save" writes settings and log through
 // the program's own functions into its data folder; "load" reads them back
 // and prints the data folder, then each as the program would write it.
-#include "platform/console.h"
-#include "settings/qso.h"
+#include "platform/ports/console.h"
+#include "log/qso.h"
 #include "settings/settings.h"
 #include "wine/probes/appdata_sample.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings and log that appdata_test.cpp has the Windows build write:
 // texts outside ASCII, quotes and a line break, numbers with decimals.
-#include "settings/qso.h"
+#include "log/qso.h"
 #include "settings/settings.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // through Ptt as a transmission does, in a fixed sequence the Linux side
 // checks on the line: first the UART keyer with PTT on RTS, then the
 // software keyer on TxD with PTT on DTR. Prints what each step answered.
-#include "platform/serial.h"
-#include "platform/console.h"
+#include "platform/ports/serial.h"
+#include "platform/ports/console.h"
 #include "ptt/ptt.h"
 #include "wine/probes/serial_sample.h"
 

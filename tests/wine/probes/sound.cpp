@@ -7,7 +7,7 @@
 // once samples flow, and counts its seconds from then.
 #include "app/model/receiver.h"
 #include "audio/portaudio.h"
-#include "platform/console.h"
+#include "platform/ports/console.h"
 #include "util/utf8.h"
 
 #include <algorithm>

@@ -1,0 +1,33 @@
+#include "app/model/text_lines.h"
+
+namespace zeb {
+
+std::string Line::text() const {
+    std::size_t n = 0;
+    for (const auto& s : segments) n += s.text.size();
+    std::string out;
+    out.reserve(n);
+    for (const auto& s : segments) out += s.text;
+    return out;
+}
+
+void push_text(std::vector<Line>& lines, Kind kind, std::string_view text) {
+    // The list is never empty by contract; an empty one gets its line back
+    // rather than writing past the end.
+    if (lines.empty()) lines.emplace_back();
+    auto& segs = lines.back().segments;
+    if (!segs.empty() && segs.back().kind == kind) {
+        segs.back().text.append(text);
+    } else {
+        segs.push_back(Segment{kind, std::string(text)});
+    }
+}
+
+void new_line(std::vector<Line>& lines) {
+    if (lines.size() >= LINE_LIMIT) {
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(LINE_DROP));
+    }
+    lines.emplace_back();
+}
+
+} // namespace zeb

@@ -1,0 +1,40 @@
+// The quick guide window.
+#include "app/model/rtty_app.h"
+#include "app/ui/floating_windows.h"
+#include "app/ui/drawing.h"
+#include "app/ui/widgets.h"
+
+namespace zeb {
+
+namespace {
+
+constexpr const char* GUIDE[] = {
+    "1. Collega l'uscita audio della radio all'ingresso della scheda audio e scegli «Scheda "
+    "audio».",
+    "2. Nella cascata, clicca sul tono più basso del segnale RTTY (Mark): le righe M e S devono "
+    "stare "
+    "sulle due tracce. Il clic destro mette lì lo Space.",
+    "3. Oppure premi «Trova segnale automaticamente». L'AFC segue i piccoli spostamenti.",
+    "4. Se il testo è confuso prova REV (inverte i toni) o un altro shift o velocità.",
+    "5. Per trasmettere scrivi nella casella in basso e premi Invio, oppure usa le macro F1–F8. "
+    "Esc "
+    "ferma la trasmissione.",
+    "6. I nominativi riconosciuti appaiono in giallo: cliccali per compilare il QSO, poi «Salva "
+    "QSO». "
+    "Il registro si esporta in ADIF.",
+    "«Demo» genera un segnale di prova; «Prova in locale» decodifica ciò che trasmetti senza "
+    "radio.",
+};
+
+} // namespace
+
+void ui::guide_window(GuideWindow& win) {
+    if (!win.open) return;
+    if (ui::begin_floating("❓ Guida rapida", &win.open, ImVec2(300, 110), 420)) {
+        for (const char* text : GUIDE)
+            ui::text_wrapped(text);
+    }
+    ImGui::End();
+}
+
+} // namespace zeb

@@ -1,0 +1,62 @@
+// One whole frame: the frame steps, keys, panels, windows and the screenshot.
+#include "app/model/logo.h"
+#include "app/model/rtty_app.h"
+#include "app/ui/main_window.h"
+#include "app/ui/floating_windows.h"
+#include "app/ui/panels.h"
+#include "app/ui/drawing.h"
+
+#include <imgui_internal.h>
+
+namespace zeb {
+
+namespace {
+bool pressed(int key) { return key >= 0 && ImGui::IsKeyPressed(key, false); }
+} // namespace
+
+void ui::setup(RttyApp& app) {
+    if (app.platform.window && app.logo == 0) {
+        if (auto img = logo_rgba(); img && img->width > 0 && img->height > 0)
+            app.logo = app.platform.window->update_texture(0, img->width, img->height, img->rgba.data());
+    }
+    apply_theme(app.settings.dark);
+}
+
+void ui::frame(RttyApp& app) {
+    app.frame_io();
+
+    // Keys act wherever the keyboard focus is and whatever modifiers are held.
+    for (int i = 0; i < 8; ++i)
+        if (ui::key_pressed(function_key(i + 1))) app.run_macro(static_cast<std::size_t>(i));
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && app.tx.transmitting) app.stop_tx();
+    if (ui::key_pressed(Key::F12)) {
+        if (app.tx.transmitting)
+            app.stop_tx();
+        else
+            app.start_tx();
+    }
+
+    // Escape also closes an open menu, list or popup (the keys above still act).
+    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
+        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        ImGui::ClosePopupToLevel(0, true);
+
+    top_bar(app);
+    transmit_panel(app);
+    control_panel(app);
+    central_area(app);
+
+    const SettingsWindow::Requests settings_req = settings_window(app);
+    if (settings_req.reopen_input) app.open_input();
+    if (settings_req.drop_output) app.tx.output.reset(); // the next transmission opens the new device
+    const LogWindow::Requests log_req = log_window(app);
+    if (log_req.remove) app.delete_log_entry(*log_req.remove);
+    if (log_req.adif) app.export_adif();
+    if (log_req.cabrillo) app.export_cabrillo();
+    guide_window(app.guide_window);
+
+    ++app.frame_count;
+    app.screenshot_step();
+}
+
+} // namespace zeb

@@ -1,0 +1,98 @@
+// The main window's areas below the top bar: transmit panel along the
+// bottom, control panel on the right, waterfall and text in the middle.
+#include "app/model/rtty_app.h"
+#include "app/ui/drawing.h"
+#include "app/ui/widgets.h"
+#include "app/ui/panels.h"
+#include "app/ui/qso_row.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+namespace zeb {
+
+float ui::panel_height(const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w ? w->Size.y : 0.0f;
+}
+
+void ui::begin_edge_bar(const char* name, bool bottom) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(0, bottom ? display.y : 0), ImGuiCond_Always, ImVec2(0, bottom ? 1 : 0));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(display.x, 0), ImVec2(display.x, FLT_MAX));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 2));
+    ImGui::Begin(name, nullptr,
+                 PANEL_FLAGS | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+}
+
+namespace {
+
+// The rectangle between the top bar and the transmit panel.
+struct Band {
+    float top;
+    float height;
+};
+
+Band middle_band() {
+    const float h = ImGui::GetIO().DisplaySize.y;
+    const float top = ui::panel_height(ui::TOP_BAR);
+    const float bottom = ui::panel_height(ui::TRANSMIT_PANEL);
+    return {top, std::max(1.0f, h - top - bottom)};
+}
+
+void wrapped(const std::string& text) {
+    ImGui::PushTextWrapPos(0.0f);
+    ui::text(text);
+    ImGui::PopTextWrapPos();
+}
+
+} // namespace
+
+void ui::transmit_panel(RttyApp& app) {
+    ui::begin_edge_bar(ui::TRANSMIT_PANEL, true);
+    ImGui::Dummy(ImVec2(0, 4));
+    macro_row(app);
+    transmit_row(app);
+    ImGui::Separator();
+    const bool save = ui::qso_row(app);
+    ImGui::Dummy(ImVec2(0, 4));
+    ImGui::End();
+    app.logbook.tidy_qso_fields();
+    if (save) app.save_qso();
+}
+
+void ui::control_panel(RttyApp& app) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const Band band = middle_band();
+    ImGui::SetNextWindowPos(ImVec2(display.x - ui::CONTROL_PANEL_WIDTH, band.top));
+    ImGui::SetNextWindowSize(ImVec2(ui::CONTROL_PANEL_WIDTH, band.height));
+    ImGui::Begin(ui::CONTROL_PANEL, nullptr, ui::PANEL_FLAGS);
+    receive_controls(app);
+    ImGui::Dummy(ImVec2(0, 6));
+    for (const Message& m : app.messages.list()) {
+        if (m.tone == Tone::Error) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
+        wrapped(m.text);
+        if (m.tone == Tone::Error) ImGui::PopStyleColor();
+    }
+    ImGui::End();
+}
+
+void ui::central_area(RttyApp& app) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    const Band band = middle_band();
+    ImGui::SetNextWindowPos(ImVec2(0, band.top));
+    ImGui::SetNextWindowSize(
+        ImVec2(std::max(1.0f, display.x - ui::CONTROL_PANEL_WIDTH), band.height));
+    ImGui::Begin(ui::CENTRAL_AREA, nullptr,
+                 ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
+                     ImGuiWindowFlags_NoScrollWithMouse);
+    waterfall(app);
+    ImGui::Dummy(ImVec2(0, 4));
+    receive_view(app);
+    ImGui::End();
+}
+
+} // namespace zeb

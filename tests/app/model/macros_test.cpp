@@ -1,0 +1,211 @@
+#include "app/app_env.h"
+
+using namespace zeb;
+class MacroOps : public zeb::test::AppTest {};
+
+namespace {
+
+std::u32string queued(const RttyApp& a) { return std::u32string(a.tx.tx_queue.begin(), a.tx.tx_queue.end()); }
+
+// A UTC clock that moves on by one second at every reading.
+class TickingClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point utc{std::chrono::seconds(1797638399)}; // 2026-12-18 23:59:59
+    int readings = 0;
+    std::chrono::steady_clock::time_point now() override { return {}; }
+    std::chrono::system_clock::time_point utc_now() override {
+        ++readings;
+        return std::exchange(utc, utc + std::chrono::seconds(1));
+    }
+};
+
+} // namespace
+
+TEST_F(MacroOps, EveryVariableFromTheApplicationState) {
+    RttyApp& a = make();
+    a.settings.my_call = "QQ1ME";
+    a.settings.my_name = "Ada";
+    a.settings.my_qth = "Roma";
+    a.settings.serial_next = 42;
+    a.settings.serial_digits = 4;
+    a.settings.contest_name = " CQ WW ";
+    a.logbook.qso.call = "QQ2ABC";
+    a.logbook.qso.name = "Bob";
+    a.logbook.qso.rst_sent = "579";
+    a.logbook.qso.rst_rcvd = "449";
+    a.logbook.qso.srx = "017";
+    EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>"),
+              "QQ1ME|Ada|Roma|QQ2ABC|Bob|579|017|0042|0042| CQ WW |0915|2026-12-18");
+    a.logbook.qso.call.clear();
+    EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>"), "QRZ DE QQ1ME");
+}
+
+TEST_F(MacroOps, TimeAndDateAreReadOnce) {
+    TickingClock clock;
+    Platform p = fake.platform();
+    p.clock = &clock;
+    RttyApp a(p, LaunchOptions{});
+    clock.readings = 0;
+    EXPECT_EQ(a.expand_macro("<UTC> <DATE> <UTC>"), "2359 2026-12-18 2359");
+    EXPECT_EQ(clock.readings, 1);
+}
+
+// In receive a macro without <TX>, or one whose <TX> cannot start the
+// transmitter, leaves its text in the transmit box.
+TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
+    enum class Start { NotAsked, NoOutput, NoFskPort };
+    struct Case {
+        std::size_t index;
+        bool contest;
+        Start start;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1, false, Start::NoOutput, "\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n"},
+        {7, false, Start::NotAsked, "N0CALL NAME OP QTH ITALIA "},
+        {1, true, Start::NoOutput, "\nQRZ 599 007 007 QRZ\n"},
+        {5, true, Start::NoFskPort, "\nAGN AGN\n"},
+    };
+    for (const Case& c : cases) {
+        fake.audio.output_error = c.start == Start::NoOutput ? std::optional<std::string>("occupata") : std::nullopt;
+        RttyApp& a = make();
+        if (c.start == Start::NoFskPort) a.settings.tx_port = TxPort::Com;
+        a.settings.contest_mode = c.contest;
+        a.settings.serial_next = 7;
+        a.tx.tx_text = "già scritto ";
+        a.run_macro(c.index);
+        EXPECT_EQ(a.tx.tx_text, "già scritto " + c.expected) << c.index;
+        EXPECT_TRUE(a.tx.tx_queue.empty());
+        EXPECT_FALSE(a.tx.transmitting);
+        EXPECT_FALSE(a.tx.rx_when_done) << "<RX> has no effect in receive";
+        if (c.start == Start::NoOutput) {
+            EXPECT_EQ(a.messages.text(Topic::Output), "Uscita audio non disponibile: occupata");
+        }
+        if (c.start == Start::NoFskPort) {
+            EXPECT_EQ(a.messages.latest(), "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione");
+        }
+    }
+}
+
+// <TX> starts the transmitter; the text is queued behind the lead-in.
+TEST_F(MacroOps, TxStartsATransmissionAndQueuesTheText) {
+    struct Case {
+        std::size_t index;
+        bool contest;
+        std::u32string queued;
+        bool rx_when_done;
+    };
+    const std::vector<Case> cases = {
+        {1, false, U"\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n", true},
+        {5, false, U"\nQRZ? DE N0CALL K\n", true},
+        {1, true, U"\nQRZ 599 007 007 QRZ\n", true},
+    };
+    for (const Case& c : cases) {
+        RttyApp& a = make();
+        a.settings.contest_mode = c.contest;
+        a.settings.serial_next = 7;
+        a.tx.tx_text = "già scritto ";
+        a.run_macro(c.index);
+        EXPECT_TRUE(a.tx.transmitting) << c.index;
+        EXPECT_EQ(queued(a), c.queued) << c.index;
+        EXPECT_EQ(a.tx.rx_when_done, c.rx_when_done) << c.index;
+        EXPECT_EQ(a.tx.tx_text, "già scritto ") << "the box is left alone";
+        ASSERT_NE(fake.audio.last_output, nullptr);
+        EXPECT_EQ(a.tx.output.get(), fake.audio.last_output);
+    }
+}
+
+TEST_F(MacroOps, TuLogFromReceiveSavesStartsAndQueues) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.settings.serial_next = 4;
+    a.logbook.qso.call = "QQ2ABC";
+    a.run_macro(2);
+    EXPECT_TRUE(a.tx.transmitting);
+    EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
+    EXPECT_TRUE(a.tx.rx_when_done);
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(a.logbook.log[0].stx, "004");
+    EXPECT_EQ(a.settings.serial_next, 5u);
+}
+
+TEST_F(MacroOps, DuringATransmissionTheTextIsQueued) {
+    RttyApp& a = make();
+    a.tx.transmitting = true; // as transmit control leaves it while sending
+    a.tx.tx_text = "box";
+    a.run_macro(7); // no tags
+    EXPECT_EQ(queued(a), U"N0CALL NAME OP QTH ITALIA ");
+    EXPECT_FALSE(a.tx.rx_when_done);
+    a.tx.tx_queue.clear();
+    a.run_macro(5);
+    EXPECT_EQ(queued(a), U"\nQRZ? DE N0CALL K\n");
+    EXPECT_TRUE(a.tx.rx_when_done);
+    EXPECT_EQ(a.tx.tx_text, "box");
+
+    a.settings.macros = {{"X", "<TX>è 🎙<RX>"}};
+    a.tx.tx_queue.clear();
+    a.run_macro(0);
+    EXPECT_EQ(queued(a), U"è 🎙");
+}
+
+TEST_F(MacroOps, TuLogSavesWithTheSerialInForceAndQueues) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.settings.serial_next = 1;
+    a.tx.transmitting = true;
+    a.logbook.qso.call = "QQ2ABC";
+    a.logbook.qso.srx = "012";
+    a.run_macro(2);
+    EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
+    EXPECT_TRUE(a.tx.rx_when_done);
+    ASSERT_EQ(a.logbook.log.size(), 1u);
+    EXPECT_EQ(a.logbook.log[0].call, "QQ2ABC");
+    EXPECT_EQ(a.logbook.log[0].stx, "001");
+    EXPECT_EQ(a.logbook.log[0].srx, "012");
+    EXPECT_EQ(a.settings.serial_next, 2u);
+    EXPECT_EQ(a.messages.latest(), "QSO n. 001 con QQ2ABC salvato");
+    EXPECT_TRUE(a.logbook.qso.call.empty());
+    EXPECT_EQ(log_on_disk(), a.logbook.log);
+}
+
+TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
+    // Both ways the rest can go: into the box (no playback device), or out.
+    for (bool output : {false, true}) {
+        fake.audio.output_error = output ? std::nullopt : std::optional<std::string>("occupata");
+        RttyApp& a = make();
+        a.settings.contest_mode = true;
+        a.run_macro(2);
+        EXPECT_EQ(a.messages.text(Topic::Action), "Scrivi il nominativo prima di salvare");
+        EXPECT_TRUE(a.logbook.log.empty());
+        EXPECT_EQ(a.tx.transmitting, output);
+        EXPECT_EQ(a.tx.tx_text, output ? "" : "\nTU N0CALL TEST\n");
+        EXPECT_EQ(queued(a), output ? U"\nTU N0CALL TEST\n" : U"");
+    }
+}
+
+TEST_F(MacroOps, TheExpandedTextIsThatOfTheQsoBeingLogged) {
+    RttyApp& a = make();
+    a.settings.contest_mode = true;
+    a.settings.serial_next = 7;
+    a.settings.contest_macros = {{"L", "<LOG><CALL> <NR> <SERIAL>"}};
+    a.logbook.qso.call = "QQ2ABC";
+    a.run_macro(0);
+    EXPECT_EQ(a.tx.tx_text, "QQ2ABC 007 007");
+    EXPECT_EQ(a.settings.serial_next, 8u);
+    EXPECT_EQ(a.settings.contest_macros[0].text, "<LOG><CALL> <NR> <SERIAL>") << "the list is not changed";
+}
+
+TEST_F(MacroOps, OnlyEntriesOfTheActiveListRun) {
+    RttyApp& a = make();
+    a.settings.macros = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
+    a.settings.contest_macros = {{"K", "k"}};
+    EXPECT_EQ(&a.active_macros(), &a.settings.macros);
+    for (std::size_t i = 0; i < 8; ++i) a.run_macro(i);
+    EXPECT_EQ(a.tx.tx_text, "abc");
+    a.settings.contest_mode = true;
+    EXPECT_EQ(&a.active_macros(), &a.settings.contest_macros);
+    a.run_macro(0);
+    a.run_macro(1);
+    a.run_macro(static_cast<std::size_t>(-1));
+    EXPECT_EQ(a.tx.tx_text, "abck");
+}
