@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     // Serial ports on the system's own driver, keyers on threads of their own.
     const zeb::PttEnv keying = zeb::system_ptt_env();
 
-    zeb::ui::load_fonts();
+    zeb::ui::load_fonts(window->content_scale());
     // Declared last: destroyed first, while the window and GL context live.
     zeb::RttyApp app(zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying}, launch);
     zeb::ui::setup(app);
