@@ -44,11 +44,17 @@ struct DecodeOptions {
 // Parse the arguments after the command word.
 Result<EncodeOptions> parse_encode(const std::vector<std::string_view>& args);
 Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args);
+// The same options as decode; the Mark is not used.
+Result<DecodeOptions> parse_skim(const std::vector<std::string_view>& args);
 
 // UTF-8 text from `in` to OUT.wav.
 int cli_encode(const EncodeOptions& o, std::istream& in, std::ostream& err);
 // IN.wav to decoded text on `out` (BEL and CR dropped, LF as a new line).
 int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err);
+// IN.wav through the band decoder: one printed line per decoded line, each
+// "seconds Mark text" (seconds from the start to its first character).
+int cli_skim(const DecodeOptions& o, std::ostream& out, std::ostream& err);
+std::string skim_line(double seconds, double mark, std::string_view text);
 
 // Shared by both parsers: walks "--name value", "--name=value", flags and
 // operands, and reads numbers the same way in every locale.

@@ -131,10 +131,13 @@ std::string usage() {
            "  zeb-tty-cli decode [--mark HZ] [--shift HZ] [--baud B] [--reverse] [--ita2]\n"
            "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc]\n"
            "                     [--decoder standard|sensitive] INGRESSO.wav\n"
+           "  zeb-tty-cli skim   [le opzioni di decode] INGRESSO.wav\n"
            "  zeb-tty-cli --version\n"
            "\n"
            "encode legge testo UTF-8 dallo standard input e scrive un file WAV RTTY\n"
-           "(16 bit, mono, 11025 Hz); decode stampa il testo decodificato da un file WAV.\n"
+           "(16 bit, mono, 11025 Hz); decode stampa il testo decodificato da un file WAV;\n"
+           "skim decodifica tutte le stazioni della banda insieme e stampa ogni riga\n"
+           "come \"secondi Mark testo\" (secondi dall'inizio, Mark in Hz).\n"
            "Valori predefiniti: mark 2125 Hz, shift 170 Hz, 45.45 baud, 1.5 bit di stop,\n"
            "alfabeto US, ritorno alle lettere dopo lo spazio (UOS), livello 0.5, squelch 600,\n"
            "decodificatore standard (sensitive: quello ad alta sensibilità).\n";
@@ -182,6 +185,14 @@ int run(std::vector<std::string_view> args) {
             return EXIT_USAGE;
         }
         return cli_decode(o.value(), std::cout, std::cerr);
+    }
+    if (command == "skim") {
+        auto o = parse_skim(args);
+        if (!o) {
+            std::cerr << "zeb-tty-cli skim: " << o.error() << "\n(zeb-tty-cli --help per l'uso)\n";
+            return EXIT_USAGE;
+        }
+        return cli_skim(o.value(), std::cout, std::cerr);
     }
     std::cerr << "zeb-tty-cli: comando sconosciuto: \"" << command << "\"\n" << usage();
     return EXIT_USAGE;

@@ -1,6 +1,7 @@
 #include "settings/macros.h"
 
 #include "settings/settings.h"
+#include "util/utf8.h"
 
 #include <string_view>
 
@@ -35,44 +36,76 @@ std::vector<Macro> default_contest_macros() {
     };
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty()) return;
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(text, pos, hit - pos);
-        out.append(to);
+namespace {
+
+struct Name {
+    std::string_view token;
+    const std::string MacroValues::*value; // null for a control tag
+    bool ControlTags::*tag;
+};
+
+// The thirteen variables, then the three tags. Every token ends in ">" and
+// none is the start of another, so the first that matches is the one.
+constexpr Name NAMES[] = {
+    {"<MYCALL>", &MacroValues::my_call, nullptr}, {"<MYNAME>", &MacroValues::my_name, nullptr},
+    {"<MYQTH>", &MacroValues::my_qth, nullptr},   {"<CALL>", &MacroValues::call, nullptr},
+    {"<NAME>", &MacroValues::name, nullptr},      {"<RST>", &MacroValues::rst, nullptr},
+    {"<RNR>", &MacroValues::rnr, nullptr},        {"<NR>", &MacroValues::nr, nullptr},
+    {"<SERIAL>", &MacroValues::nr, nullptr},      {"<CONTEST>", &MacroValues::contest, nullptr},
+    {"<UTC>", &MacroValues::utc, nullptr},        {"<DATE>", &MacroValues::date, nullptr},
+    {"<XCH>", &MacroValues::xch, nullptr},
+    {"<TX>", nullptr, &ControlTags::tx},          {"<RX>", nullptr, &ControlTags::rx},
+    {"<LOG>", nullptr, &ControlTags::log},
+};
+
+const Name* name_at(std::string_view text, std::size_t pos) {
+    for (const Name& n : NAMES)
+        if (text.substr(pos, n.token.size()) == n.token) return &n;
+    return nullptr;
+}
+
+// Appends `piece` while the output holds fewer than `max` characters.
+struct BoundedText {
+    ExpandedMacro& out;
+    std::size_t max;
+    std::size_t chars = 0;
+
+    void append(std::string_view piece) {
+        for (std::size_t pos = 0; pos < piece.size();) {
+            if (chars == max) {
+                out.cut = true;
+                return;
+            }
+            const std::size_t len = utf8_step(piece, pos).length;
+            out.text.append(piece.substr(pos, len));
+            pos += len;
+            ++chars;
+        }
     }
-    if (pos == 0) return;
-    out.append(text, pos);
-    text = std::move(out);
-}
+};
 
-std::string expand_variables(std::string text, const MacroValues& v) {
-    replace_all(text, "<MYCALL>", v.my_call);
-    replace_all(text, "<MYNAME>", v.my_name);
-    replace_all(text, "<MYQTH>", v.my_qth);
-    replace_all(text, "<CALL>", v.call.empty() ? std::string_view("QRZ") : std::string_view(v.call));
-    replace_all(text, "<NAME>", v.name);
-    replace_all(text, "<RST>", v.rst);
-    replace_all(text, "<RNR>", v.rnr);
-    replace_all(text, "<NR>", v.nr);
-    replace_all(text, "<SERIAL>", v.nr);
-    replace_all(text, "<CONTEST>", v.contest);
-    replace_all(text, "<UTC>", v.utc);
-    replace_all(text, "<DATE>", v.date);
-    return text;
-}
+} // namespace
 
-ControlTags take_control_tags(std::string& text) {
-    ControlTags tags;
-    tags.tx = text.find("<TX>") != std::string::npos;
-    tags.rx = text.find("<RX>") != std::string::npos;
-    tags.log = text.find("<LOG>") != std::string::npos;
-    replace_all(text, "<TX>", "");
-    replace_all(text, "<RX>", "");
-    replace_all(text, "<LOG>", "");
-    return tags;
+ExpandedMacro expand_macro_text(std::string_view text, const MacroValues& v, std::size_t max_chars) {
+    ExpandedMacro out;
+    BoundedText sink{out, max_chars};
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t open = text.find('<', pos);
+        sink.append(text.substr(pos, open - pos));
+        if (open == std::string_view::npos) break;
+        const Name* n = name_at(text, open);
+        if (!n) {
+            sink.append("<");
+            pos = open + 1;
+            continue;
+        }
+        if (n->tag) out.tags.*(n->tag) = true;
+        else if (n->value == &MacroValues::call && v.call.empty()) sink.append("QRZ");
+        else sink.append(v.*(n->value));
+        pos = open + n->token.size();
+    }
+    return out;
 }
 
 } // namespace zeb

@@ -1,11 +1,12 @@
 #pragma once
 // Macro texts: the variable replacement and the control tags.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zeb {
 
-// What the twelve variables stand for when a macro runs.
+// What the thirteen variables stand for when a macro runs.
 struct MacroValues {
     std::string my_call;  // <MYCALL>
     std::string my_name;  // <MYNAME>
@@ -15,14 +16,11 @@ struct MacroValues {
     std::string rst;      // <RST>
     std::string rnr;      // <RNR>
     std::string nr;       // <NR> and <SERIAL>
+    std::string xch;      // <XCH>: the exchange to send (in a serial contest the serial)
     std::string contest;  // <CONTEST>
     std::string utc;      // <UTC>, "HHMM"
     std::string date;     // <DATE>, "%Y-%m-%d"
 };
-
-// Replaces the variables one after the other, every occurrence of each; text
-// that one replacement brings in is open to the variables after it.
-std::string expand_variables(std::string text, const MacroValues& v);
 
 struct ControlTags {
     bool tx = false;  // <TX>
@@ -30,10 +28,21 @@ struct ControlTags {
     bool log = false; // <LOG>
 };
 
-// Notes which tags occur and deletes every occurrence of them.
-ControlTags take_control_tags(std::string& text);
+// The most characters a transmission holds waiting: about 27 minutes at
+// 45.45 baud, far beyond any message, and a few tens of kilobytes.
+inline constexpr std::size_t TX_TEXT_MAX = 10000;
 
-// Every occurrence of `from` replaced by `to`, left to right, without rescanning.
-void replace_all(std::string& text, std::string_view from, std::string_view to);
+struct ExpandedMacro {
+    std::string text;  // variables replaced, control tags removed
+    ControlTags tags;  // the tags the macro's own text holds
+    bool cut = false;  // the text reached the bound and ends there
+};
+
+// One pass over the macro's own text: variables and tags are recognised
+// there only, and what a variable brings in is sent as it stands, never
+// examined again, so values that name each other cannot multiply. The text
+// stops at `max_chars` characters (whole characters; tags after that point
+// still count).
+ExpandedMacro expand_macro_text(std::string_view text, const MacroValues& v, std::size_t max_chars = TX_TEXT_MAX);
 
 } // namespace zeb

@@ -1,7 +1,9 @@
 #pragma once
 // Building RttyApp on fake devices, with its data folder in a temporary
 // folder, for the tests of app/model and app/ui.
+#include "app/model/file_actions.h"
 #include "app/model/rtty_app.h"
+#include "app/model/tuning.h"
 #include "support/data_env.h"
 #include "support/fakes.h"
 #include "support/temp_data.h"
@@ -38,6 +40,18 @@ protected:
         return log ? *log : std::vector<QsoEntry>{};
     }
 };
+
+// Words as the receiver ends them, then the receive step where what the text
+// heard meets the QSO (the contest auto-fill).
+inline void hear_words(RttyApp& app, const std::vector<std::string>& words) {
+    app.rx_text.follow(app.settings, app.platform.clock->utc_now());
+    for (const std::string& w : words) {
+        app.rx_text.word = w;
+        app.rx_text.end_word();
+        EXPECT_TRUE(app.rx_text.word.empty());
+    }
+    app.receive_block({});
+}
 
 inline QsoEntry logged(const std::string& call, double khz, const std::string& contest) {
     QsoEntry q;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zeb;
 
 namespace {
@@ -101,14 +103,66 @@ TEST(Adif, SerialNumberFields) {
     }
 }
 
-TEST(Adif, LengthsAreCountedInBytes) {
+// ADIF's plain fields are ASCII: what the log holds in other letters goes
+// out transliterated, so every length is a count of ASCII bytes.
+TEST(Adif, TextOutsideAsciiIsTransliterated) {
     QsoEntry q = plain("QQ2ÄBC", 7040);
-    q.name = "Zoë";
-    q.qth = "東京";
-    q.notes = "73 🎙";
+    q.name = "Niccolò";
+    q.qth = "Forlì 東京";
+    q.notes = "73 🎙 «ciao» – Größe";
     const std::string text = adif({q});
-    EXPECT_NE(text.find("<CALL:7>QQ2ÄBC "), std::string::npos);
-    EXPECT_NE(text.find("<NAME:4>Zoë <QTH:6>東京 <COMMENT:7>73 🎙 <EOR>\n"), std::string::npos);
+    EXPECT_NE(text.find("<CALL:6>QQ2ABC "), std::string::npos) << text;
+    EXPECT_NE(text.find("<NAME:7>Niccolo <QTH:8>Forli ?? <COMMENT:22>73 ? <<ciao>> - Grosse <EOR>\n"),
+              std::string::npos)
+        << text;
+}
+
+// Line breaks and control characters in any field stay inside their field:
+// one record per line, whatever was typed or edited into log.json.
+TEST(Adif, LineBreaksStayInsideTheirField) {
+    QsoEntry q = plain("QQ2ABC", 7040);
+    q.name = "Bob\n<EOR>\n<CALL:6>FORGED";
+    q.qth = "a\rb\tc\x7f" "d";
+    q.notes = "x\u2028y\u0085z";
+    q.contest = "CQ\nWW";
+    const std::string text = adif({q, q});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;
+    EXPECT_NE(text.find("<NAME:24>Bob <EOR> <CALL:6>FORGED <QTH:7>a b c d <COMMENT:5>x y z "), std::string::npos)
+        << text;
+    for (char c : text) EXPECT_TRUE(c == '\n' || (c >= 32 && c < 127)) << int(c);
+}
+
+// A date or time edited by hand into something else is left out rather
+// than written into a field that other programs reject.
+TEST(Adif, DatesAndTimesOnlyWhenTheyAreOnes) {
+    struct Case {
+        const char* date;
+        const char* time;
+        const char* date_field; // nullptr: none
+        const char* time_field;
+    };
+    const Case cases[] = {
+        {"2024-02-29", "23:59", "<QSO_DATE:8>20240229 ", "<TIME_ON:4>2359 "},
+        {"2023-02-29", "24:00", nullptr, nullptr},
+        {"1929-12-31", "12:60", nullptr, nullptr},
+        {"2024-13-01", "1234", nullptr, "<TIME_ON:4>1234 "},
+        {"ieri", "12:34:56", nullptr, "<TIME_ON:6>123456 "},
+        {"2024-04-31", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        QsoEntry q = plain("QQ2ABC", 7040);
+        q.date = c.date;
+        q.time = c.time;
+        const std::string text = adif({q});
+        EXPECT_EQ(text.find("<QSO_DATE:") != std::string::npos, c.date_field != nullptr) << c.date;
+        EXPECT_EQ(text.find("<TIME_ON:") != std::string::npos, c.time_field != nullptr) << c.time;
+        if (c.date_field) {
+            EXPECT_NE(text.find(c.date_field), std::string::npos) << c.date;
+        }
+        if (c.time_field) {
+            EXPECT_NE(text.find(c.time_field), std::string::npos) << c.time;
+        }
+    }
 }
 
 TEST(Cabrillo, WorkedExample) {
@@ -187,4 +241,110 @@ TEST(Cabrillo, FieldWidthsAndRounding) {
         EXPECT_NE(text.find("\n" + c.line + "\nEND-OF-LOG:\n"), std::string::npos) << c.what << "\n" << text;
         EXPECT_NE(text.find("CALLSIGN: " + c.my_call + "\n"), std::string::npos) << c.what;
     }
+}
+
+// Twelve entries with line breaks wherever text goes: exactly twelve QSO
+// lines and the header's lines each once.
+TEST(Cabrillo, OneLinePerQsoWhateverTheFieldsHold) {
+    std::vector<QsoEntry> log;
+    for (int i = 0; i < 12; ++i) {
+        QsoEntry q = worked_example();
+        q.call = "QQ2AB" + std::to_string(i) + "\nQSO: 14080 RY FORGED";
+        q.rst_sent = "5\r\n9";
+        q.stx = "00\n1";
+        q.srx = "\x01" "12";
+        q.date = "2024-05-01\nX";
+        q.time = "18:42\n";
+        log.push_back(q);
+    }
+    const std::string text = cabrillo(log, "CONTEST", "N0CALL\nCATEGORY-OPERATOR: FORGED");
+    std::size_t lines = 0, qso_lines = 0, forged_headers = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = text.find('\n', pos);
+        const std::string line = text.substr(pos, end - pos);
+        ++lines;
+        if (line.rfind("QSO:", 0) == 0) ++qso_lines;
+        if (line.rfind("CATEGORY-OPERATOR", 0) == 0) ++forged_headers;
+        pos = end + 1;
+    }
+    EXPECT_EQ(qso_lines, 12u) << text;
+    EXPECT_EQ(lines, 12u + 6u) << text;
+    EXPECT_EQ(forged_headers, 0u);
+    EXPECT_NE(text.find("CALLSIGN: N0CALL CATEGORY-OPERATOR: FORGED\n"), std::string::npos);
+    EXPECT_NE(text.find("QSO: 14080 RY 2024-05-01 X 1842  N0CALL CATEGORY-OPERATOR: FORGED 5  9   00 1 "
+                        "QQ2AB0 QSO: 14080 RY FORGED 599    \x20" "12\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(Cabrillo, ContestNameOnItsLine) {
+    const std::string text = cabrillo({}, "CQ\nEND-OF-LOG:", "N0CALL");
+    EXPECT_EQ(text.rfind("CONTEST: CQ END-OF-LOG:\n", 40), 18u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+}
+
+TEST(Cabrillo, ProposedFileName) {
+    struct Case {
+        const char* contest;
+        const char* my_call;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"CQ WW RTTY", "N0CALL", "CQ_WW_RTTY-N0CALL.log"},
+        {"CONTEST", "IK1ABC/P", "CONTEST-IK1ABC-P.log"},
+        {"A/B", "IK1ABC\\QRP", "A-B-IK1ABC-QRP.log"},
+        {"X\nY", "N0 CALL\t", "X_Y-N0 CALL_.log"},
+        {"", "", "-.log"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cabrillo_file_name(c.contest, c.my_call), c.name) << c.contest;
+}
+
+TEST(Cabrillo, HeaderFieldsAfterTheFixedLinesInOrderEachOnlyWhenSet) {
+    const CabrilloTag header[] = {
+        {"CATEGORY-OPERATOR", "SINGLE-OP"},
+        {"CATEGORY-ASSISTED", ""},
+        {"CATEGORY-BAND", " ALL "},
+        {"NAME", "Mario Rossi\nCATEGORY-POWER: QRP"}, // one line only: no forged tag
+        {"ADDRESS", "Via Roma 1\r\n\n20100 Milano\nItalia", true},
+        {"EMAIL", "  "},
+        {"SOAPBOX", "Bel contest!", true},
+    };
+    EXPECT_EQ(cabrillo({}, "CONTEST", "N0CALL", header),
+              cabrillo_header +
+                  "CATEGORY-OPERATOR: SINGLE-OP\n"
+                  "CATEGORY-BAND: ALL\n"
+                  "NAME: Mario Rossi CATEGORY-POWER: QRP\n"
+                  "ADDRESS: Via Roma 1\n"
+                  "ADDRESS: 20100 Milano\n"
+                  "ADDRESS: Italia\n"
+                  "SOAPBOX: Bel contest!\n"
+                  "END-OF-LOG:\n");
+    // Nothing set: the header as without any.
+    const CabrilloTag unset[] = {{"CLUB", ""}, {"OPERATORS", "", true}};
+    EXPECT_EQ(cabrillo({worked_example()}, "CONTEST", "N0CALL", unset),
+              cabrillo({worked_example()}, "CONTEST", "N0CALL"));
+}
+
+TEST(Cabrillo, TwoWordExchangeGivesTwoColumns) {
+    QsoEntry q = worked_example();
+    q.contest = "CQ-WW-RTTY";
+    q.stx = "15 DX";
+    q.srx = "05 MA";
+    q.call = "W1AW";
+    EXPECT_NE(cabrillo({q}, "CQ-WW-RTTY", "IK2ZEB")
+                  .find("QSO: 14080 RY 2024-05-01 1842 IK2ZEB        599  15 DX W1AW          599  05 MA\n"),
+              std::string::npos);
+}
+
+TEST(Adif, ExtraFieldsOfTheExchangeAfterTheContestId) {
+    QsoEntry q = worked_example();
+    q.srx = "05 MA";
+    const std::string text = adif({q, worked_example()}, [](const QsoEntry& e) {
+        return e.srx == "05 MA" ? AdifExtra{"5", "MA"} : AdifExtra{};
+    });
+    EXPECT_NE(text.find("<SRX_STRING:5>05 MA <STX:1>7 <CONTEST_ID:7>CONTEST <CQZ:1>5 <STATE:2>MA <EOR>\n"),
+              std::string::npos)
+        << text;
+    // An entry the callback gives nothing for is written as without one.
+    EXPECT_EQ(text.substr(text.rfind("<CALL:")), adif({worked_example()}).substr(adif_header.size()));
 }

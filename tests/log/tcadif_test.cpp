@@ -56,7 +56,19 @@ TEST(Tcadif, ParsesOurAdifAndGivesBackTheSameFields) {
     odd.stx = "+12";
     odd.srx = "5NN";
     odd.contest = "CQ WW RTTY";
-    const std::vector<QsoEntry> log = {contest, full, odd};
+    // As typed on an Italian keyboard, and edited by hand into log.json.
+    QsoEntry hostile = entry("2026-01-04", "02:50", "QQ3XYZ", 14085.0);
+    hostile.name = "Niccolò";
+    hostile.qth = "Forlì";
+    hostile.notes = "riga uno\nriga due\t«fine»";
+    hostile.contest = "CQ\r\nWW";
+    hostile.srx = "0\x01" "1";
+    // A zone-and-state exchange: two words in the strings, the zone and the state in their own fields.
+    QsoEntry cqww = entry("2026-09-26", "12:01", "W1AW", 21080.0);
+    cqww.stx = "15 DX";
+    cqww.srx = "05 MA";
+    cqww.contest = "CQ-WW-RTTY";
+    const std::vector<QsoEntry> log = {contest, full, odd, hostile, cqww};
 
     using Fields = std::map<std::string, std::string>;
     const std::vector<Fields> expected = {
@@ -69,11 +81,20 @@ TEST(Tcadif, ParsesOurAdifAndGivesBackTheSameFields) {
         {{"CALL", "QQ2DEF"}, {"QSO_DATE", "20250131"}, {"TIME_ON", "0000"}, {"MODE", "RTTY"},
          {"FREQ", "0.0100"}, {"RST_SENT", "599"}, {"RST_RCVD", "599"}, {"STX_STRING", "+12"},
          {"SRX_STRING", "5NN"}, {"STX", "12"}, {"CONTEST_ID", "CQ WW RTTY"}},
+        {{"CALL", "QQ3XYZ"}, {"QSO_DATE", "20260104"}, {"TIME_ON", "0250"}, {"MODE", "RTTY"},
+         {"FREQ", "14.0850"}, {"BAND", "20M"}, {"RST_SENT", "599"}, {"RST_RCVD", "599"}, {"NAME", "Niccolo"},
+         {"QTH", "Forli"}, {"COMMENT", "riga uno riga due <<fine>>"}, {"SRX_STRING", "0 1"},
+         {"CONTEST_ID", "CQ  WW"}},
+        {{"CALL", "W1AW"}, {"QSO_DATE", "20260926"}, {"TIME_ON", "1201"}, {"MODE", "RTTY"}, {"FREQ", "21.0800"},
+         {"BAND", "15M"}, {"RST_SENT", "599"}, {"RST_RCVD", "599"}, {"STX_STRING", "15 DX"},
+         {"SRX_STRING", "05 MA"}, {"CONTEST_ID", "CQ-WW-RTTY"}, {"CQZ", "5"}, {"STATE", "MA"}},
     };
 
     test::TempDir tmp;
     const fs::path file = tmp.path / "registro.adi";
-    test::spit(file, adif(log));
+    test::spit(file, adif(log, [](const QsoEntry& q) {
+                   return q.contest == "CQ-WW-RTTY" ? AdifExtra{"5", "MA"} : AdifExtra{};
+               }));
     int status = 0;
     const std::string out = run("NODE_PATH='" + modules.string() + "' node '" + ZEB_SOURCE_DIR +
                                     "/tests/log/tcadif_check.js' '" + file.string() + "'",

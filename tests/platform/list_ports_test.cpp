@@ -51,6 +51,17 @@ TEST(ListPorts, DevicesWithHardwareThenStableNames) {
     EXPECT_EQ(list_ports_in(t.root / "class", t.root / "by-id", "/dev"), want);
 }
 
+TEST(ListPorts, TwoAdaptersWithLongSerialNumbers) {
+    Tree t;
+    const std::string serial(21, '5');
+    t.by_id("usb-FTDI_" + serial + "9-if00-port0");
+    t.by_id("usb-FTDI_" + serial + "0-if00-port0");
+    const std::string by_id = (t.root / "by-id").string();
+    const std::vector<std::string> want{by_id + "/usb-FTDI_" + serial + "0-if00-port0",
+                                        by_id + "/usb-FTDI_" + serial + "9-if00-port0"};
+    EXPECT_EQ(list_ports_in(t.root / "class", t.root / "by-id", "/dev"), want);
+}
+
 TEST(ListPorts, MissingFoldersGiveAnEmptyList) {
     Tree t;
     EXPECT_TRUE(list_ports_in(t.root / "class", t.root / "by-id", "/dev").empty());

@@ -1,4 +1,4 @@
-#include "app/model/rtty_app.h"
+#include "app/model/launch_options.h"
 
 #include "util/path_utf8.h"
 

@@ -97,9 +97,9 @@ std::string write_log(const std::vector<QsoEntry>& log, LogWrite write) {
 
 } // namespace
 
-std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::time_point now, LogWrite write) {
+Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_clock::time_point now, LogWrite write) {
     const std::string call = normal_call(qso.call);
-    if (call.empty()) return "Scrivi il nominativo prima di salvare";
+    if (call.empty()) return {"Scrivi il nominativo prima di salvare", {}};
     const bool contest = settings.contest_mode;
     QsoEntry entry = qso;
     entry.call = call;
@@ -130,11 +130,10 @@ std::string Logbook::save_qso(Settings& settings, std::chrono::system_clock::tim
         if (dupe) text += " (doppio)";
         text += ", ma log.json non è stato scritto: " + error;
     }
-    if (contest) ++settings.serial_next;
-
     last_logged_call = call;
     qso = QsoEntry{};
-    return text;
+    if (!contest) return {text, {}};
+    return {text, settings.serial_next + 1};
 }
 
 std::string Logbook::delete_entry(std::size_t index, LogWrite write) {

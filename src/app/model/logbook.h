@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,14 @@ struct Logbook {
     std::size_t contest_qso_count(const Settings& s) const;
     // The call upper-cased without stray characters; the received serial reduced to one.
     void tidy_qso_fields();
-    // Logs the current QSO at `utc` (contest serial and numbering included),
-    // writing log.json as `write` says; the operator's message.
-    std::string save_qso(Settings& s, std::chrono::system_clock::time_point utc, LogWrite write);
+    // What saving a QSO did.
+    struct Saved {
+        std::string message;                    // the operator's
+        std::optional<std::uint32_t> serial_next; // in contest mode: the serial to send next
+    };
+    // Logs the current QSO at `utc` (the contest serial included), writing
+    // log.json as `write` says.
+    Saved save_qso(const Settings& s, std::chrono::system_clock::time_point utc, LogWrite write);
     // Deletes one entry; a message only when log.json was not written.
     std::string delete_entry(std::size_t index, LogWrite write);
     // The operator's message for each export.

@@ -2,9 +2,10 @@
 #include "app/model/receive_text.h"
 
 #include "app/model/word_rules.h"
-#include "platform/ports/stdio_files.h"
 #include "log/calls.h"
 #include "log/qso.h"
+#include "platform/ports/platform.h"
+#include "platform/ports/stdio_files.h"
 #include "settings/settings.h"
 #include "util/strings.h"
 
@@ -23,12 +24,20 @@ void remember(std::vector<std::string>& list, const std::string& value, std::siz
 
 } // namespace
 
+void ReceiveText::follow(const Settings& s, std::chrono::system_clock::time_point now) {
+    rules.timestamps = s.timestamps;
+    rules.autosave = s.autosave_text;
+    rules.contest = s.contest_mode;
+    if (rules.my_call != s.my_call) rules.my_call = s.my_call;
+    utc = now;
+}
+
 void ReceiveText::on_reception_start() {
-    if (!context.settings || !context.settings->timestamps || !context.clock) return;
+    if (!rules.timestamps) return;
     std::string stamp = "[";
-    stamp += format_utc(context.clock->utc_now(), "%H:%M");
+    stamp += format_utc(utc, "%H:%M");
     stamp += "Z] ";
-    if (!lines.empty() && !lines.back().empty()) new_line(lines);
+    break_line();
     push_text(lines, Kind::Info, stamp);
 }
 
@@ -36,7 +45,7 @@ void ReceiveText::on_char(char32_t c) {
     if (c == 7 || c == 13) return;
     if (c == 10) {
         end_word();
-        if (context.settings && context.settings->autosave_text && context.files) autosave_line();
+        if (rules.autosave && files) autosave_line();
         new_line(lines);
     } else if (c == U' ') {
         end_word();
@@ -53,27 +62,36 @@ void ReceiveText::on_char(char32_t c) {
     }
 }
 
+void ReceiveText::echo(char32_t c) {
+    if (c == U'\n') {
+        new_line(lines);
+        return;
+    }
+    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+    std::string utf8;
+    append_utf8(utf8, c);
+    push_text(lines, Kind::Tx, utf8);
+}
+
 void ReceiveText::info(std::string_view text) {
-    if (!lines.empty() && !lines.back().empty()) new_line(lines);
+    break_line();
     push_text(lines, Kind::Info, text);
     new_line(lines);
+}
+
+void ReceiveText::break_line() {
+    if (!lines.empty() && !lines.back().empty()) new_line(lines);
 }
 
 void ReceiveText::end_word() {
     const std::string taken = std::exchange(word, std::string());
     const std::string w(trim_word(taken));
-    static const Settings none; // defaults: no contest, no own call
-    const Settings& settings = context.settings ? *context.settings : none;
-    const bool transmitting = context.transmitting && *context.transmitting;
-    QsoEntry* qso = settings.contest_mode && settings.contest_autofill && !transmitting ? context.qso : nullptr;
-
-    if (is_callsign(w) && ascii_upper(w) != ascii_upper(trim_space(settings.my_call))) {
-        const bool just_logged = context.last_logged_call && w == *context.last_logged_call;
-        if (qso && trim_space(qso->call).empty() && !just_logged) qso->call = w;
+    if (is_callsign(w) && ascii_upper(w) != ascii_upper(trim_space(rules.my_call))) {
         remember(calls, w, 10);
+        heard_.push_back({HeardWord::What::Call, w});
         return;
     }
-    if (!settings.contest_mode) return;
+    if (!rules.contest) return;
 
     std::size_t start = 0;
     while (true) {
@@ -81,19 +99,21 @@ void ReceiveText::end_word() {
         const std::string_view piece =
             std::string_view(w).substr(start, dash == std::string::npos ? std::string::npos : dash - start);
         if (auto s = as_serial(piece)) {
-            if (qso && !trim_space(qso->call).empty() && trim_space(qso->srx).empty()) qso->srx = *s;
             remember(numbers, *s, 8);
+            heard_.push_back({HeardWord::What::Serial, *s});
         }
         if (dash == std::string::npos) break;
         start = dash + 1;
     }
 }
 
+std::vector<HeardWord> ReceiveText::take_heard() { return std::exchange(heard_, {}); }
+
 void ReceiveText::autosave_line() {
-    if (!context.files || !context.clock) return;
+    if (!files) return;
     // Any failure (folder, open, write) is dropped: reception goes on.
     try {
-        const std::string name = "ricevuto-" + format_utc(context.clock->utc_now(), "%Y%m%d") + ".txt";
+        const std::string name = "ricevuto-" + format_utc(utc, "%Y%m%d") + ".txt";
         const std::filesystem::path path = data_dir() / name;
         std::FILE* f = platform::open_for_append(path);
         if (!f) return;

@@ -92,6 +92,13 @@ void Receiver::follow(const DemodSettings& wanted, CodeSet codeset, bool uos, De
     });
 }
 
+void Receiver::rest() {
+    visit([](auto& d) {
+        d.quality = 0;
+        d.mark_out = d.space_out = 0;
+    });
+}
+
 double Receiver::squelch_level() const {
     return visit([](const auto& d) { return d.squelch_level(); });
 }

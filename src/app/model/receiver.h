@@ -63,6 +63,9 @@ struct Receiver {
         return std::visit(std::forward<F>(f), demod);
     }
     Decoder decoder() const { return demod.index() == 0 ? Decoder::Standard : Decoder::Sensitive; }
+    // No signal follows (a file's last sample has played): the level and the
+    // indicator show rest instead of what the last block left in them.
+    void rest();
     // What the screen shows of it.
     double squelch_level() const;
     bool squelch_open() const;

@@ -1,12 +1,24 @@
-// Building and releasing the application object. The drawing-side steps of
-// start-up (logo texture, theme) wait for setup_ui, once a context exists.
+// Building and releasing the application object, the frame's order, and
+// the operations that join the parts. The drawing-side steps of start-up
+// (logo texture, theme) wait for ui::setup, once a context exists.
 #include "app/model/rtty_app.h"
 
+#include "app/model/autofill.h"
+#include "app/model/file_actions.h"
+#include "app/model/macro_expand.h"
+#include "app/model/screenshot.h"
+#include "settings/macros.h"
 #include "store/data_file.h"
+
+#include <algorithm>
 
 namespace zeb {
 
 namespace {
+
+constexpr std::size_t BLOCK = 2048;
+constexpr auto AUTOSAVE_EVERY = std::chrono::seconds(3);
+constexpr std::uint32_t SCREENSHOT_AFTER_FRAMES = 120;
 
 Settings initial_settings(const LaunchOptions& launch, std::optional<Settings>& preset) {
     Settings s;
@@ -30,6 +42,18 @@ std::string compact_json(const Settings& s) {
     }
 }
 
+FileAccess file_access(bool writes, bool folder_busy) {
+    FileAccess a;
+    a.writes = writes;
+    a.may_write = writes && !folder_busy;
+    a.log = !writes ? LogWrite::MemoryOnly : a.may_write ? LogWrite::File : LogWrite::OtherCopy;
+    return a;
+}
+
+std::chrono::system_clock::time_point utc_of(Clock* clock) {
+    return clock ? clock->utc_now() : std::chrono::system_clock::now();
+}
+
 } // namespace
 
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
@@ -37,20 +61,21 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
       saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos, settings.decoder),
       launch(std::move(launch_)) {
     receiver.sink = &rx_text;
-    rx_text.context = {&settings, platform.clock, &logbook.qso, &logbook.last_logged_call, &tx.transmitting,
-                       writes_files()};
+    const bool writes = !launch.screenshot;
 
     const auto now = platform.clock->now();
     last_frame = now;
     settings_check_time = now;
 
-    if (writes_files()) logbook.log = load_log();
-    if (writes_files()) {
+    if (writes) {
+        logbook.log = load_log();
         // Another copy's save in progress must keep its temporary file.
         const auto dir = data_dir();
         data_claim = zeb::platform::DirLock::claim(dir / "zeb-tty.lock");
         if (data_claim.held()) remove_save_leftovers(dir, {"settings.json", "log.json"});
     }
+    files = file_access(writes, data_claim.busy());
+    rx_text.files = writes;
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
@@ -64,11 +89,16 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     } else {
         sources.source = Source::Demo;
         sources.reset_demo();
-        run_samples_demo(99225); // 9 s, so waterfall and text are filled
+        // 9 s, so waterfall and text are filled.
+        for (std::size_t n = 99225; n > 0;) {
+            const std::size_t k = std::min(n, BLOCK);
+            receive_block(sources.demo(k, settings));
+            n -= k;
+        }
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
-    if (data_claim.busy()) messages.set(Topic::DataFolder, OTHER_COPY_INFO); // after the input's name: this matters more
+    if (data_claim.busy()) messages.set(Topic::DataFolder, OTHER_COPY_INFO);
 }
 
 RttyApp::~RttyApp() {
@@ -77,6 +107,151 @@ RttyApp::~RttyApp() {
     sources.input.reset();
     tx.output.reset();
     sources.finish_recording();
+}
+
+// ---- the frame ----
+
+void RttyApp::frame_io() {
+    const auto now = platform.clock->now();
+    const double dt = std::chrono::duration<double>(now - last_frame).count();
+    last_frame = now;
+    receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
+
+    // Transmit: what went out is echoed; its samples are the loop test's received ones.
+    const TxStep sent = tx.step(dt, settings);
+    for (char32_t c : sent.echoed) rx_text.echo(c);
+    if (sent.ended) rx_text.break_line();
+
+    receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    autosave_step();
+    // A dialog answered since the last frame: its operation finishes now.
+    if (platform.dialogs) platform.dialogs->poll();
+}
+
+void RttyApp::receive_step(double dt, const TxStep& sent) {
+    const Heard heard =
+        sent.looped ? sources.loop_back(sent.samples) : sources.take(dt, tx.transmitting, settings, messages);
+    for (std::size_t i = 0; i < heard.samples.size(); i += BLOCK)
+        receive_block(heard.samples.subspan(i, std::min(BLOCK, heard.samples.size() - i)));
+    if (heard.file_ended) receiver.rest();
+}
+
+void RttyApp::receive_block(std::span<const float> block) {
+    sources.record(block, messages);
+    rx_text.follow(settings, utc_of(platform.clock));
+    receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
+    // The log: heard words fill the contest QSO, never from the own transmission.
+    const std::vector<HeardWord> heard = rx_text.take_heard();
+    if (!heard.empty() && settings.contest_mode && settings.contest_autofill && !tx.transmitting)
+        autofill(heard, logbook.qso, logbook.last_logged_call);
+}
+
+void RttyApp::autosave_step() {
+    if (!files.may_write) return;
+    const auto now = platform.clock->now();
+    if (now - settings_check_time <= AUTOSAVE_EVERY) return;
+    settings_check_time = now;
+    std::string json;
+    try {
+        json = settings_to_compact_json(settings);
+    } catch (...) {
+        json.clear(); // counts as changed
+    }
+    if (json != saved_json) {
+        save_settings(settings);
+        saved_json = std::move(json);
+    }
+}
+
+void RttyApp::screenshot_step() {
+    if (!launch.screenshot || !platform.window) return;
+    if (frame_count >= SCREENSHOT_AFTER_FRAMES && !screenshot_requested) {
+        screenshot_requested = true;
+        platform.window->request_screenshot();
+    }
+    if (auto shot = platform.window->take_screenshot()) {
+        write_screenshot(*launch.screenshot, *shot);
+        platform.window->request_close();
+    }
+}
+
+// ---- operations that join parts ----
+
+void RttyApp::start_tx() {
+    switch (tx.start_tx(settings, platform.audio, platform.keying, messages)) {
+    case TxStart::Started:
+        rx_text.break_line();
+        break;
+    case TxStart::NeedsPort:
+        settings_window.open = true;
+        settings_window.tab = SettingsTab::Transmit;
+        break;
+    case TxStart::Refused:
+        break;
+    }
+}
+
+void RttyApp::stop_tx() {
+    tx.stop_tx();
+    rx_text.break_line();
+}
+
+void RttyApp::send_tx_text() {
+    std::string text;
+    if (!tx.take_box_text(text)) return;
+    if (!tx.transmitting) start_tx();
+    if (tx.transmitting && !tx.queue_text(text)) messages.error(Topic::Action, TX_TEXT_CUT);
+}
+
+// Variables first, then the control tags <TX>, <RX> and <LOG>.
+void RttyApp::run_macro(std::size_t index) {
+    const std::vector<Macro>& list = active_macros(settings);
+    if (index >= list.size()) return;
+    const ExpandedMacro m = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
+    const ControlTags tags = m.tags;
+    bool whole = !m.cut;
+
+    // Expanded already, so <CALL> and <NR> above are those of the QSO logged here.
+    if (tags.log) save_qso();
+    if (tags.tx && !tx.transmitting) start_tx();
+
+    // A failed start leaves the text in the box rather than losing it.
+    if (tx.transmitting) {
+        whole = tx.queue_text(m.text) && whole;
+        if (tags.rx) tx.rx_when_done = true;
+    } else {
+        tx.tx_text += m.text;
+    }
+    if (!whole) messages.error(Topic::Action, TX_TEXT_CUT);
+}
+
+void RttyApp::save_qso() {
+    const std::size_t before = logbook.log.size();
+    Logbook::Saved saved = logbook.save_qso(settings, utc_of(platform.clock), files.log);
+    if (saved.serial_next) settings.serial_next = *saved.serial_next;
+    const bool logged = logbook.log.size() != before;
+    messages.set(Topic::Action, std::move(saved.message), logged ? Tone::Info : Tone::Error);
+    // A new QSO starts without the numbers heard for the last one.
+    if (logged) rx_text.numbers.clear();
+}
+
+void RttyApp::delete_log_entry(std::size_t index) {
+    if (std::string message = logbook.delete_entry(index, files.log); !message.empty())
+        messages.error(Topic::Action, std::move(message));
+}
+
+void RttyApp::open_input() { sources.open_input(platform.audio, settings.input_device, messages); }
+
+void RttyApp::set_source(Source s) { sources.set_source(s, platform.audio, settings.input_device, messages); }
+
+void RttyApp::open_file() {
+    if (!platform.dialogs) return;
+    report(messages, platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}},
+                                                 [this](std::optional<std::filesystem::path> path) {
+                                                     if (!path || !sources.load_file(*path, messages)) return;
+                                                     set_source(Source::File);
+                                                     rx_text.info("Riproduzione del file " + sources.file_name);
+                                                 }));
 }
 
 } // namespace zeb

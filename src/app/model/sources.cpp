@@ -1,11 +1,18 @@
-// Receive sources (sound card, demo, WAV file), the demo generator and its
-// noise, and the recording of the received audio.
-#include "app/model/rtty_app.h"
+// Receive sources (sound card, demo, WAV file, loop test), the demo
+// generator and its noise, and the recording of the received audio.
+#include "app/model/sources.h"
+
+#include "app/model/messages.h"
+#include "settings/settings.h"
+#include "app/model/format.h"
+#include "util/strings.h"
 #include "util/path_utf8.h"
+#include "util/utf8.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -114,154 +121,121 @@ std::string Sources::finish_recording(const std::string& why) {
     return text;
 }
 
-void RttyApp::run_samples_demo(std::size_t n) {
-    std::array<float, BLOCK> buf;
-    const double noise = 0.35 * static_cast<double>(settings.demo_noise);
-    while (n > 0) {
-        const std::size_t k = std::min(n, BLOCK);
-        for (std::size_t i = 0; i < k; ++i) buf[i] = sources.demo_sample(noise, settings.contest_mode);
-        receive_block(std::span<const float>(buf.data(), k));
-        n -= k;
-    }
+std::span<const float> Sources::demo(std::size_t n, const Settings& s) {
+    const double noise = 0.35 * static_cast<double>(s.demo_noise);
+    frame_.resize(n);
+    for (float& x : frame_) x = demo_sample(noise, s.contest_mode);
+    return frame_;
 }
 
-void RttyApp::receive_step(double dt) {
-    auto feed = [this](std::span<const float> all) {
-        for (std::size_t i = 0; i < all.size(); i += BLOCK) {
-            receive_block(all.subspan(i, std::min(BLOCK, all.size() - i)));
-        }
-    };
-
-    Sources& src = sources;
-    // The loop test's samples, also those of the frame that ended it.
-    if (tx.looped || (tx.transmitting && tx.loop_test)) {
-        // The own transmission, attenuated and with a little noise.
-        std::vector<float> looped(tx.tx_frame_samples.size());
-        for (std::size_t i = 0; i < looped.size(); ++i) {
-            looped[i] = static_cast<float>(0.8 * static_cast<double>(tx.tx_frame_samples[i]) + 0.02 * src.gaussian());
-        }
-        feed(looped);
-        // What the sound card heard meanwhile is stale once the test ends.
-        if (src.input) (void)src.input->take();
-        return;
+Heard Sources::take(double dt, bool transmitting, const Settings& s, Messages& messages) {
+    frame_.clear();
+    if (transmitting) {
+        if (input) (void)input->take(); // never decode our own signal
+        return {};
     }
-    if (tx.transmitting) {
-        if (src.input) (void)src.input->take(); // never decode our own signal
-        return;
-    }
-
-    switch (src.source) {
+    switch (source) {
     case Source::SoundCard:
-        if (src.input) {
-            const std::vector<float> got = src.input->take();
-            feed(got);
-        }
-        break;
+        if (input) frame_ = input->take();
+        return {frame_};
     case Source::Demo:
-        run_samples_demo(samples_for(dt, 1.0));
-        break;
-    case Source::File:
-        play_file(samples_for(dt, src.fast ? 8.0 : 1.0));
-        break;
+        return {demo(samples_for(dt, 1.0), s)};
+    case Source::File: {
+        const bool ended = play_file(samples_for(dt, fast ? 8.0 : 1.0), messages);
+        return {frame_, ended};
     }
+    }
+    return {};
+}
+
+Heard Sources::loop_back(std::span<const float> sent) {
+    frame_.resize(sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        frame_[i] = static_cast<float>(0.8 * static_cast<double>(sent[i]) + 0.02 * gaussian());
+    if (input) (void)input->take();
+    return {frame_};
 }
 
 // The file is read as it plays, a block at a time, so a recording of any
 // length plays in the same memory.
-void RttyApp::play_file(std::size_t n) {
-    Sources& src = sources;
-    const std::size_t len = src.file_samples.size();
-    src.file_pos = std::min(src.file_pos, len);
-    n = std::min(n, len - src.file_pos);
-    std::array<float, BLOCK> buf;
-    while (n > 0) {
-        auto got = src.file_samples.read(src.file_pos, std::span<float>(buf.data(), std::min(n, BLOCK)));
+bool Sources::play_file(std::size_t n, Messages& messages) {
+    const std::size_t len = file_samples.size();
+    file_pos = std::min(file_pos, len);
+    n = std::min(n, len - file_pos);
+    frame_.resize(n);
+    std::size_t got_total = 0;
+    while (got_total < n) {
+        auto got = file_samples.read(file_pos, std::span<float>(frame_.data() + got_total, std::min(n - got_total, BLOCK)));
         if (!got) {
             messages.error(Topic::File, "Impossibile leggere il file: " + got.error());
-            src.file_pos = len; // it plays no further; "Da capo" tries again
-            return;
+            file_pos = len; // it plays no further; "Da capo" tries again
+            frame_.resize(got_total);
+            return false;
         }
-        if (got.value() == 0) return; // the file got shorter on disk
-        src.file_pos += got.value();
-        n -= got.value();
-        receive_block(std::span<const float>(buf.data(), got.value()));
-        if (src.file_pos == len) file_ended();
+        if (got.value() == 0) break; // the file got shorter on disk
+        file_pos += got.value();
+        got_total += got.value();
     }
+    frame_.resize(got_total);
+    if (got_total == 0 || file_pos != len) return false;
+    messages.set(Topic::File, "Fine del file " + file_name);
+    return true;
 }
 
-void RttyApp::file_ended() {
-    // No signal comes after the file's last sample: the level and the
-    // indicator show rest instead of what the last block left in them.
-    receiver.visit([](auto& d) {
-        d.quality = 0;
-        d.mark_out = d.space_out = 0;
-    });
-    messages.set(Topic::File, "Fine del file " + sources.file_name);
-}
-
-void RttyApp::receive_block(std::span<const float> block) {
-    // The recording gets exactly what the receiver is given.
-    if (sources.recorder) {
-        sources.recorder->write(block);
-        if (sources.recorder->full()) finish_recording_at_limit();
+void Sources::open_input(AudioHost* audio, const std::optional<std::string>& device, Messages& messages) {
+    input.reset();
+    if (!audio) {
+        // Without an audio host (command-line tool) there is no capture device.
+        messages.error(Topic::Input, "Scheda audio non disponibile: nessun ingresso audio");
+        return;
     }
-    receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
+    auto opened = audio->open_input(device);
+    if (!opened) {
+        messages.error(Topic::Input, "Scheda audio non disponibile: " + opened.error());
+        return;
+    }
+    input = std::move(opened).value();
+    messages.set(Topic::Input, "Ingresso: " + input->name() + " (" + uint_text(input->rate()) + " Hz)");
 }
 
-void RttyApp::set_source(Source s) {
-    if (s == sources.source) return;
-    sources.source = s;
-    if (s == Source::SoundCard && !sources.input) open_input();
-    if (s == Source::Demo) sources.reset_demo();
-    if (s != Source::SoundCard && sources.input) (void)sources.input->take();
+void Sources::set_source(Source s, AudioHost* audio, const std::optional<std::string>& device, Messages& messages) {
+    if (s == source) return;
+    source = s;
+    if (s == Source::SoundCard && !input) open_input(audio, device, messages);
+    if (s == Source::Demo) reset_demo();
+    if (s != Source::SoundCard && input) (void)input->take();
+    if (s != Source::File) messages.clear(Topic::File); // its end or error no longer applies
 }
 
-void RttyApp::open_file() {
-    if (!platform.dialogs) return;
-    report(platform.dialogs->open_file(FileFilter{"Registrazione WAV", {"wav"}},
-                                       [this](std::optional<std::filesystem::path> path) {
-                                           if (path) load_file(*path);
-                                       }));
-}
-
-void RttyApp::load_file(const std::filesystem::path& path) {
-    // Only the header is read here; the audio follows as the file plays.
+bool Sources::load_file(const std::filesystem::path& path, Messages& messages) {
     auto r = WavStream::open(path);
     if (!r) {
         messages.error(Topic::File, "Impossibile aprire il file: " + r.error());
-        return;
+        return false;
     }
-    sources.file_name = file_label(path);
-    sources.file_samples = FileAudio(std::move(r).value());
-    sources.file_pos = 0;
+    file_name = file_label(path);
+    file_samples = FileAudio(std::move(r).value());
+    file_pos = 0;
     messages.clear(Topic::File);
-    set_source(Source::File);
-    rx_text.info("Riproduzione del file " + sources.file_name);
+    return true;
 }
 
-void RttyApp::toggle_record() {
-    if (sources.recorder) {
-        messages.set(Topic::Recording, sources.finish_recording());
+void Sources::record(std::span<const float> block, Messages& messages) {
+    if (!recorder) return;
+    recorder->write(block);
+    if (recorder->full())
+        messages.set(Topic::Recording, finish_recording("raggiunta la dimensione massima di un file WAV"));
+}
+
+void Sources::start_recording(const std::filesystem::path& path, Messages& messages) {
+    if (recorder) return;
+    auto r = WavWriter::create(path);
+    if (!r) {
+        messages.error(Topic::Recording, "Impossibile registrare: " + r.error());
         return;
     }
-    if (!platform.dialogs) return;
-    const std::string proposed = "rtty-" + format_utc(platform.clock->utc_now(), "%Y%m%d-%H%M") + ".wav";
-    report(platform.dialogs->save_file(FileFilter{"WAV", {"wav"}}, proposed,
-                                       [this](std::optional<std::filesystem::path> path) {
-                                           if (!path || sources.recorder) return;
-                                           auto r = WavWriter::create(*path);
-                                           if (!r) {
-                                               messages.error(Topic::Recording, "Impossibile registrare: " + r.error());
-                                               return;
-                                           }
-                                           messages.clear(Topic::Recording);
-                                           sources.recorder.emplace(std::move(r).value());
-                                       }));
-}
-
-void RttyApp::finish_recording_at_limit() {
-    if (!sources.recorder) return;
-    messages.set(Topic::Recording, sources.finish_recording("raggiunta la dimensione massima di un file WAV"));
+    messages.clear(Topic::Recording);
+    recorder.emplace(std::move(r).value());
 }
 
 } // namespace zeb

@@ -1,6 +1,7 @@
 #pragma once
-// Where received audio comes from (sound card, demo generator, WAV file) and
-// where it may also go (the recording).
+// Where received audio comes from (sound card, demo generator, WAV file, or
+// the loop test's own transmission) and where it may also go (the
+// recording). Each frame it gives the samples the receiver is to decode.
 #include "audio/audio.h"
 #include "dsp/modulator.h"
 #include "wav/file_audio.h"
@@ -8,17 +9,55 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace zeb {
 
+class Messages;
+struct Settings;
+
 enum class Source { SoundCard, Demo, File };
+
+// A frame's received samples.
+struct Heard {
+    std::span<const float> samples;
+    bool file_ended = false; // the file source played its last sample with these
+};
 
 struct Sources {
     Sources() { setup_demo(); }
+
+    // The frame's samples from the chosen source: everything the sound card
+    // captured, or `dt` seconds (at most half a second) of demo or file
+    // audio. While the own transmission is on the air nothing is decoded and
+    // the capture is dropped. Valid until the next call.
+    Heard take(double dt, bool transmitting, const Settings& s, Messages& messages);
+    // The loop test's source: the own transmission, attenuated and with a
+    // little noise; what the sound card heard meanwhile is stale and dropped.
+    Heard loop_back(std::span<const float> sent);
+    // `n` samples of the demo signal (the demo noise and texts as `s` says).
+    std::span<const float> demo(std::size_t n, const Settings& s);
+
+    // Opens the capture device anew (released first: some drivers refuse a
+    // second open); its message says which, or why none.
+    void open_input(AudioHost* audio, const std::optional<std::string>& device, Messages& messages);
+    // What the source switch does on a change.
+    void set_source(Source s, AudioHost* audio, const std::optional<std::string>& device, Messages& messages);
+    // Opens a WAV file to play (only its header is read here); false when it cannot be.
+    bool load_file(const std::filesystem::path& path, Messages& messages);
+
+    // The recording gets exactly what the receiver is given; at the largest
+    // size a WAV file can hold it is finished.
+    void record(std::span<const float> block, Messages& messages);
+    void start_recording(const std::filesystem::path& path, Messages& messages);
+    // Finishes the recording (its header then holds the real length); the
+    // operator's message, with `why` after it when not empty.
+    std::string finish_recording(const std::string& why = {});
 
     // The demo generator from its first sample again: the signal it always sends.
     void reset_demo();
@@ -27,9 +66,6 @@ struct Sources {
     float demo_sample(double noise, bool contest);
     // Gaussian noise from the demo's own generator (xorshift, Box-Muller).
     double gaussian();
-    // Finishes the recording (its header then holds the real length); the
-    // operator's message, with `why` after it when not empty.
-    std::string finish_recording(const std::string& why = {});
 
     Source source = Source::SoundCard;
     std::unique_ptr<CaptureStream> input;
@@ -44,6 +80,8 @@ struct Sources {
 
 private:
     void setup_demo();
+    bool play_file(std::size_t n, Messages& messages); // true: the file's end was reached
+    std::vector<float> frame_; // the samples handed out last
 };
 
 } // namespace zeb

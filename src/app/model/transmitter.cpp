@@ -1,7 +1,12 @@
 // Transmit control: starting and ending a transmission, the transmit step of
-// the frame (modulator and playback queue, FSK keyer, loop test), the echo of
-// what goes out, and the transmit box.
-#include "app/model/rtty_app.h"
+// the frame (modulator and playback queue, FSK keyer, loop test), and the
+// transmit box.
+#include "app/model/transmitter.h"
+
+#include "app/model/messages.h"
+#include "platform/ports/platform.h"
+#include "settings/settings.h"
+#include "util/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,200 +90,179 @@ bool Transmitter::text_heard() const {
 
 // ---- start and end ----
 
-void RttyApp::start_tx() {
-    Transmitter& t = tx;
-    if (t.transmitting) return;
-    const TxPort mode = settings.tx_port;
-    const bool fsk = !t.loop_test && mode != TxPort::Sound;
-    const std::optional<std::string>& port = settings.ptt_port;
+TxStart Transmitter::start_tx(const Settings& s, AudioHost* audio, const PttEnv* keying, Messages& messages) {
+    if (transmitting) return TxStart::Refused;
+    const TxPort port_mode = s.tx_port;
+    const bool fsk = !loop_test && port_mode != TxPort::Sound;
+    const std::optional<std::string>& port = s.ptt_port;
     if (fsk && !port) {
         messages.error(Topic::Port, "Per l'FSK scegli la porta COM in Impostazioni → Trasmissione");
-        settings_window.open = true;
-        settings_window.tab = SettingsTab::Transmit;
-        return;
+        return TxStart::NeedsPort;
     }
-    const bool audio = !t.loop_test && mode != TxPort::Com;
-    if (audio && !t.output) {
-        auto opened = platform.audio ? platform.audio->open_output(settings.output_device)
-                                     : Result<std::unique_ptr<PlaybackStream>>(Error{"nessuna uscita audio"});
+    const bool sound = !loop_test && port_mode != TxPort::Com;
+    if (sound && !output) {
+        auto opened = audio ? audio->open_output(s.output_device)
+                            : Result<std::unique_ptr<PlaybackStream>>(Error{"nessuna uscita audio"});
         if (!opened) {
             messages.error(Topic::Output, "Uscita audio non disponibile: " + opened.error());
-            return;
+            return TxStart::Refused;
         }
         messages.clear(Topic::Output);
-        t.output = std::move(opened).value();
-        t.pushed = 0;
+        output = std::move(opened).value();
+        pushed = 0;
     }
-    if (!t.loop_test && port && !open_keying(*port, fsk)) return;
+    if (!loop_test && port && !open_keying(s, *port, fsk, keying, messages)) return TxStart::Refused;
     if (fsk) {
-        t.fsk_encoder = BaudotEncoder{}; // letters, unshift on space, US code set
-        if (t.ptt) {
-            t.ptt->send_code(LTRS);
-            t.ptt->send_code(LTRS);
+        fsk_encoder = BaudotEncoder{}; // letters, unshift on space, US code set
+        if (ptt) {
+            ptt->send_code(LTRS);
+            ptt->send_code(LTRS);
         }
     }
-    t.transmitting = true;
-    t.rx_when_done = false;
-    t.mode = mode;
-    t.setup_modulator(settings.demod);
-    if (!rx_text.lines.back().empty()) new_line(rx_text.lines);
+    transmitting = true;
+    rx_when_done = false;
+    mode = port_mode;
+    setup_modulator(s.demod);
+    return TxStart::Started;
 }
 
-bool RttyApp::open_keying(const std::string& port, bool fsk) {
-    auto opened = platform.keying
-                      ? Ptt::open(port, settings.ptt_line, settings.ptt_invert, *platform.keying)
-                      : Result<Ptt>(Error{port + ": nessuna porta seriale su questo sistema"});
+bool Transmitter::open_keying(const Settings& s, const std::string& port, bool fsk, const PttEnv* keying,
+                              Messages& messages) {
+    auto opened = keying ? Ptt::open(port, s.ptt_line, s.ptt_invert, *keying)
+                         : Result<Ptt>(Error{port + ": nessuna porta seriale su questo sistema"});
     if (!opened) {
         messages.error(Topic::Port, port_error_text(port, opened.error()));
         return !fsk; // AFSK goes on without PTT
     }
-    Ptt ptt = std::move(opened).value();
+    Ptt p = std::move(opened).value();
     if (fsk) {
-        const double baud = settings.demod.baud;
-        const std::optional<Error> failed =
-            settings.fsk_method == FskMethod::Uart
-                ? ptt.start_fsk(baud)
-                : ptt.start_soft_fsk(baud, 1.5, settings.fsk_line, settings.fsk_invert);
+        const double baud = s.demod.baud;
+        const std::optional<Error> failed = s.fsk_method == FskMethod::Uart
+                                                ? p.start_fsk(baud)
+                                                : p.start_soft_fsk(baud, 1.5, s.fsk_line, s.fsk_invert);
         if (failed) {
             messages.error(Topic::Port, keyer_error_text(port, failed->text));
-            return false; // the port closes with `ptt`
+            return false; // the port closes with `p`
         }
     }
     messages.clear(Topic::Port);
-    ptt.set(true);
-    tx.ptt.emplace(std::move(ptt));
+    p.set(true);
+    ptt.emplace(std::move(p));
     return true;
 }
 
-void RttyApp::stop_tx() {
-    Transmitter& t = tx;
-    t.transmitting = false;
-    t.rx_when_done = false;
-    t.tx_queue.clear();
-    if (t.output) t.output->clear();
-    if (t.ptt) {
-        Ptt ptt = std::move(*t.ptt);
-        t.ptt.reset();
-        if (!ptt.drained()) ptt.abort();
-        ptt.set(false);
+void Transmitter::stop_tx() {
+    transmitting = false;
+    rx_when_done = false;
+    tx_queue.clear();
+    if (output) output->clear();
+    if (ptt) {
+        Ptt p = std::move(*ptt);
+        ptt.reset();
+        if (!p.drained()) p.abort();
+        p.set(false);
     } // destroying it stops the keyer and closes the port
-    if (!rx_text.lines.back().empty()) new_line(rx_text.lines);
 }
 
-void RttyApp::send_fsk_char(char32_t c) {
-    Transmitter& t = tx;
-    t.fsk_codes.clear();
-    t.fsk_encoder.encode(c, t.fsk_codes);
-    if (!t.ptt) return;
-    for (std::uint8_t code : t.fsk_codes) t.ptt->send_code(code);
-}
-
-void RttyApp::echo_tx(char32_t c) {
-    if (c == U'\n') {
-        new_line(rx_text.lines);
-        return;
-    }
-    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
-    std::string utf8;
-    append_utf8(utf8, c);
-    push_text(rx_text.lines, Kind::Tx, utf8);
+void Transmitter::send_fsk_char(char32_t c) {
+    fsk_codes.clear();
+    fsk_encoder.encode(c, fsk_codes);
+    if (!ptt) return;
+    for (std::uint8_t code : fsk_codes) ptt->send_code(code);
 }
 
 // ---- the transmit step ----
 
-void RttyApp::transmit_step(double dt) {
-    Transmitter& t = tx;
-    t.tx_frame_samples.clear();
-    t.looped = false;
-    if (!t.transmitting) return;
-    t.follow(settings);
-    const bool fsk = !t.loop_test && t.ptt && t.ptt->has_keyer();
-    if (!t.loop_test && t.mode == TxPort::Com) {
-        feed_keyer();
+TxStep Transmitter::step(double dt, const Settings& s) {
+    frame_.clear();
+    echoed_.clear();
+    if (!transmitting) return {};
+    follow(s);
+    const bool looped = loop_test;
+    const bool fsk = !loop_test && ptt && ptt->has_keyer();
+    if (!loop_test && mode == TxPort::Com) {
+        feed_keyer(s.diddle);
     } else {
         std::size_t n = PLAYBACK_TARGET;
-        if (t.loop_test) {
+        if (loop_test) {
             n = dt > 0 ? static_cast<std::size_t>(std::floor(SAMPLE_RATE * std::min(dt, MAX_DT))) : 0;
-        } else if (t.output) {
-            const std::size_t queued = t.output->queued();
+        } else if (output) {
+            const std::size_t queued = output->queued();
             n = queued < PLAYBACK_TARGET ? PLAYBACK_TARGET - queued : 0;
         }
-        feed_audio(n, fsk);
-        if (t.loop_test) {
-            t.looped = true; // the receive step decodes them, nothing is played
-        } else if (t.output && !t.tx_frame_samples.empty()) {
-            t.output->push(t.tx_frame_samples);
-            t.pushed += t.tx_frame_samples.size();
+        feed_audio(n, fsk, s.tx_level);
+        if (!loop_test && output && !frame_.empty()) { // the loop test plays nothing
+            output->push(frame_);
+            pushed += frame_.size();
         }
     }
-    end_of_text_test(fsk);
+    const bool ended = end_of_text(fsk);
+    if (ended) stop_tx();
+    return TxStep{frame_, looped, echoed_, ended};
 }
 
 // Characters go to the keyer while fewer than two codes are in flight.
-void RttyApp::feed_keyer() {
-    Transmitter& t = tx;
-    if (!t.ptt) return;
-    while (t.ptt->pending() < IN_FLIGHT_BELOW && !t.tx_queue.empty()) {
-        const char32_t c = t.tx_queue.front();
-        t.tx_queue.pop_front();
+void Transmitter::feed_keyer(bool diddle) {
+    if (!ptt) return;
+    while (ptt->pending() < IN_FLIGHT_BELOW && !tx_queue.empty()) {
+        const char32_t c = tx_queue.front();
+        tx_queue.pop_front();
         send_fsk_char(c);
-        echo_tx(c);
+        echoed_.push_back(c);
     }
-    if (t.tx_queue.empty() && t.ptt->pending() == 0 && settings.diddle && !t.rx_when_done) {
-        t.ptt->send_code(LTRS);
-        t.fsk_encoder.figures = false;
+    if (tx_queue.empty() && ptt->pending() == 0 && diddle && !rx_when_done) {
+        ptt->send_code(LTRS);
+        fsk_encoder.figures = false;
     }
 }
 
 // Up to n samples; the next character enters whenever the modulator has
 // room for one. Once the text that <RX> closes has been made, nothing more
 // is: the transmission is not to go on with idle signal.
-void RttyApp::feed_audio(std::size_t n, bool fsk) {
-    Transmitter& t = tx;
-    const float level = settings.tx_level;
-    for (std::size_t i = 0; i < n && !t.at_text_end(); ++i) {
-        if (t.tx_mod.bits.size() < REFILL_BELOW && !t.tx_queue.empty()) {
-            const char32_t c = t.tx_queue.front();
-            t.tx_queue.pop_front();
-            t.queue_char(c);
+void Transmitter::feed_audio(std::size_t n, bool fsk, float level) {
+    for (std::size_t i = 0; i < n && !at_text_end(); ++i) {
+        if (tx_mod.bits.size() < REFILL_BELOW && !tx_queue.empty()) {
+            const char32_t c = tx_queue.front();
+            tx_queue.pop_front();
+            queue_char(c);
             if (fsk) send_fsk_char(c);
-            echo_tx(c);
+            echoed_.push_back(c);
         }
-        t.tx_frame_samples.push_back(t.next_sample(level));
+        frame_.push_back(next_sample(level));
     }
 }
 
-void RttyApp::end_of_text_test(bool fsk) {
-    Transmitter& t = tx;
-    if (!t.transmitting || !t.rx_when_done || !t.tx_queue.empty()) return;
-    if (t.loop_test) {
-        // Its last stop element made and decoded this frame, not cut short.
-        if (!t.text_pending) stop_tx();
-    } else if (t.mode == TxPort::Com) {
-        if (!t.ptt || t.ptt->drained()) stop_tx();
-    } else if (t.text_heard() && (!fsk || t.ptt->drained())) {
-        stop_tx();
-    }
+bool Transmitter::end_of_text(bool fsk) const {
+    if (!transmitting || !rx_when_done || !tx_queue.empty()) return false;
+    // The loop test: its last stop element made and decoded this frame, not cut short.
+    if (loop_test) return !text_pending;
+    if (mode == TxPort::Com) return !ptt || ptt->drained();
+    return text_heard() && (!fsk || ptt->drained());
 }
 
 // ---- the transmit box ----
 
-void RttyApp::send_tx_text() {
-    const std::string text = std::exchange(tx.tx_text, {});
-    if (white_space_only(text)) return;
-    if (!tx.transmitting) start_tx();
-    if (!tx.transmitting) return;
-    for (std::size_t pos = 0; pos < text.size();) tx.tx_queue.push_back(utf8_next(text, pos));
+bool Transmitter::queue_text(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        if (tx_queue.size() >= TX_TEXT_MAX) return false;
+        tx_queue.push_back(utf8_next(text, pos));
+    }
+    return true;
 }
 
-void RttyApp::paste_clipboard() {
+bool Transmitter::take_box_text(std::string& text) {
+    text = std::exchange(tx_text, {});
+    return !white_space_only(text);
+}
+
+void Transmitter::paste_clipboard(Clipboard* clipboard, Messages& messages) {
     std::optional<std::string> text;
-    if (platform.clipboard) text = platform.clipboard->get_text();
+    if (clipboard) text = clipboard->get_text();
     if (!text || text->empty()) {
         messages.set(Topic::Action, "Gli appunti non contengono testo");
         return;
     }
-    tx.tx_text += *text;
+    tx_text += *text;
     messages.set(Topic::Action, "Testo incollato nella casella di trasmissione");
 }
 

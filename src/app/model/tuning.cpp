@@ -1,7 +1,10 @@
 // Tuning by pointer and the automatic signal search: only `mark` and `shift`
 // of the settings change; the frame loop hands them to the demodulator.
+#include "app/model/tuning.h"
+
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/messages.h"
+#include "app/model/receiver.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +12,7 @@
 
 namespace zeb {
 
-void RttyApp::tune_pointer(double freq, bool secondary) {
-    DemodSettings& d = settings.demod;
+void tune_pointer(DemodSettings& d, double freq, bool secondary) {
     const double target = secondary ? freq - d.shift : freq;
     if (!std::isfinite(target)) return;
     const double hi = 2700.0 - d.shift;
@@ -26,7 +28,7 @@ void RttyApp::tune_pointer(double freq, bool secondary) {
 // an RTTY signal at -6 dB SNR in 2500 Hz still scores well above 20.
 inline constexpr double FIND_THRESHOLD = 20.0;
 
-void RttyApp::find_signal() {
+void find_signal(const Receiver& receiver, DemodSettings& d, Messages& messages) {
     struct Search {
         double shift;
         double hi; // Space stays at or below 2700 Hz
@@ -50,10 +52,9 @@ void RttyApp::find_signal() {
         messages.set(Topic::Action, "Nessun segnale RTTY chiaro trovato");
         return;
     }
-    settings.demod.mark = std::round(best->mark);
-    settings.demod.shift = best->shift;
-    messages.set(Topic::Action,
-                 "Segnale trovato: Mark " + whole(settings.demod.mark) + " Hz, shift " + whole(best->shift) + " Hz");
+    d.mark = std::round(best->mark);
+    d.shift = best->shift;
+    messages.set(Topic::Action, "Segnale trovato: Mark " + whole(d.mark) + " Hz, shift " + whole(best->shift) + " Hz");
 }
 
 } // namespace zeb

@@ -3,14 +3,17 @@
 // must do once it has been drawn.
 #include "app/model/floating_windows.h"
 
+#include "platform/ports/platform.h"
+
 namespace zeb {
-class RttyApp;
+struct Logbook;
+struct Settings;
 }
 
 namespace zeb::ui {
 
-SettingsWindow::Requests settings_window(RttyApp& app);
-LogWindow::Requests log_window(RttyApp& app);
+SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform);
+LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook);
 void guide_window(GuideWindow& win);
 
 } // namespace zeb::ui

@@ -1,5 +1,4 @@
 // The quick guide window.
-#include "app/model/rtty_app.h"
 #include "app/ui/floating_windows.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"

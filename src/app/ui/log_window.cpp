@@ -1,6 +1,6 @@
 // The log window: the count, the export buttons and the log, newest first.
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/logbook.h"
 #include "app/ui/floating_windows.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
@@ -51,11 +51,10 @@ bool entry_row(const QsoEntry& q, std::size_t index) {
 
 } // namespace
 
-LogWindow::Requests ui::log_window(RttyApp& app) {
-    LogWindow& win = app.log_window;
+LogWindow::Requests ui::log_window(LogWindow& win, const Logbook& logbook) {
     LogWindow::Requests req;
     if (!win.open) return req;
-    const std::vector<QsoEntry>& log = app.logbook.log;
+    const std::vector<QsoEntry>& log = logbook.log;
     if (ui::begin_floating("📒 Registro QSO", &win.open, ImVec2(260, 90), 640)) {
         ImGui::AlignTextToFramePadding();
         ui::text(uint_text(log.size()) + " collegamenti");

@@ -1,6 +1,7 @@
 // One whole frame: the frame steps, keys, panels, windows and the screenshot.
 #include "app/model/logo.h"
 #include "app/model/rtty_app.h"
+#include "app/model/file_actions.h"
 #include "app/ui/main_window.h"
 #include "app/ui/floating_windows.h"
 #include "app/ui/panels.h"
@@ -46,13 +47,16 @@ void ui::frame(RttyApp& app) {
     control_panel(app);
     central_area(app);
 
-    const SettingsWindow::Requests settings_req = settings_window(app);
+    const SettingsWindow::Requests settings_req = settings_window(app.settings_window, app.settings, app.platform);
     if (settings_req.reopen_input) app.open_input();
-    if (settings_req.drop_output) app.tx.output.reset(); // the next transmission opens the new device
-    const LogWindow::Requests log_req = log_window(app);
+    if (settings_req.drop_output) { // the next transmission opens the new device
+        app.tx.output.reset();
+        app.messages.clear(Topic::Output);
+    }
+    const LogWindow::Requests log_req = log_window(app.log_window, app.logbook);
     if (log_req.remove) app.delete_log_entry(*log_req.remove);
-    if (log_req.adif) app.export_adif();
-    if (log_req.cabrillo) app.export_cabrillo();
+    if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
+    if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
     guide_window(app.guide_window);
 
     ++app.frame_count;

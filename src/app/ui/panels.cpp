@@ -57,7 +57,7 @@ void ui::transmit_panel(RttyApp& app) {
     macro_row(app);
     transmit_row(app);
     ImGui::Separator();
-    const bool save = ui::qso_row(app);
+    const bool save = ui::qso_row(app.logbook, app.settings);
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
     app.logbook.tidy_qso_fields();
@@ -70,7 +70,7 @@ void ui::control_panel(RttyApp& app) {
     ImGui::SetNextWindowPos(ImVec2(display.x - ui::CONTROL_PANEL_WIDTH, band.top));
     ImGui::SetNextWindowSize(ImVec2(ui::CONTROL_PANEL_WIDTH, band.height));
     ImGui::Begin(ui::CONTROL_PANEL, nullptr, ui::PANEL_FLAGS);
-    receive_controls(app);
+    receive_controls(app.receiver, app.settings, app.sources, app.messages);
     ImGui::Dummy(ImVec2(0, 6));
     for (const Message& m : app.messages.list()) {
         if (m.tone == Tone::Error) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
@@ -89,9 +89,9 @@ void ui::central_area(RttyApp& app) {
     ImGui::Begin(ui::CENTRAL_AREA, nullptr,
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse);
-    waterfall(app);
+    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture);
     ImGui::Dummy(ImVec2(0, 4));
-    receive_view(app);
+    receive_view(app.rx_text, app.settings, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();
 }
 

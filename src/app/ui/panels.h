@@ -3,8 +3,19 @@
 // the functions that draw them, each over the parts it shows.
 #include <imgui.h>
 
+#include "platform/ports/platform.h" // TextureId
+
 namespace zeb {
+class Clipboard;
+class Messages;
 class RttyApp;
+class WindowHost;
+struct DemodSettings;
+struct QsoEntry;
+struct ReceiveText;
+struct Receiver;
+struct Settings;
+struct Sources;
 }
 
 namespace zeb::ui {
@@ -34,9 +45,11 @@ void transmit_panel(RttyApp& app); // macro row, transmit row, QSO row
 void macro_row(RttyApp& app);
 void transmit_row(RttyApp& app);
 void control_panel(RttyApp& app); // the right-hand panel around receive_controls()
-void receive_controls(RttyApp& app);
+void receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages);
 void central_area(RttyApp& app); // waterfall above the receive view
-void waterfall(RttyApp& app);
-void receive_view(RttyApp& app);
+// Pointing tunes `tuning`; the image goes to `texture` while a window can take it.
+void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture);
+void receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
+                  Messages& messages);
 
 } // namespace zeb::ui

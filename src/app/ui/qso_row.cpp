@@ -4,7 +4,8 @@
 #include "app/ui/qso_row.h"
 
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/logbook.h"
+#include "settings/settings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 #include "log/calls.h"
@@ -104,8 +105,7 @@ void dupe_badge(Flow& flow) {
     ui::tooltip("Già collegato in questo contest su questa banda");
 }
 
-bool normal_row(RttyApp& app) {
-    QsoEntry& q = app.logbook.qso;
+bool normal_row(QsoEntry& q, Settings& s) {
     Flow flow;
     flow.next(ImGui::CalcTextSize("QSO").x);
     ImGui::AlignTextToFramePadding();
@@ -122,7 +122,7 @@ bool normal_row(RttyApp& app) {
     ui::rst_combo("##rst_sent", q.rst_sent);
     flow.labelled("ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
-    khz_field(flow, app.settings.dial_khz);
+    khz_field(flow, s.dial_khz);
     return save_button(flow, nullptr);
 }
 
@@ -138,21 +138,20 @@ void serial_next_field(Flow& flow, Settings& s) {
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
-bool contest_row(RttyApp& app) {
-    Settings& s = app.settings;
-    QsoEntry& q = app.logbook.qso;
+bool contest_row(Logbook& logbook, Settings& s) {
+    QsoEntry& q = logbook.qso;
     Flow flow;
     const std::string title = "🏁 " + s.contest_name;
     flow.next(ImGui::CalcTextSize(title.c_str()).x);
     ImGui::AlignTextToFramePadding();
     ui::text_coloured(ui::accent(255, 80, 90), title);
-    const std::string count = uint_text(app.logbook.contest_qso_count(s)) + " QSO";
+    const std::string count = uint_text(logbook.contest_qso_count(s)) + " QSO";
     flow.next(ImGui::CalcTextSize(count.c_str()).x);
     ui::weak(count);
     ui::vertical_separator();
     flow.labelled("Nominativo", 100);
     call_field(q.call, 100, 14);
-    if (app.logbook.is_dupe(s)) dupe_badge(flow);
+    if (logbook.is_dupe(s)) dupe_badge(flow);
     flow.labelled("RST inv.", 56);
     ui::rst_combo("##rst_sent", q.rst_sent);
     serial_next_field(flow, s);
@@ -195,9 +194,9 @@ bool ui::rst_combo(const char* id, std::string& report) {
     return changed;
 }
 
-bool ui::qso_row(RttyApp& app) {
+bool ui::qso_row(Logbook& logbook, Settings& settings) {
     ImGui::PushID("qso");
-    const bool save = app.settings.contest_mode ? contest_row(app) : normal_row(app);
+    const bool save = settings.contest_mode ? contest_row(logbook, settings) : normal_row(logbook.qso, settings);
     ImGui::PopID();
     return save;
 }

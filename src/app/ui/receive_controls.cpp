@@ -1,7 +1,11 @@
 // The receive desk on the side panel: tuning scope, level bars, reception
 // status and the sections that edit the demodulator settings.
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/messages.h"
+#include "app/model/receiver.h"
+#include "app/model/sources.h"
+#include "settings/settings.h"
+#include "app/model/tuning.h"
 #include "app/ui/panels.h"
 #include "app/ui/rx_draw.h"
 #include "app/ui/drawing.h"
@@ -154,8 +158,8 @@ void status_line(const Receiver& rx) {
 }
 
 // 3: Sintonia.
-void tuning_section(RttyApp& app) {
-    DemodSettings& d = app.settings.demod;
+void tuning_section(Settings& settings, const Receiver& receiver, Messages& messages) {
+    DemodSettings& d = settings.demod;
     ui::section("Sintonia", [&] {
         if (ImGui::BeginTable("##sintonia", 2)) {
             label_columns();
@@ -196,9 +200,9 @@ void tuning_section(RttyApp& app) {
         ImGui::SameLine();
         toggle("BPF", d.bpf, "Filtro passa-banda prima del demodulatore");
         ImGui::SameLine();
-        toggle("UOS", app.settings.uos, "Torna alle lettere dopo uno spazio");
+        toggle("UOS", settings.uos, "Torna alle lettere dopo uno spazio");
         if (ImGui::Button("🔍 Trova segnale automaticamente", ImVec2(ImGui::GetContentRegionAvail().x, 26.0f)))
-            app.find_signal();
+            find_signal(receiver, d, messages);
     });
 }
 
@@ -267,7 +271,7 @@ void demod_section(Settings& settings) {
 }
 
 // 6: Cascata, with the controls of the demo and file sources.
-void waterfall_section(Settings& settings, Sources& src) {
+void waterfall_section(Settings& settings, Sources& src, Messages& messages) {
     ui::section("Cascata", [&] {
         width_for_label("contrasto");
         ImGui::SliderFloat("contrasto", &settings.waterfall_gain, -20.0f, 20.0f, "%.0f dB");
@@ -280,7 +284,10 @@ void waterfall_section(Settings& settings, Sources& src) {
             const float frac = static_cast<float>(static_cast<double>(std::min(src.file_pos, src.file_samples.size())) /
                                                   static_cast<double>(src.file_samples.size()));
             ImGui::ProgressBar(frac, ImVec2(-FLT_MIN, 0.0f));
-            if (ImGui::Button("⏮ Da capo")) src.file_pos = 0;
+            if (ImGui::Button("⏮ Da capo")) {
+                src.file_pos = 0;
+                messages.clear(Topic::File); // its end is no longer
+            }
             ImGui::SameLine();
             ImGui::Checkbox("Veloce ×8", &src.fast);
         }
@@ -289,15 +296,15 @@ void waterfall_section(Settings& settings, Sources& src) {
 
 } // namespace
 
-void ui::receive_controls(RttyApp& app) {
-    tuning_scope(app.receiver);
+void ui::receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages) {
+    tuning_scope(receiver);
     gap();
-    status_line(app.receiver);
-    tuning_section(app);
-    squelch_section(app.settings.demod, app.receiver);
+    status_line(receiver);
+    tuning_section(settings, receiver, messages);
+    squelch_section(settings.demod, receiver);
     gap();
-    demod_section(app.settings);
-    waterfall_section(app.settings, app.sources);
+    demod_section(settings);
+    waterfall_section(settings, sources, messages);
 }
 
 } // namespace zeb

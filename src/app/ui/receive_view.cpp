@@ -1,6 +1,9 @@
 // The receive text view: header, chips, and the last lines in monospace with
 // call signs and serials coloured, search highlight and pointer actions.
-#include "app/model/rtty_app.h"
+#include "app/model/messages.h"
+#include "app/model/receive_text.h"
+#include "log/qso.h"
+#include "settings/settings.h"
 #include "app/ui/panels.h"
 #include "app/model/text_layout.h"
 #include "util/strings.h"
@@ -131,12 +134,10 @@ struct TextActions {
 };
 
 // The right-click menu on the word under the pointer.
-void context_menu(RttyApp& app, TextActions& act) {
+void context_menu(ReceiveText& text, bool contest, Clipboard* clipboard, TextActions& act) {
     if (!ImGui::BeginPopup("##rxmenu")) return;
-    const std::string& ctx_word = app.rx_text.ctx_word;
-    const bool contest = app.settings.contest_mode;
+    const std::string& ctx_word = text.ctx_word;
     const auto entries = context_entries(ctx_word, contest);
-    Clipboard* clipboard = app.platform.clipboard;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (!plain_entry(static_cast<int>(k), entries[k].label)) continue;
         switch (entries[k].action) {
@@ -146,7 +147,7 @@ void context_menu(RttyApp& app, TextActions& act) {
             if (clipboard) clipboard->set_text(ctx_word), act.copied = true;
             break;
         case MenuEntry::Action::CopyAll:
-            if (clipboard) clipboard->set_text(displayed_text(app.rx_text.lines)), act.copied = true;
+            if (clipboard) clipboard->set_text(displayed_text(text.lines)), act.copied = true;
             break;
         }
         ImGui::CloseCurrentPopup();
@@ -155,8 +156,8 @@ void context_menu(RttyApp& app, TextActions& act) {
 }
 
 // 3: the text in monospace, with the pointer's actions on it.
-void text_box(RttyApp& app, TextActions& act) {
-    const bool contest = app.settings.contest_mode;
+void text_box(ReceiveText& text, const Settings& settings, Clipboard* clipboard, TextActions& act) {
+    const bool contest = settings.contest_mode;
     TextBox box;
     box.font = ui::font(true, 15);
     ImGui::PushFont(box.font);
@@ -164,7 +165,7 @@ void text_box(RttyApp& app, TextActions& act) {
     box.adv = font_advance(box.font);
     box.origin = ImGui::GetCursorScreenPos();
     const float wrap = ImGui::GetContentRegionAvail().x;
-    layout_text(app.rx_text.lines, wrap, box.adv, contest, ascii_upper(trim_space(app.rx_text.search)), box.layout);
+    layout_text(text.lines, wrap, box.adv, contest, ascii_upper(trim_space(text.search)), box.layout);
 
     // The pointer area covers the whole box, so that the menu (and "copy all")
     // is there even below a short text.
@@ -173,27 +174,28 @@ void text_box(RttyApp& app, TextActions& act) {
     ImGui::InvisibleButton("##rxhit", ImVec2(std::max(wrap, 1.0f), std::max({total_h, box_h, 1.0f})),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool hovered = ImGui::IsItemHovered();
-    box.draw(app.settings.dark);
+    box.draw(settings.dark);
 
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         act.use = use_word(box.word_under_pointer(), contest);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
-        app.rx_text.ctx_word = box.word_under_pointer();
+        text.ctx_word = box.word_under_pointer();
         ImGui::OpenPopup("##rxmenu");
     }
     if (hovered && !ImGui::IsPopupOpen("##rxmenu"))
         ui::show_tooltip("Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
     ImGui::PopFont();
-    context_menu(app, act);
+    context_menu(text, contest, clipboard, act);
 }
 
 } // namespace
 
-void ui::receive_view(RttyApp& app) {
-    header_row(app.rx_text);
-    chip_row(app.rx_text, app.settings.contest_mode, app.logbook.qso);
+void ui::receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
+                      Messages& messages) {
+    header_row(text);
+    chip_row(text, settings.contest_mode, qso);
 
-    const bool dark = app.settings.dark;
+    const bool dark = settings.dark;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, dark ? ui::rgbv(12, 15, 21) : ui::rgbv(250, 250, 252));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
     const ImVec2 avail = ImGui::GetContentRegionAvail();
@@ -202,17 +204,17 @@ void ui::receive_view(RttyApp& app) {
     ImGui::PopStyleVar();
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
     TextActions act;
-    text_box(app, act);
+    text_box(text, settings, clipboard, act);
     if (at_bottom) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
     ImGui::PopStyleColor();
 
     if (act.use) {
         // A word that is neither call nor serial leaves the last message standing.
-        if (std::string said = apply_word_use(*act.use, app.logbook.qso); !said.empty())
-            app.messages.set(Topic::Action, std::move(said));
+        if (std::string said = apply_word_use(*act.use, qso); !said.empty())
+            messages.set(Topic::Action, std::move(said));
     }
-    if (act.copied) app.messages.set(Topic::Action, "Copiato negli appunti");
+    if (act.copied) messages.set(Topic::Action, "Copiato negli appunti");
 }
 
 } // namespace zeb

@@ -1,6 +1,6 @@
 // The settings window: the tab row and its five pages. Every control edits
 // its settings member in place; the autosave writes settings.json.
-#include "app/model/rtty_app.h"
+#include "settings/settings.h"
 #include "app/ui/floating_windows.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
@@ -255,8 +255,7 @@ void macro_page(Settings& s, bool& contest) {
 
 } // namespace
 
-SettingsWindow::Requests ui::settings_window(RttyApp& app) {
-    SettingsWindow& win = app.settings_window;
+SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, const Platform& platform) {
     SettingsWindow::Requests req;
     if (!win.open) return req;
     const float display_h = ImGui::GetIO().DisplaySize.y;
@@ -265,16 +264,15 @@ SettingsWindow::Requests ui::settings_window(RttyApp& app) {
     if (ui::begin_floating("⚙ Impostazioni", &win.open, ImVec2(220, 70), 500)) {
         tab_row(win.tab);
         ImGui::Separator();
-        Settings& s = app.settings;
         switch (win.tab) {
         case SettingsTab::Station:
             station_page(s);
             break;
         case SettingsTab::Audio:
-            req = audio_page(s, app.platform.audio);
+            req = audio_page(s, platform.audio);
             break;
         case SettingsTab::Transmit:
-            transmit_page(s, app.platform.keying);
+            transmit_page(s, platform.keying);
             break;
         case SettingsTab::Contest:
             contest_page(s);

@@ -2,6 +2,7 @@
 // UTC clock, theme button and recording indicator.
 #include "app/model/format.h"
 #include "app/model/rtty_app.h"
+#include "app/model/file_actions.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 #include "app/ui/main_window.h"
@@ -57,16 +58,16 @@ void run_menu_action(RttyApp& app, MenuAction action) {
         app.open_file();
         break;
     case MenuAction::Record:
-        app.toggle_record();
+        toggle_record(app.sources, app.platform, app.messages);
         break;
     case MenuAction::SaveText:
-        app.save_text();
+        save_text(app.rx_text, app.platform, app.messages);
         break;
     case MenuAction::Adif:
-        app.export_adif();
+        export_adif(app.logbook, app.platform, app.messages);
         break;
     case MenuAction::Cabrillo:
-        app.export_cabrillo();
+        export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
         break;
     case MenuAction::Quit:
         if (app.platform.window) app.platform.window->request_close();

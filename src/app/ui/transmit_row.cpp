@@ -1,6 +1,7 @@
 // The transmit panel's upper rows: the macro buttons, then the TX/RX
 // button, the transmit box and its send, paste and loop-test controls.
 #include "app/model/rtty_app.h"
+#include "app/model/macro_expand.h"
 #include "app/ui/panels.h"
 #include "app/ui/drawing.h"
 
@@ -123,7 +124,7 @@ std::string entered(std::string text) {
 } // namespace
 
 void ui::macro_row(RttyApp& app) {
-    const std::vector<Macro>& list = app.active_macros();
+    const std::vector<Macro>& list = active_macros(app.settings);
     std::optional<std::size_t> clicked;
     const std::size_t n = std::min(list.size(), MACRO_BUTTONS);
     for (std::size_t i = 0; i < n; ++i) {
@@ -172,7 +173,7 @@ void ui::transmit_row(RttyApp& app) {
         app.send_tx_text();
         break;
     case Act::Send: app.send_tx_text(); break;
-    case Act::Paste: app.paste_clipboard(); break;
+    case Act::Paste: app.tx.paste_clipboard(app.platform.clipboard, app.messages); break;
     }
 }
 

@@ -1,7 +1,8 @@
 // The band 0-3000 Hz three ways: spectrum trace, waterfall image and scale,
 // with the filter band and the M/S markers; pointing tunes the Mark.
 #include "app/model/format.h"
-#include "app/model/rtty_app.h"
+#include "app/model/receiver.h"
+#include "app/model/tuning.h"
 #include "app/ui/panels.h"
 #include "app/ui/rx_draw.h"
 #include "app/ui/drawing.h"
@@ -67,7 +68,8 @@ void markers(ImDrawList* dl, const Area& a, const DemodSettings& d) {
 
 } // namespace
 
-void ui::waterfall(RttyApp& app) {
+void ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
+                   TextureId& texture) {
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##waterfall", ImVec2(width > 1 ? width : 1, WF_AREA_H),
@@ -82,17 +84,17 @@ void ui::waterfall(RttyApp& app) {
     const Area area{left, w, strip_top, strip_bot, img_top, img_bot, img_bot, img_bot + WF_SCALE_H};
     ImDrawList* dl = ImGui::GetWindowDrawList();
 
-    spectrum_strip(dl, area, app.receiver.spectrum, app.settings.waterfall_gain);
+    spectrum_strip(dl, area, receiver.spectrum, gain);
 
     // 3: the image, refreshed every frame while a window can take it.
-    const WaterfallImage& wf_image = app.receiver.wf_image;
-    if (app.platform.window && wf_image.size() == static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4)
-        app.wf_texture = app.platform.window->update_texture(app.wf_texture, WF_WIDTH, WF_HEIGHT, wf_image.data());
-    if (app.wf_texture != 0)
-        dl->AddImage(reinterpret_cast<ImTextureID>(app.wf_texture), ImVec2(left, img_top), ImVec2(left + w, img_bot));
+    const WaterfallImage& wf_image = receiver.wf_image;
+    if (window && wf_image.size() == static_cast<std::size_t>(WF_WIDTH) * WF_HEIGHT * 4)
+        texture = window->update_texture(texture, WF_WIDTH, WF_HEIGHT, wf_image.data());
+    if (texture != 0)
+        dl->AddImage(reinterpret_cast<ImTextureID>(texture), ImVec2(left, img_top), ImVec2(left + w, img_bot));
 
     scale(dl, area);
-    markers(dl, area, app.settings.demod);
+    markers(dl, area, tuning);
 
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const bool mouse_known = ImGui::IsMousePosValid(&mouse);
@@ -115,7 +117,7 @@ void ui::waterfall(RttyApp& app) {
     }
 
     // Pointer tuning, after drawing: the markers move on the next frame.
-    if ((right_click || held) && mouse_known) app.tune_pointer(freq_at(mouse.x, left, w), right_click);
+    if ((right_click || held) && mouse_known) tune_pointer(tuning, freq_at(mouse.x, left, w), right_click);
 }
 
 } // namespace zeb

@@ -2,9 +2,9 @@
 // would raise RTS and DTR, and that can key a radio.
 #include "platform/posix/serial_list.h"
 #include "platform/ports/serial.h"
+#include "util/natural_order.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <system_error>
 
@@ -25,37 +25,14 @@ bool has_hardware(const fs::path& entry) {
     return true;
 }
 
-// ttyS2 before ttyS10.
-bool natural_less(const std::string& a, const std::string& b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei])))
-                ++ei;
-            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej])))
-                ++ej;
-            const auto na = std::stoull(a.substr(i, ei - i));
-            const auto nb = std::stoull(b.substr(j, ej - j));
-            if (na != nb)
-                return na < nb;
-            i = ei, j = ej;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j];
-        ++i, ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
 std::vector<std::string> names_in(const fs::path& dir, bool (*keep)(const fs::path&)) {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (keep(it->path()))
             names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end(), natural_less);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return natural_less(a, b); });
     return names;
 }
 

@@ -93,7 +93,7 @@ TEST(Construct, ScreenshotModeUsesDefaultsAndPreRunsTheDemo) {
     EXPECT_EQ(fp.audio.input_opens, 0);
     EXPECT_EQ(app.sources.input, nullptr);
     EXPECT_EQ(app.sources.source, Source::Demo);
-    EXPECT_FALSE(app.writes_files());
+    EXPECT_FALSE(app.files.writes);
 
     // Nine seconds of demo signal decoded: text and a call sign to show.
     EXPECT_GT(app.sources.demo_index, 0u);

@@ -18,7 +18,7 @@ int main() {
         app.save_qso();
         app.settings.my_qth = "QTH " + call;
         fake.clock.advance(4.0);
-        app.autosave_step();
+        app.frame_io(); // its autosave
         std::cout << app.messages.latest() << std::endl;
     }
     return 0;

@@ -14,7 +14,7 @@ TEST_F(ExportOps, AdifExportWritesTheWholeLog) {
     const std::filesystem::path out = data.base.path / "registro.adi";
     test::spit(out, std::string(5000, 'x')); // an older, longer file
     fake.dialogs.replies.push_back(out);
-    a.export_adif();
+    export_adif(a.logbook, a.platform, a.messages);
     ASSERT_EQ(fake.dialogs.calls.size(), 1u);
     const auto& call = fake.dialogs.calls[0];
     EXPECT_TRUE(call.save);
@@ -33,7 +33,7 @@ TEST_F(ExportOps, CabrilloExportProposesAName) {
              logged("QQ4GHI", 21080, "CQ WW RTTY"), logged("QQ5JKL", 7040, "")};
     const std::filesystem::path out = data.base.path / "cq.log";
     fake.dialogs.replies.push_back(out);
-    a.export_cabrillo();
+    export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
     ASSERT_EQ(fake.dialogs.calls.size(), 1u);
     const auto& call = fake.dialogs.calls[0];
     EXPECT_EQ(call.filter.name, "Cabrillo");
@@ -48,13 +48,24 @@ TEST_F(ExportOps, EmptyLogExportsCountZero) {
     const std::filesystem::path adi = data.base.path / "vuoto.adi";
     const std::filesystem::path cbr = data.base.path / "vuoto.log";
     fake.dialogs.replies = {adi, cbr};
-    a.export_adif();
+    export_adif(a.logbook, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Esportati 0 QSO in ADIF");
     EXPECT_EQ(test::slurp(adi), adif({}));
-    a.export_cabrillo();
+    export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Esportati 0 QSO del contest CONTEST in Cabrillo");
     EXPECT_EQ(fake.dialogs.calls[1].proposed, "CONTEST-N0CALL.log");
     EXPECT_EQ(test::slurp(cbr), cabrillo({}, "CONTEST", "N0CALL"));
+}
+
+// A portable call proposes a file, not a folder named after the call.
+TEST_F(ExportOps, PortableCallProposesAFileName) {
+    RttyApp& a = make();
+    a.settings.my_call = "IK1ABC/P";
+    a.settings.contest_name = "CQ WW";
+    fake.dialogs.replies = {std::nullopt};
+    export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
+    ASSERT_EQ(fake.dialogs.calls.size(), 1u);
+    EXPECT_EQ(fake.dialogs.calls[0].proposed, "CQ_WW-IK1ABC-P.log");
 }
 
 TEST_F(ExportOps, CancelledExportsAreSilent) {
@@ -62,8 +73,8 @@ TEST_F(ExportOps, CancelledExportsAreSilent) {
     a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};
     a.messages.set(Topic::Action, "prima");
     fake.dialogs.replies = {std::nullopt, std::nullopt};
-    a.export_adif();
-    a.export_cabrillo();
+    export_adif(a.logbook, a.platform, a.messages);
+    export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(fake.dialogs.calls.size(), 2u);
     EXPECT_EQ(a.messages.latest(), "prima");
     EXPECT_EQ(test::names_starting(data.base.path, "registro").size(), 0u);
@@ -75,13 +86,13 @@ TEST_F(ExportOps, WriteErrorsAreReported) {
     const auto before = a.logbook.log;
     const std::string missing = std::generic_category().message(ENOENT);
     fake.dialogs.replies = {data.base.path / "manca" / "registro.adi", data.base.path / "manca" / "c.log"};
-    a.export_adif();
+    export_adif(a.logbook, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Errore: " + missing);
     a.messages.clear_all();
-    a.export_cabrillo();
+    export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Errore: " + missing);
     EXPECT_EQ(a.logbook.log, before);
     fake.dialogs.replies = {data.base.path};
-    a.export_adif();
+    export_adif(a.logbook, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Errore: " + std::generic_category().message(EISDIR));
 }

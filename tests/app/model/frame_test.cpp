@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <limits>
 
@@ -263,7 +265,7 @@ TEST(FileDialog, FramesGoOnWhileADialogIsOpen) {
     app.set_source(Source::Demo);
     fp.dialogs.hold = true;
     fp.dialogs.replies.push_back(dir.root() / "registro.adi");
-    app.export_adif();
+    export_adif(app.logbook, app.platform, app.messages);
     ASSERT_TRUE(fp.dialogs.busy());
     const std::size_t before = all_text(app.rx_text.lines).size();
     for (int i = 0; i < 5 * 60; ++i) {
@@ -285,10 +287,16 @@ TEST(FileDialog, ADialogThatCannotOpenIsSaidInTheStatusLine) {
     FakePlatform fp;
     RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
     fp.dialogs.start_error = "Finestra di dialogo non disponibile: zenity non è installato";
-    for (auto op : {&RttyApp::open_file, &RttyApp::toggle_record, &RttyApp::save_text, &RttyApp::export_adif,
-                    &RttyApp::export_cabrillo}) {
+    const std::function<void()> ops[] = {
+        [&] { app.open_file(); },
+        [&] { toggle_record(app.sources, app.platform, app.messages); },
+        [&] { save_text(app.rx_text, app.platform, app.messages); },
+        [&] { export_adif(app.logbook, app.platform, app.messages); },
+        [&] { export_cabrillo(app.logbook, app.settings, app.platform, app.messages); },
+    };
+    for (const auto& op : ops) {
         app.messages.clear_all();
-        (app.*op)();
+        op();
         EXPECT_EQ(app.messages.latest(), fp.dialogs.start_error);
     }
 }
@@ -298,7 +306,7 @@ TEST(FileDialog, OnlyOneAtATime) {
     FakePlatform fp;
     RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
     fp.dialogs.hold = true;
-    app.export_adif();
+    export_adif(app.logbook, app.platform, app.messages);
     app.open_file();
     EXPECT_EQ(app.messages.latest(), "Una finestra di dialogo è già aperta");
     EXPECT_EQ(fp.dialogs.calls.size(), 2u); // asked, and refused by the open one

@@ -1,4 +1,5 @@
 #include "app/app_env.h"
+#include "app/model/macro_expand.h"
 
 using namespace zeb;
 class MacroOps : public zeb::test::AppTest {};
@@ -34,10 +35,11 @@ TEST_F(MacroOps, EveryVariableFromTheApplicationState) {
     a.logbook.qso.rst_sent = "579";
     a.logbook.qso.rst_rcvd = "449";
     a.logbook.qso.srx = "017";
-    EXPECT_EQ(a.expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>"),
+    EXPECT_EQ(expand_macro("<MYCALL>|<MYNAME>|<MYQTH>|<CALL>|<NAME>|<RST>|<RNR>|<NR>|<SERIAL>|<CONTEST>|<UTC>|<DATE>", a.settings, a.logbook.qso, a.platform.clock->utc_now()).text,
               "QQ1ME|Ada|Roma|QQ2ABC|Bob|579|017|0042|0042| CQ WW |0915|2026-12-18");
     a.logbook.qso.call.clear();
-    EXPECT_EQ(a.expand_macro("<CALL> DE <MYCALL>"), "QRZ DE QQ1ME");
+    EXPECT_EQ(expand_macro("<CALL> DE <MYCALL>", a.settings, a.logbook.qso, a.platform.clock->utc_now()).text,
+              "QRZ DE QQ1ME");
 }
 
 TEST_F(MacroOps, TimeAndDateAreReadOnce) {
@@ -45,8 +47,10 @@ TEST_F(MacroOps, TimeAndDateAreReadOnce) {
     Platform p = fake.platform();
     p.clock = &clock;
     RttyApp a(p, LaunchOptions{});
+    a.settings.macros = {{"T", "<UTC> <DATE> <UTC>"}};
     clock.readings = 0;
-    EXPECT_EQ(a.expand_macro("<UTC> <DATE> <UTC>"), "2359 2026-12-18 2359");
+    a.run_macro(0);
+    EXPECT_EQ(a.tx.tx_text, "2359 2026-12-18 2359");
     EXPECT_EQ(clock.readings, 1);
 }
 
@@ -199,13 +203,52 @@ TEST_F(MacroOps, OnlyEntriesOfTheActiveListRun) {
     RttyApp& a = make();
     a.settings.macros = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
     a.settings.contest_macros = {{"K", "k"}};
-    EXPECT_EQ(&a.active_macros(), &a.settings.macros);
+    EXPECT_EQ(&active_macros(a.settings), &a.settings.macros);
     for (std::size_t i = 0; i < 8; ++i) a.run_macro(i);
     EXPECT_EQ(a.tx.tx_text, "abc");
     a.settings.contest_mode = true;
-    EXPECT_EQ(&a.active_macros(), &a.settings.contest_macros);
+    EXPECT_EQ(&active_macros(a.settings), &a.settings.contest_macros);
     a.run_macro(0);
     a.run_macro(1);
     a.run_macro(static_cast<std::size_t>(-1));
     EXPECT_EQ(a.tx.tx_text, "abck");
+}
+
+// The crash report: three values, each a thousand copies of the next one's
+// variable, and F1. The text goes out as the values stand, bounded.
+TEST_F(MacroOps, VariablesNamingEachOtherAreSentAsTheyStand) {
+    RttyApp& a = make();
+    auto times = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    a.settings.my_call = times("<MYNAME>", 1000);
+    a.settings.my_name = times("<MYQTH>", 1000);
+    a.settings.my_qth = times("<CALL>", 1000);
+    a.run_macro(0); // F1 CQ: six times <MYCALL>, 48 000 characters
+    EXPECT_TRUE(a.tx.transmitting);
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
+    EXPECT_EQ(queued(a).substr(0, 20), U"\nCQ CQ CQ DE <MYNAME");
+    EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
+}
+
+// The queue holds at most TX_TEXT_MAX characters, however they arrive.
+TEST_F(MacroOps, TheTransmitQueueIsBounded) {
+    RttyApp& a = make();
+    a.tx.tx_text = std::string(TX_TEXT_MAX - 10, 'R') + "\n";
+    a.send_tx_text();
+    ASSERT_TRUE(a.tx.transmitting);
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX - 9);
+    EXPECT_NE(a.messages.text(Topic::Action), TX_TEXT_CUT);
+    a.settings.macros = {{"X", "<TX>0123456789ABC"}};
+    a.run_macro(0);
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
+    EXPECT_EQ(a.tx.tx_queue.back(), U'8');
+    EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
+    a.messages.clear(Topic::Action);
+    a.tx.tx_text = "Y";
+    a.send_tx_text();
+    EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
+    EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
 }

@@ -297,11 +297,7 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
         app->logbook.qso.call = c.qso_call;
         app->logbook.qso.srx = c.qso_srx;
         app->logbook.last_logged_call = c.last_logged;
-        for (const auto& w : c.words) {
-            app->rx_text.word = w;
-            app->rx_text.end_word();
-            EXPECT_TRUE(app->rx_text.word.empty());
-        }
+        hear_words(*app, c.words);
         EXPECT_EQ(app->rx_text.calls, c.calls) << c.name;
         EXPECT_EQ(app->rx_text.numbers, c.numbers) << c.name;
         EXPECT_EQ(app->logbook.qso.call, c.want_call.empty() ? c.qso_call : c.want_call) << c.name;

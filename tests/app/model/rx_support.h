@@ -1,9 +1,7 @@
 #pragma once
 // Shared helpers of the receive-path tests: an RttyApp on fakes, RTTY signals
 // made with the program's own modulator, and readers of the text view.
-#include "app/model/rtty_app.h"
-#include "support/fakes.h"
-#include "support/temp_data.h"
+#include "app/app_env.h"
 
 #include <algorithm>
 #include <cmath>

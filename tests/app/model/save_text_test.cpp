@@ -37,7 +37,7 @@ TEST_F(SaveText, WritesEveryLineNotOnlyTheShownOnes) {
     { std::ofstream(path) << std::string(100000, 'x'); } // replaced, not appended to
     fakes.dialogs.replies.push_back(path);
     app->messages.set(Topic::Action, "prima");
-    app->save_text();
+    save_text(app->rx_text, app->platform, app->messages);
 
     ASSERT_EQ(fakes.dialogs.calls.size(), 1u);
     const auto& call = fakes.dialogs.calls[0];
@@ -62,7 +62,7 @@ TEST_F(SaveText, CancelDoesNothing) {
         return v;
     };
     const auto before = listing();
-    app->save_text(); // no reply queued: cancelled
+    save_text(app->rx_text, app->platform, app->messages); // no reply queued: cancelled
     EXPECT_EQ(fakes.dialogs.calls.size(), 1u);
     EXPECT_EQ(app->messages.latest(), "prima");
     EXPECT_EQ(listing(), before);
@@ -82,7 +82,7 @@ TEST_F(SaveText, FailedWriteIsReported) {
         if (c.path == "/dev/full" && !std::filesystem::exists(c.path)) continue;
         app->messages.clear_all();
         fakes.dialogs.replies.push_back(c.path);
-        app->save_text();
+        save_text(app->rx_text, app->platform, app->messages);
         const std::string prefix = "Impossibile salvare il testo: ";
         EXPECT_EQ(app->messages.latest().rfind(prefix, 0), 0u) << c.why << ": " << app->messages.latest();
         EXPECT_GT(app->messages.latest().size(), prefix.size()) << c.why;

@@ -33,7 +33,7 @@ std::uint64_t xorshift(std::uint64_t& x) {
 // An app recording into `home`, so the recorder counts what reached the pipeline.
 void start_recording(RttyApp& app, FakePlatform& fp, const std::filesystem::path& path) {
     fp.dialogs.replies.push_back(path);
-    app.toggle_record();
+    toggle_record(app.sources, app.platform, app.messages);
     ASSERT_TRUE(app.sources.recorder.has_value());
 }
 
@@ -154,7 +154,7 @@ TEST(Demo, NoiseLevelSetsTheSpread) {
         app->settings.demo_noise = c.noise;
         app->set_source(Source::Demo);
         Modulator clean = app->sources.demo_mod; // replayed: the clean part of the signal
-        app->run_samples_demo(FFT_SIZE);
+        app->receive_block(app->sources.demo(FFT_SIZE, app->settings));
         // The spectrum's ring now holds exactly the samples the receiver got.
         ASSERT_EQ(app->receiver.spectrum.pos, 0u);
         bool queued = false;
@@ -234,8 +234,8 @@ TEST(Sources, TransmittingWithoutLoopTestDiscardsTheInput) {
     start_recording(*app, fp, home.root() / "r.wav");
     app->tx.transmitting = true;
     fp.audio.last_input->pending.assign(5000, 0.2f);
-    app->tx.tx_frame_samples.assign(183, 0.5f);
-    app->receive_step(FRAME);
+    const std::vector<float> sent(183, 0.5f);
+    app->receive_step(FRAME, TxStep{sent, false, {}, false});
     EXPECT_EQ(app->sources.recorder->samples(), 0u);
     EXPECT_TRUE(fp.audio.last_input->pending.empty());
     // Afterwards decoding resumes with what is captured from then on.
@@ -252,9 +252,9 @@ TEST(Sources, LoopTestDecodesTheOwnSignalWithALittleNoise) {
     start_recording(*app, fp, home.root() / "r.wav");
     app->tx.transmitting = true;
     app->tx.loop_test = true;
-    app->tx.tx_frame_samples.assign(4000, 0.5f);
-    app->receive_step(FRAME);
-    app->toggle_record();
+    const std::vector<float> sent(4000, 0.5f);
+    app->receive_step(FRAME, TxStep{sent, true, {}, false}); // the loop test's source
+    toggle_record(app->sources, app->platform, app->messages);
     auto r = read_wav(home.root() / "r.wav");
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.value().size(), 4000u);
@@ -332,7 +332,7 @@ TEST(Sources, FilePlaysFromDiskExactlyWithFastAndDaCapo) {
     ASSERT_EQ(first, 10 * 183u + 3 * 1470u);
     app->sources.file_pos = 0; // "Da capo"
     for (int frames = 0; app->sources.file_pos < whole.size() && frames < 1000; ++frames) app->receive_step(FRAME);
-    app->toggle_record();
+    toggle_record(app->sources, app->platform, app->messages);
 
     std::vector<float> played(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(first));
     played.insert(played.end(), whole.begin(), whole.end());
@@ -553,7 +553,7 @@ TEST(Recording, TwentySecondsOfDemoThroughTheFrameLoop) {
     auto app = make_app(fp);
     app->set_source(Source::Demo);
     fp.dialogs.replies.push_back(home.root() / "demo.wav");
-    app->toggle_record();
+    toggle_record(app->sources, app->platform, app->messages);
     ASSERT_EQ(fp.dialogs.calls.size(), 1u);
     EXPECT_TRUE(fp.dialogs.calls[0].save);
     EXPECT_EQ(fp.dialogs.calls[0].filter.name, "WAV");
@@ -564,7 +564,7 @@ TEST(Recording, TwentySecondsOfDemoThroughTheFrameLoop) {
         fp.clock.advance(FRAME);
         app->frame_io();
     }
-    app->toggle_record();
+    toggle_record(app->sources, app->platform, app->messages);
     EXPECT_FALSE(app->sources.recorder.has_value());
     EXPECT_EQ(app->messages.latest(), "Registrazione salvata (20 s)");
     auto r = read_wav(home.root() / "demo.wav");
@@ -584,12 +584,12 @@ TEST(Recording, CancelAndCreateFailure) {
     auto app = make_app(fp);
     app->messages.clear_all(); // the input's name from start-up
     fp.dialogs.replies.push_back(std::nullopt);
-    app->toggle_record();
+    toggle_record(app->sources, app->platform, app->messages);
     EXPECT_FALSE(app->sources.recorder.has_value());
     EXPECT_EQ(app->messages.latest(), "");
 
     fp.dialogs.replies.push_back(home.root() / "manca" / "r.wav");
-    app->toggle_record();
+    toggle_record(app->sources, app->platform, app->messages);
     EXPECT_FALSE(app->sources.recorder.has_value());
     EXPECT_EQ(app->messages.latest().rfind("Impossibile registrare: ", 0), 0u) << app->messages.latest();
     EXPECT_GT(app->messages.latest().size(), std::string("Impossibile registrare: ").size());
@@ -599,14 +599,13 @@ TEST(Recording, FinishedAtTheSizeLimit) {
     TempHome home;
     FakePlatform fp;
     auto app = make_app(fp);
-    app->messages.clear_all();
-    app->finish_recording_at_limit(); // nothing running: nothing happens
-    EXPECT_EQ(app->messages.latest(), "");
+    const std::string why = "raggiunta la dimensione massima di un file WAV";
+    EXPECT_EQ(app->sources.finish_recording(why), "") << "nothing running: nothing happens";
     start_recording(*app, fp, home.root() / "r.wav");
     feed(*app, std::vector<float>(22050, 0.1f));
-    app->finish_recording_at_limit();
+    EXPECT_EQ(app->sources.finish_recording(why),
+              "Registrazione salvata (2 s): raggiunta la dimensione massima di un file WAV");
     EXPECT_FALSE(app->sources.recorder.has_value());
-    EXPECT_EQ(app->messages.latest(), "Registrazione salvata (2 s): raggiunta la dimensione massima di un file WAV");
     auto r = read_wav(home.root() / "r.wav");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value().size(), 22050u);

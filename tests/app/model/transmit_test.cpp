@@ -457,9 +457,9 @@ TEST(LoopTest, RealTimePaceAtMostHalfASecond) {
         TxApp t;
         t.tx().loop_test = true;
         t.app->start_tx();
-        t.frame(dt);
-        EXPECT_EQ(t.tx().tx_frame_samples.size(), n) << dt;
-        EXPECT_TRUE(t.tx().looped);
+        const TxStep step = t.tx().step(dt, t.app->settings);
+        EXPECT_EQ(step.samples.size(), n) << dt;
+        EXPECT_TRUE(step.looped);
     }
 }
 
@@ -478,7 +478,7 @@ TEST(LoopTest, TheSoundCardIsNotDecodedAfterTheTest) {
 
 TEST(Echo, LettersUpperCasedLineFeedStartsALine) {
     TxApp t;
-    for (char32_t c : std::u32string(U"cq è\n1")) t.app->echo_tx(c);
+    for (char32_t c : std::u32string(U"cq è\n1")) t.app->rx_text.echo(c);
     const auto& lines = t.app->rx_text.lines;
     ASSERT_GE(lines.size(), 2u);
     ASSERT_EQ(lines[lines.size() - 2].segments.size(), 1u);
@@ -489,9 +489,9 @@ TEST(Echo, LettersUpperCasedLineFeedStartsALine) {
 
 TEST(SendFskChar, WithoutAPortOnlyTheShiftChanges) {
     TxApp t;
-    t.app->send_fsk_char(U'1');
+    t.app->tx.send_fsk_char(U'1');
     EXPECT_TRUE(t.tx().fsk_encoder.figures);
-    t.app->send_fsk_char(U'A');
+    t.app->tx.send_fsk_char(U'A');
     EXPECT_FALSE(t.tx().fsk_encoder.figures);
 }
 

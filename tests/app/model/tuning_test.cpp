@@ -43,7 +43,7 @@ TEST_F(Tuning, PointerPutsMarkOrSpaceUnderIt) {
     for (const Case& c : cases) {
         d.shift = c.shift;
         d.mark = c.mark_before;
-        app->tune_pointer(c.freq, c.secondary);
+        tune_pointer(app->settings.demod, c.freq, c.secondary);
         EXPECT_EQ(d.mark, c.mark_after) << c.freq << " " << c.secondary << " " << c.shift;
         if (!std::isnan(c.shift)) {
             EXPECT_EQ(d.shift, c.shift) << "pointing never changes the shift";
@@ -78,7 +78,7 @@ TEST_F(Tuning, SearchPrefers170UnlessClearlyBeaten) {
         if (c.a200 > 0) plateau(app->receiver.spectrum, 1900, c.a200), plateau(app->receiver.spectrum, 2100, c.a200);
         d.mark = 2125;
         d.shift = 850;
-        app->find_signal();
+        find_signal(app->receiver, app->settings.demod, app->messages);
         EXPECT_EQ(d.shift, c.shift) << c.a170 << " vs " << c.a200;
         EXPECT_NEAR(d.mark, c.mark_near, 20) << c.a170 << " vs " << c.a200;
         EXPECT_EQ(d.mark, std::round(d.mark));
@@ -100,7 +100,7 @@ TEST_F(Tuning, SearchNeedsAPairClearOfTheNoise) {
         d.mark = 2125;
         d.shift = 170;
         app->messages.clear_all();
-        app->find_signal();
+        find_signal(app->receiver, app->settings.demod, app->messages);
         if (c.found) {
             EXPECT_EQ(d.shift, 425) << c.level;
             EXPECT_NEAR(d.mark, 1000, 20) << c.level;
@@ -129,7 +129,7 @@ TEST_F(Tuning, SearchFindsTonePairsInAudio) {
                 const double x = 0.2 * std::sin(2 * std::numbers::pi * c.mark * t) + 0.2 * std::sin(2 * std::numbers::pi * (c.mark + c.shift) * t);
                 app->receiver.spectrum.push(static_cast<float>(x) + noise(rng));
             }
-        app->find_signal();
+        find_signal(app->receiver, app->settings.demod, app->messages);
         EXPECT_EQ(app->settings.demod.shift, c.shift) << c.mark;
         EXPECT_NEAR(app->settings.demod.mark, c.mark, 6) << c.mark;
         EXPECT_EQ(app->messages.latest().rfind("Segnale trovato: Mark ", 0), 0u) << app->messages.latest();
@@ -149,7 +149,7 @@ TEST_F(Tuning, NoSignalLeavesTheTuningAlone) {
         app->settings.demod.mark = 1777;
         app->settings.demod.shift = 425;
         for (int i = 0; i < 512 * 40; ++i) app->receiver.spectrum.push(c.noisy ? noise(rng) : 0.0f);
-        app->find_signal();
+        find_signal(app->receiver, app->settings.demod, app->messages);
         EXPECT_EQ(app->messages.latest(), "Nessun segnale RTTY chiaro trovato") << c.name;
         EXPECT_EQ(app->settings.demod.mark, 1777) << c.name;
         EXPECT_EQ(app->settings.demod.shift, 425) << c.name;

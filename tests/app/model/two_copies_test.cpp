@@ -112,7 +112,7 @@ TEST_F(TwoCopies, TheFirstCopyKeepsWritingAndTheSecondOneShowsWhy) {
     OtherCopy b; // holds the folder now
     RttyApp& a = make();
     EXPECT_TRUE(a.data_claim.busy());
-    EXPECT_FALSE(a.may_write());
+    EXPECT_FALSE(a.files.may_write);
     EXPECT_EQ(a.messages.latest(), OTHER_COPY_INFO);
     ASSERT_GE(a.rx_text.lines.size(), 2u);
     bool shown = false;

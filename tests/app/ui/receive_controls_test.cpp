@@ -11,7 +11,7 @@ using test::PanelHarness;
 
 class ControlsUi : public ::testing::Test {
 protected:
-    PanelHarness h{[](RttyApp& a) { ui::receive_controls(a); }, ImVec2(310, 1500), ImVec2(1360, 1500)};
+    PanelHarness h{[](RttyApp& a) { ui::receive_controls(a.receiver, a.settings, a.sources, a.messages); }, ImVec2(310, 1500), ImVec2(1360, 1500)};
     DemodSettings& d() { return h.app->settings.demod; }
 
     void open_demodulatore() {
@@ -135,7 +135,7 @@ TEST_F(ControlsUi, DecoderChoiceSetsTheSetting) {
 // The scope, the bars and the counters read whichever decoder runs.
 TEST_F(ControlsUi, ReadoutsComeFromTheSensitiveDecoder) {
     h.app->settings.decoder = Decoder::Sensitive;
-    h.app->demod_step();
+    h.app->receiver.follow(h.app->settings.demod, h.app->settings.codeset, h.app->settings.uos, h.app->settings.decoder);
     ASSERT_EQ(h.app->receiver.decoder(), Decoder::Sensitive);
     auto& d = std::get<SensitiveDemodulator>(h.app->receiver.demod);
     d.char_count = 12;
@@ -179,7 +179,7 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
     } cases[] = {{1200, top}, {600, (top + bottom) / 2}, {0, bottom}};
     for (const Case& c : cases) {
         d().squelch = c.squelch;
-        h.app->demod_step(); // the line shows the threshold in force
+        h.app->receiver.follow(h.app->settings.demod, h.app->settings.codeset, h.app->settings.uos, h.app->settings.decoder); // the line shows the threshold in force
         h.frame();
         const auto v = test::vertices_of(IM_COL32(255, 120, 60, 255));
         ASSERT_FALSE(v.empty()) << c.squelch;
@@ -189,7 +189,7 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
 
     // Level at its cap: the bar fills its whole height, in the open colour.
     d().squelch = 600;
-    h.app->demod_step();
+    h.app->receiver.follow(h.app->settings.demod, h.app->settings.codeset, h.app->settings.uos, h.app->settings.decoder);
     std::get<Demodulator>(h.app->receiver.demod).quality = 1.0;
     ASSERT_EQ(std::get<Demodulator>(h.app->receiver.demod).squelch_level(), 1200);
     h.frame();

@@ -13,7 +13,7 @@ using test::PanelHarness;
 
 class TextViewUi : public ::testing::Test {
 protected:
-    PanelHarness h{[](RttyApp& a) { ui::receive_view(a); }, ImVec2(900, 500)};
+    PanelHarness h{[](RttyApp& a) { ui::receive_view(a.rx_text, a.settings, a.logbook.qso, a.platform.clipboard, a.messages); }, ImVec2(900, 500)};
 
     void set_lines(std::initializer_list<std::vector<Segment>> ls) {
         h.app->rx_text.lines.clear();
@@ -137,8 +137,7 @@ TEST_F(TextViewUi, AutofillTakesTheFirstSerialDoubleClickTheLast) {
     h.app->settings.contest_autofill = true;
     h.app->logbook.qso.call = "IK2ABC";
     set_lines({{{Kind::Rx, "012-013 "}}});
-    h.app->rx_text.word = "012-013";
-    h.app->rx_text.end_word();
+    test::hear_words(*h.app, {"012-013"});
     EXPECT_EQ(h.app->logbook.qso.srx, "012");
     EXPECT_EQ(h.app->rx_text.numbers, (std::vector<std::string>{"012", "013"}));
     h.double_click(at(0, 2));

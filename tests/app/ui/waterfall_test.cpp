@@ -9,7 +9,7 @@ using test::PanelHarness;
 
 class WaterfallUi : public ::testing::Test {
 protected:
-    PanelHarness h{[](RttyApp& a) { ui::waterfall(a); }, ImVec2(816, 300)};
+    PanelHarness h{[](RttyApp& a) { ui::waterfall(a.receiver, a.settings.demod, a.settings.waterfall_gain, a.platform.window, a.wf_texture); }, ImVec2(816, 300)};
 
     test::ItemInfo area() {
         h.frame();

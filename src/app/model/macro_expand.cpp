@@ -1,0 +1,31 @@
+#include "app/model/macro_expand.h"
+
+#include "settings/macros.h"
+#include "log/calls.h"
+#include "log/qso.h"
+#include "platform/ports/platform.h"
+#include "util/strings.h"
+
+namespace zeb {
+
+const std::vector<Macro>& active_macros(const Settings& s) { return s.contest_mode ? s.contest_macros : s.macros; }
+
+ExpandedMacro expand_macro(const std::string& text, const Settings& s, const QsoEntry& qso,
+                         std::chrono::system_clock::time_point utc) {
+    MacroValues v;
+    v.my_call = s.my_call;
+    v.my_name = s.my_name;
+    v.my_qth = s.my_qth;
+    v.call = qso.call;
+    v.name = qso.name;
+    v.rst = qso.rst_sent;
+    v.rnr = qso.srx;
+    v.nr = format_serial(s.serial_next, s.serial_digits);
+    v.xch = v.nr; // a serial contest sends its serial
+    v.contest = s.contest_name;
+    v.utc = format_utc(utc, "%H%M");
+    v.date = format_utc(utc, "%Y-%m-%d");
+    return expand_macro_text(text, v);
+}
+
+} // namespace zeb
