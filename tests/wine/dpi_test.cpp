@@ -71,12 +71,6 @@ TextSize text_size(const test::LoadedImage& img) {
     return t;
 }
 
-std::string windows_path(const fs::path& p) {
-    std::string s = "Z:" + fs::absolute(p).string();
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return s;
-}
-
 TEST(WineDpi, At144LogPixelsTheWindowAndItsTextAreOneAndAHalfTimesAsLarge) {
     test::FreshPrefix fresh;
     const test::Wine& wine = fresh.wine();
@@ -85,7 +79,7 @@ TEST(WineDpi, At144LogPixelsTheWindowAndItsTextAreOneAndAHalfTimesAsLarge) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     const auto shot = [&](const std::string& name) {
         const fs::path out = fresh.dir() / name;
-        const auto r = fresh.run({wine.exe("src/zeb-tty.exe").string(), "--screenshot", windows_path(out)},
+        const auto r = fresh.run({wine.exe("src/zeb-tty.exe").string(), "--screenshot", test::windows_path(out)},
                                  {{"DISPLAY", x.display()}}, 180.0);
         EXPECT_EQ(r.status, 0) << r.err;
         return test::load_image(out);

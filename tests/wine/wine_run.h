@@ -38,6 +38,15 @@ struct WineRan {
     std::string out, err;
 };
 
+// A Linux path as the Windows programs under wine name it: its drive Z: is
+// the Linux root.
+inline std::string windows_path(const std::filesystem::path& p) {
+    std::string s = "Z:" + std::filesystem::absolute(p).string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
 class Wine {
 public:
     Wine() {
