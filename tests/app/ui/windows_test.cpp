@@ -91,7 +91,7 @@ TEST(Windows, SettingsHeightStaysWithinTheMainWindow) {
     EXPECT_GT(stretched_height(ui, "❓ Guida rapida"), 860);
 }
 
-TEST(Windows, QuickGuideShowsItsSevenTextsInOrder) {
+TEST(Windows, QuickGuideShowsItsSevenTextsThenPttAndTheVersion) {
     const char* texts[] = {
         "1. Collega l'uscita audio della radio all'ingresso della scheda audio e scegli «Scheda "
         "audio».",
