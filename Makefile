@@ -1,5 +1,6 @@
 # The two commands of the README: `make run` and `make test`.
-# Both install what is missing (scripts/setup), configure and build.
+# Both install what is missing (scripts/setup, also `make setup`), configure
+# and build; the other targets take the packages as installed.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
@@ -17,18 +18,23 @@ all: build
 setup:
 	@bash scripts/setup
 
-build: setup
+build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_FUZZ_DIR=$(abspath $(BUILD_FUZZ))
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+run: setup
+	@$(MAKE) --no-print-directory build
 	./$(BUILD)/src/zeb-tty
 
-fuzz: setup
+# The unit tests of the main build only.
+test-unit: build
+	ctest --test-dir $(BUILD) -L unit --output-on-failure -j$(JOBS)
+
+fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 
-test-asan: setup
+test-asan:
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_ASAN) -j$(JOBS) --target tests_unit
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
@@ -41,7 +47,7 @@ test-asan: setup
 # mappings TSan cannot take.
 HAVE_TSAN = $(shell echo 'int main(){}' | $${CXX:-c++} -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null && echo yes)
 NO_ASLR   = $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
-test-tsan: setup
+test-tsan:
 	cmake -S . -B $(BUILD_TSAN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" $(WERROR) -DZEB_TSAN=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_TSAN) -j$(JOBS) --target tests_tsan
 	TSAN_OPTIONS="suppressions=$(abspath tests/tsan.supp)" $(NO_ASLR) \
@@ -50,7 +56,7 @@ test-tsan: setup
 # The core libraries and their unit tests cross-built for 64-bit ARM
 # (Raspberry Pi) and run under qemu-user; without debug information, which
 # takes a third of its build time.
-test-arm64: setup
+test-arm64:
 	cmake -S . -B $(BUILD_ARM64) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(WERROR) -DZEB_CORE_ONLY=ON -DZEB_BUILD_UI=OFF \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchain-aarch64-linux-gnu.cmake)
@@ -91,7 +97,8 @@ test-windows: windows build
 # Sanitizer run of the unit tests first, then the ARM64 and Windows cross
 # runs, then every test of the main build; the output ends with CTest's
 # summary of the main build.
-test: test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
+test: setup
+	@$(MAKE) --no-print-directory test-asan $(if $(HAVE_TSAN),test-tsan) fuzz build
 	@$(if $(HAVE_TSAN),true,echo "make test: no ThreadSanitizer in this compiler, test-tsan left out")
 	@if bash scripts/arm64-ready; then $(MAKE) --no-print-directory test-arm64; \
 	else echo "test: ARM64 run SKIPPED: cross compiler, qemu-aarch64 or arm64 libraries missing (scripts/setup installs them)"; fi

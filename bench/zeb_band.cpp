@@ -143,6 +143,7 @@ struct Collect final : zeb::BandEvents {
 struct BandRun {
     Collect lines;
     std::vector<double> found_s; // per station: when a channel on it first showed, or -1
+    std::vector<int> snr_shown;  // per station: its channel's SNR halfway through its text
     std::uint64_t opened = 0;
 };
 
@@ -154,11 +155,18 @@ BandRun run_band(const std::vector<Station>& st, const std::vector<float>& s, ze
     r.lines.stations = &st;
     band.events = &r.lines;
     r.found_s.assign(st.size(), -1);
+    r.snr_shown.assign(st.size(), 0);
+    std::vector<double> middle;
+    for (const Station& x : st)
+        middle.push_back(x.start_s + static_cast<double>(zeb::test::station_samples(x).size()) / SAMPLE_RATE / 2);
     for (std::size_t i = 0; i < s.size(); i += 512) {
         band.process(std::span<const float>(s.data() + i, std::min<std::size_t>(512, s.size() - i)));
         for (const zeb::ChannelView& v : band.channels())
-            for (std::size_t k = 0; k < st.size(); ++k)
-                if (r.found_s[k] < 0 && std::abs(st[k].mark - v.mark) <= 15) r.found_s[k] = band.now_s();
+            for (std::size_t k = 0; k < st.size(); ++k) {
+                if (std::abs(st[k].mark - v.mark) > 15) continue;
+                if (r.found_s[k] < 0) r.found_s[k] = band.now_s();
+                if (band.now_s() <= middle[k]) r.snr_shown[k] = v.snr_db;
+            }
     }
     band.flush();
     r.opened = band.opened_count();
@@ -205,7 +213,7 @@ bool run_eight(std::size_t chars, zeb::Decoder d, unsigned seed) {
     const BandRun r = run_band(st, zeb::test::band_samples(st, len, noise), d);
     std::printf("\n8 stations, %s decoder, seed %u, %.0f s, %zu characters each: %llu channels opened, %zu stray lines\n",
                 name(d), seed, len, chars, static_cast<unsigned long long>(r.opened), r.lines.stray);
-    std::printf("  Mark   SNR  start  found after  CER band  CER alone\n");
+    std::printf("  Mark   SNR  shown  start  found after  CER band  CER alone\n");
     bool ok = true;
     for (std::size_t k = 0; k < st.size(); ++k) {
         const Station& s = st[k];
@@ -215,8 +223,8 @@ bool run_eight(std::size_t chars, zeb::Decoder d, unsigned seed) {
         const auto it = r.lines.text.find(k);
         const double band_cer = cer(s.text, it == r.lines.text.end() ? "" : it->second);
         const double alone_cer = cer(s.text, alone_with(d, one, s.mark));
-        std::printf("  %4.0f  %+4.0f  %5.1f  %8.2f s   %6.2f %%   %6.2f %%\n", s.mark, s.snr_db, s.start_s, after,
-                    band_cer, alone_cer);
+        std::printf("  %4.0f  %+4.0f  %+5d  %5.1f  %8.2f s   %6.2f %%   %6.2f %%\n", s.mark, s.snr_db, r.snr_shown[k],
+                    s.start_s, after, band_cer, alone_cer);
         ok = ok && after >= -3 && after <= 3 && band_cer <= alone_cer + 2;
     }
     std::fflush(stdout);

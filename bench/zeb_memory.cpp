@@ -62,7 +62,7 @@ int play_file(const char* path) {
             std::printf("%7.0fm %10.1f\n", static_cast<double>(app.sources.file_pos) / zeb::SAMPLE_RATE / 60, rss_mb());
     }
     std::printf("played to the end: RSS %.1f MB, highest %.1f MB (%llu characters decoded)\n", rss_mb(), peak,
-                static_cast<unsigned long long>(app.receiver.char_count()));
+                static_cast<unsigned long long>(app.receiver.detector().char_count()));
     return 0;
 }
 
@@ -118,6 +118,6 @@ int main(int argc, char** argv) {
     }
     const double growth = rss_mb() - start;
     std::printf("RSS growth over %.2f h of audio: %.2f MB (%llu characters decoded)\n", hours, growth,
-                static_cast<unsigned long long>(app.receiver.char_count()));
+                static_cast<unsigned long long>(app.receiver.detector().char_count()));
     return growth < 10.0 ? 0 : 1;
 }

@@ -285,7 +285,7 @@ int run(const Options& opt) {
                 mem.opened, mem.at_bound, end, mem.highest, growth, opt.margin_mb, check.drops, zeb::LINE_DROP);
     std::printf("played in %.1f s (%.0f× real time); %llu characters decoded\n", play_s,
                 static_cast<double>(app.sources.file_samples.size()) / zeb::SAMPLE_RATE / play_s,
-                static_cast<unsigned long long>(app.receiver.char_count()));
+                static_cast<unsigned long long>(app.receiver.detector().char_count()));
     const bool ok = all_lines && view_ok && flat;
     std::printf("%s\n", ok ? "OK" : "FAILED");
     return ok ? 0 : 1;

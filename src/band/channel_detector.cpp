@@ -26,16 +26,11 @@ void ChannelDetector::process(std::span<const double> samples, std::vector<char3
 }
 
 void ChannelDetector::set_codes(CodeSet codeset, bool uos) {
-    std::visit(
-        [&](auto& d) {
-            d.codeset = codeset;
-            d.uos = uos;
-        },
-        d_);
+    std::visit([&](auto& d) { d.set_code(codeset, uos); }, d_);
 }
 
 std::uint64_t ChannelDetector::char_count() const {
-    return std::visit([](const auto& d) { return d.char_count; }, d_);
+    return std::visit([](const auto& d) { return d.char_count(); }, d_);
 }
 
 } // namespace zeb

@@ -65,12 +65,13 @@ std::vector<bool> keep_in_run(const std::vector<double>& weight) {
 }
 
 double noise_per_bin(const Spectrum& sp) {
-    // The lower quartile: a crowded band lifts the median, not the quieter
-    // quarter of the bins. For noise alone it is 0.562 of the mean
-    // (measured: the smoothed power of white noise, 60 s).
+    // The lowest twentieth: a crowded band lifts the median and even the
+    // lower quartile (eight keyed stations by 3 dB), hardly the quietest
+    // bins. For noise alone it is 0.302 of the mean (measured: the smoothed
+    // power of white noise, 60 s).
     std::array<float, BINS> p = sp.power;
-    std::nth_element(p.begin(), p.begin() + BINS / 4, p.end());
-    return std::max(static_cast<double>(p[BINS / 4]) / 0.562, 1e-15);
+    std::nth_element(p.begin(), p.begin() + BINS / 20, p.end());
+    return std::max(static_cast<double>(p[BINS / 20]) / 0.302, 1e-15);
 }
 
 std::vector<PairPeak> find_pairs(const Spectrum& sp, double lo, double hi, double shift) {
@@ -105,8 +106,9 @@ double pair_snr_db(const Spectrum& sp, double mark, double shift) {
     double sum = 0;
     for (double tone : {mark, mark + shift}) {
         const double c = tone / BIN_HZ;
-        const auto k0 = static_cast<long>(std::floor(c)) - 2;
-        for (long k = k0; k <= k0 + 5; ++k) {
+        // The keyed tone's sidebands too: 6 bins (32 Hz) either side.
+        const auto k0 = static_cast<long>(std::floor(c)) - 6;
+        for (long k = k0; k <= k0 + 13; ++k) {
             if (k < 0 || k >= static_cast<long>(BINS)) continue;
             sum += sp.power[static_cast<std::size_t>(k)] - noise;
         }

@@ -180,12 +180,28 @@ Demodulator::Demodulator(const DemodSettings& s)
     for (std::size_t i = 0; i < LP_PAIRS; ++i)
         lp_coef_[i] = {lowpass.taps[LOWPASS_TAPS - 1 - 2 * i], lowpass.taps[LOWPASS_TAPS - 2 - 2 * i]};
     lp_tap0_ = lowpass.taps[0];
+    block_chars_.reserve(4);
     apply(s);
 }
 
-double Demodulator::bound_sample(double x) {
-    if (!std::isfinite(x)) return 0;
-    return std::copysign(SAMPLE_LIMIT, x);
+void Demodulator::process_block(std::span<const float> in, DetectorBlock& out) {
+    out.chars.clear();
+    const std::size_t n = std::min(in.size(), DetectorBlock::MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+        step(static_cast<double>(in[i]), block_chars_);
+        out.mark_out[i] = mark_out_;
+        out.space_out[i] = space_out_;
+        out.open[i] = Demodulator::squelch_level() >= settings_.squelch; // without the virtual call
+        if (!block_chars_.empty()) [[unlikely]] {
+            for (char32_t c : block_chars_) out.chars.push_back({c, static_cast<std::uint32_t>(i), 1.0f});
+            block_chars_.clear();
+        }
+    }
+}
+
+void Demodulator::rest() {
+    quality = 0;
+    mark_out_ = space_out_ = 0;
 }
 
 void Demodulator::apply(const DemodSettings& s) {
@@ -346,17 +362,17 @@ void Demodulator::framer_step(double d, std::vector<char32_t>& out) {
     if (bit_index > 6 || (bit_index == 6 && pos.phase >= 0.5)) {
         const double v = vote_count > 0 ? vote_sum / vote_count : d;
         if (v > 0 || settings_.ignore_frame_error) {
-            if (squelch_open()) {
+            if (Demodulator::squelch_level() >= settings_.squelch) {
                 const char32_t c =
-                    decode_code(static_cast<std::uint8_t>(bits & 31), figures, codeset, uos);
+                    decode_code(static_cast<std::uint8_t>(bits & 31), figures_, codeset_, uos_);
                 if (c != 0) {
                     out.push_back(c);
-                    ++char_count;
+                    ++char_count_;
                 }
             }
             rx_state = v > 0 ? RxState::WaitStart : RxState::WaitMark;
         } else {
-            ++frame_errors; // counted even with the squelch closed
+            ++frame_errors_; // counted even with the squelch closed
             rx_state = RxState::WaitMark;
         }
         return;

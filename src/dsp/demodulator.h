@@ -2,6 +2,7 @@
 // Non-coherent two-tone FSK detector and asynchronous Baudot framer.
 #include "dsp/baudot.h"
 #include "dsp/demod_settings.h"
+#include "dsp/detector.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zeb {
@@ -89,35 +91,27 @@ inline Pair clip(Pair x, Pair lo, Pair hi) {
 
 } // namespace demod_detail
 
-class Demodulator {
+class Demodulator final : public Detector {
 public:
     static constexpr double FS = 5512.5;
     static constexpr std::uint64_t MAX_BPF_TAPS = 4096;
-    // Input samples beyond four times full scale are no audio from a sound
-    // card or a sane file: they are taken as this bound, with their sign, and
-    // NaN and infinities as 0. A tight bound, because the AGC rises by a
-    // twentieth of such a sample, and the weaker the signal is beside it, the
-    // longer the click's ringing in the resonators outlasts the signal.
-    static constexpr double SAMPLE_LIMIT = 4;
 
     explicit Demodulator(const DemodSettings& s);
-    void apply(const DemodSettings& s);
-    // One sample at 11025 Hz; appends at most one character. Inline (below),
-    // so that the compiler can fold it into the caller's loop.
-    void process(double sample, std::vector<char32_t>& out);
-    // Inline: the receive pipeline asks at every sample.
-    double squelch_level() const { return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0); }
-    bool squelch_open() const { return squelch_level() >= settings_.squelch; }
-    // The settings as last given to apply: what the owner compares its own
-    // with. The tones in force are clamped into the band, apart from them.
-    const DemodSettings& settings() const { return settings_; }
-    double clamped_mark() const { return mark_; }
-    double clamped_shift() const { return shift_; }
+    void apply(const DemodSettings& s) override;
+    void process_block(std::span<const float> in, DetectorBlock& out) override;
+    // One sample at 11025 Hz, bounded here; appends at most one character.
+    void process(double sample, std::vector<char32_t>& out) { step(bound_sample(sample), out); }
+    double squelch_level() const override { return std::clamp((quality - 0.12) / 0.3 * 1000.0, 0.0, 1200.0); }
+    void rest() override;
 
+private:
+    friend struct DemodulatorProbe; // the tests' view of the state below
+
+    // The state, as the detector's description names it.
     Fir lowpass;
     Fir bandpass;
     RunningMean mark_avg, space_avg;
-    Resonator mark_res, space_res;
+    Resonator mark_res, space_res; // coefficients; the outputs live in res_y1_, res_y2_
     double agc_level = 0.01;
     double atc_mark_level = 0.5, atc_space_level = -0.5, atc_threshold = 0;
     double quality = 0;
@@ -129,15 +123,12 @@ public:
     std::uint32_t vote_count = 0;
     std::uint8_t bits = 0;
     double prev_disc = 0;
-    bool figures = false;
-    bool uos = true;
-    CodeSet codeset = CodeSet::Us;
     bool decimate_phase = false;
-    double disc = 0;
-    float mark_out = 0, space_out = 0;
-    std::uint64_t char_count = 0, frame_errors = 0;
+    std::vector<char32_t> block_chars_; // one sample's characters inside process_block
 
-private:
+    // One bounded sample. Inline (below), so that the compiler can fold it
+    // into the block loop.
+    void step(double sample, std::vector<char32_t>& out);
     void finish_lowpass(double odd_sample);            // the odd input sample
     void lowpass_older();                              // part of the next low-pass sum
     // The steps at the detector rate, after the filters.
@@ -151,7 +142,6 @@ private:
     int framer_region(double bc) const;
     double first_region(double bc, int r, double at_bits) const;
     void place_events(double bc, int region);
-    static double bound_sample(double x);
 
     // The low-pass input lives in a ring of (even, odd) sample pairs, stored
     // twice in a row so that the 15 pairs of a window are contiguous; the
@@ -169,10 +159,8 @@ private:
     double lowpass_partial_ = 0;
     double bandpass_partial_ = 0;
     // Set by apply.
-    DemodSettings settings_;
-    double mark_ = 0, shift_ = 0; // mark and shift clamped into the band
-    // The resonators as (Mark, Space) pairs; mark_res and space_res are kept
-    // equal to them.
+    // The resonators as (Mark, Space) pairs, coefficients as in mark_res and
+    // space_res.
     Pair res_a1_, res_a2_, res_b0_, res_y1_, res_y2_;
     Pair lim_lo_, lim_hi_; // the limiter's bounds, times b0
     double atc_gain_half_ = 0;  // g / 2, g = 1 / (atc_time x samples_per_bit)
@@ -199,12 +187,7 @@ private:
 // instructions hang off its late values, and the independent low-pass work
 // sits where the chain waits on a division.
 
-inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
-    // A NaN or infinity would poison every state variable for good, and one
-    // huge sample would lift the AGC so far that the signal drowns for
-    // seconds: such samples are bounded first.
-    if (!(std::abs(sample) <= SAMPLE_LIMIT)) [[unlikely]]
-        sample = bound_sample(sample);
+inline void Demodulator::step(double sample, std::vector<char32_t>& out) {
     if (decimate_phase) {
         decimate_phase = false;
         finish_lowpass(sample);
@@ -219,7 +202,7 @@ inline void Demodulator::process(double sample, std::vector<char32_t>& out) {
     }
     // Everything at the detector rate after the filters.
     const double d = correct_threshold(discriminate(resonate(x)));
-    disc = d;
+    disc_ = d;
     // quality += (min(|D|, 1) - quality) / 826.875, formed as
     // quality * (1 - c) + min(|D|, 1) * c: equal but for rounding, and one
     // operation shorter after D.
@@ -288,12 +271,8 @@ inline demod_detail::Pair Demodulator::resonate(double x) {
     const Pair y = u + (res_a1_ * y1 + res_a2_ * y2);
     res_y1_ = y;
     res_y2_ = y1;
-    mark_res.y1 = y.a;
-    mark_res.y2 = y1.a;
-    space_res.y1 = y.b;
-    space_res.y2 = y1.b;
-    mark_out = static_cast<float>(y.a);
-    space_out = static_cast<float>(y.b);
+    mark_out_ = static_cast<float>(y.a);
+    space_out_ = static_cast<float>(y.b);
     return y;
 }
 

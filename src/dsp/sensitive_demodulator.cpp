@@ -40,7 +40,29 @@ double tone_term(double e, double noise, double on) {
 } // namespace
 
 SensitiveDemodulator::SensitiveDemodulator(const DemodSettings& s) {
+    block_chars_.reserve(4);
     apply(s);
+}
+
+void SensitiveDemodulator::process_block(std::span<const float> in, DetectorBlock& out) {
+    out.chars.clear();
+    const std::size_t n = std::min(in.size(), DetectorBlock::MAX);
+    for (std::size_t i = 0; i < n; ++i) {
+        step(static_cast<double>(in[i]), block_chars_);
+        out.mark_out[i] = mark_out_;
+        out.space_out[i] = space_out_;
+        out.open[i] = open_;
+        if (!block_chars_.empty()) [[unlikely]] {
+            for (char32_t c : block_chars_) out.chars.push_back({c, static_cast<std::uint32_t>(i), 1.0f});
+            block_chars_.clear();
+        }
+    }
+}
+
+void SensitiveDemodulator::rest() {
+    quality = 0;
+    open_ = squelch_open();
+    mark_out_ = space_out_ = 0;
 }
 
 void SensitiveDemodulator::apply(const DemodSettings& s) {
@@ -56,6 +78,7 @@ void SensitiveDemodulator::apply(const DemodSettings& s) {
     baud_ = baud >= 1 ? baud : 45.45;
     if (retime) reset_timing();
     make_mixers(f_mark, f_space);
+    open_ = squelch_open();
 }
 
 // Phasor steps e^(-j w n) for one block, straight from cos and sin so that
@@ -198,10 +221,11 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     const double em = im_re_ * im_re_ + im_im_ * im_im_;
     const double es = is_re_ * is_re_ + is_im_ * is_im_;
     const double am = std::sqrt(em), as = std::sqrt(es);
-    disc = (am - as) / (am + as + TINY);
+    disc_ = (am - as) / (am + as + TINY);
     // Contrast of the two bit energies in nats: |ln(em / es)| averages
     // 2 ln 2 on noise alone and grows with the signal-to-noise ratio.
     quality += (std::abs(std::log((em + TINY) / (es + TINY))) - quality) * quality_k_;
+    open_ = squelch_open();
 
     ++k_;
     const std::size_t i = at(k_);
@@ -362,7 +386,7 @@ void SensitiveDemodulator::learn_rhythm(std::int64_t d) {
 // what follows, against 1/32 for any code: a prior of ln 8 nats. A lost
 // LTRS would print the following words as figures.
 std::uint8_t SensitiveDemodulator::likeliest_code(std::int64_t d, std::uint8_t ml) const {
-    if (!figures) return ml;
+    if (!figures_) return ml;
     auto score = [this, d](unsigned c) {
         double f = 0;
         for (std::size_t b = 1; b <= 5; ++b) {
@@ -442,7 +466,7 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
 
     wait_mark_ = !stop_ok;
     if (!stop_ok) {
-        ++frame_errors;
+        ++frame_errors_;
         if (!settings_.ignore_frame_error && stop_bad) return;
     }
     // With a squelch set, the start bit must be a quarter as clear as the
@@ -451,10 +475,10 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     const std::size_t j0 = at(d);
     const bool start_clear = settings_.squelch <= 0 || gs_[j0] - gm_[j0] >= 0.25 * clear;
     if (!squelch_open() || !start_clear) return;
-    const char32_t ch = decode_code(code, figures, codeset, uos);
+    const char32_t ch = decode_code(code, figures_, codeset_, uos_);
     if (ch != 0) {
         out.push_back(ch);
-        ++char_count;
+        ++char_count_;
     }
 }
 

@@ -5,18 +5,19 @@
 // the characters are the likeliest sequence of frames (start and stop
 // included) over every start time, weighted by the character rhythm the
 // stream has shown so far, each decided 1.5 bit after its first stop bit.
-// Same outward surface as Demodulator; the settings it does not use (the
+// The same Detector as Demodulator; the settings it does not use (the
 // resonator, envelope, band-pass, ATC, limiter and majority ones) are kept
 // for the standard detector. ignore_frame_error: a frame whose stop looks
 // Space is counted as a frame error, its character dropped only when that
 // Space is as clear as the data bits (or never, with ignore_frame_error).
 #include "dsp/baudot.h"
-#include "dsp/demodulator.h" // DemodSettings
+#include "dsp/demod_settings.h"
+#include "dsp/detector.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace zeb {
@@ -25,36 +26,29 @@ namespace zeb {
 // 1e-7 relative: the log-likelihood of a tone in a noisy envelope.
 double log_bessel_i0(double z);
 
-class SensitiveDemodulator {
+class SensitiveDemodulator final : public Detector {
 public:
     explicit SensitiveDemodulator(const DemodSettings& s);
-    void apply(const DemodSettings& s);
-    // One sample at 11025 Hz; appends at most one character.
-    void process(double sample, std::vector<char32_t>& out);
-    double squelch_level() const;
-    bool squelch_open() const { return squelch_level() >= settings_.squelch; }
-    // The settings as last given to apply: what the owner compares its own
-    // with. The tones and the rate in force are clamped, apart from them.
-    const DemodSettings& settings() const { return settings_; }
-    double clamped_mark() const { return mark_; }
-    double clamped_shift() const { return shift_; }
+    void apply(const DemodSettings& s) override;
+    void process_block(std::span<const float> in, DetectorBlock& out) override;
+    // One sample at 11025 Hz, bounded here; appends at most one character.
+    void process(double sample, std::vector<char32_t>& out) { step(bound_sample(sample), out); }
+    double squelch_level() const override;
+    void rest() override;
     double clamped_baud() const { return baud_; }
-
-    bool figures = false;
-    bool uos = true;
-    CodeSet codeset = CodeSet::Us;
-    double disc = 0;                   // Mark-minus-Space of the bit energies, -1 ... 1
-    float mark_out = 0, space_out = 0; // the bit-integrated tones, for the scope
-    double quality = 0;                // smoothed contrast of the bit energies, nats
-    std::uint64_t char_count = 0, frame_errors = 0;
 
     // Character timing as learned: samples (at 11025 Hz) from one start to the next.
     double char_period() const { return period_ * static_cast<double>(decim_); }
 
 private:
+    friend struct SensitiveProbe; // the tests' view of the state below
+
+    void step(double sample, std::vector<char32_t>& out);
+    double quality = 0; // smoothed contrast of the bit energies, nats
+    bool open_ = false; // the squelch as of the last block
+    std::vector<char32_t> block_chars_; // one sample's characters inside process_block
+
     // Set by apply.
-    DemodSettings settings_;
-    double mark_ = 0, shift_ = 0; // mark and shift clamped into the band
     double baud_ = 45.45;         // the rate in force
 
     static constexpr std::size_t HIST = 1024; // blocks of history, a power of two
@@ -132,14 +126,11 @@ private:
 // The per-sample path: the sample is stored for its block, and the scope
 // gets the bit-integrated tones at this sample's phase. Everything else
 // happens once per block.
-inline void SensitiveDemodulator::process(double x, std::vector<char32_t>& out) {
-    // A NaN or infinity would poison the sums for good.
-    if ((std::bit_cast<std::uint64_t>(x) << 1) >= 0xFFE0000000000000ull) [[unlikely]]
-        x = 0;
+inline void SensitiveDemodulator::step(double x, std::vector<char32_t>& out) {
     const unsigned n = phase_;
     x_[n] = x;
-    mark_out = static_cast<float>(scope_m_re_ * mc_[n] + scope_m_im_ * ms_[n]);
-    space_out = static_cast<float>(scope_s_re_ * sc_[n] + scope_s_im_ * ss_[n]);
+    mark_out_ = static_cast<float>(scope_m_re_ * mc_[n] + scope_m_im_ * ms_[n]);
+    space_out_ = static_cast<float>(scope_s_re_ * sc_[n] + scope_s_im_ * ss_[n]);
     phase_ = n + 1;
     if (n + 1 == decim_) [[unlikely]]
         block(out);

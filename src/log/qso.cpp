@@ -1,8 +1,7 @@
 #include "log/qso.h"
 
 #include "store/data_file.h"
-#include "store/json_reader.h"
-#include "store/json_writer.h"
+#include "store/json_fields.h"
 #include "store/data_dir.h"
 
 #include <array>
@@ -17,23 +16,68 @@ namespace zeb {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+using json_fields::Written;
+
+// One member of an entry in log.json: a text or a number. New keys go at
+// the end, written only when not default.
+struct QsoField {
+    std::string_view key;
+    std::string QsoEntry::*text = nullptr;
+    double QsoEntry::*number = nullptr;
+    Written written = Written::Always;
+};
+
+constexpr QsoField text(std::string_view key, std::string QsoEntry::*m, Written w = Written::Always) {
+    return {key, m, nullptr, w};
+}
+constexpr QsoField number(std::string_view key, double QsoEntry::*m, Written w = Written::Always) {
+    return {key, nullptr, m, w};
+}
+
+constexpr QsoField qso_fields[] = {
+    text("date", &QsoEntry::date),
+    text("time", &QsoEntry::time),
+    text("call", &QsoEntry::call),
+    text("name", &QsoEntry::name),
+    text("qth", &QsoEntry::qth),
+    text("rst_sent", &QsoEntry::rst_sent),
+    text("rst_rcvd", &QsoEntry::rst_rcvd),
+    number("freq_khz", &QsoEntry::freq_khz),
+    text("notes", &QsoEntry::notes),
+    text("stx", &QsoEntry::stx),
+    text("srx", &QsoEntry::srx),
+    text("contest", &QsoEntry::contest),
+};
+
+bool is_default(const QsoField& f, const QsoEntry& q) {
+    const QsoEntry& fresh = json_fields::fresh<QsoEntry>();
+    return f.text != nullptr ? q.*f.text == fresh.*f.text : q.*f.number == fresh.*f.number;
+}
+
+} // namespace
+
+std::vector<json_fields::Key> qso_keys() {
+    std::vector<json_fields::Key> out;
+    for (const QsoField& f : qso_fields) out.push_back({f.key, f.written});
+    return out;
+}
+
 std::string log_to_json(const std::vector<QsoEntry>& log) {
     JsonWriter w(true);
     w.begin_array();
     for (const QsoEntry& q : log) {
         w.begin_object();
-        w.key("date"), w.value(q.date);
-        w.key("time"), w.value(q.time);
-        w.key("call"), w.value(q.call);
-        w.key("name"), w.value(q.name);
-        w.key("qth"), w.value(q.qth);
-        w.key("rst_sent"), w.value(q.rst_sent);
-        w.key("rst_rcvd"), w.value(q.rst_rcvd);
-        w.key("freq_khz"), w.value(q.freq_khz);
-        w.key("notes"), w.value(q.notes);
-        w.key("stx"), w.value(q.stx);
-        w.key("srx"), w.value(q.srx);
-        w.key("contest"), w.value(q.contest);
+        for (const QsoField& f : qso_fields) {
+            if (f.written == Written::UnlessDefault && is_default(f, q)) continue;
+            w.key(f.key);
+            if (f.text != nullptr) {
+                w.value(q.*f.text);
+            } else {
+                w.value(q.*f.number);
+            }
+        }
         w.end_object();
     }
     w.end_array();
@@ -56,17 +100,24 @@ public:
     bool floating(double d) override { return number(d); }
     bool string(std::string_view s) override {
         if (depth_ > 2) return true;
-        if (depth_ < 2 || freq_) return false;
-        if (text_ != nullptr) log.back().*text_ = s;
+        if (depth_ < 2 || (field_ != nullptr && field_->text == nullptr)) return false;
+        if (field_ != nullptr) log.back().*field_->text = s;
         return true;
     }
     bool begin_object() override {
         if (depth_ == 0) return false; // the file is a list
         if (depth_ == 1) {
-            // Missing keys are empty here, not the defaults of a fresh QSO.
+            // A missing key that is always written is empty here, not the
+            // default of a fresh QSO; one written only when not default is that.
             QsoEntry& q = log.emplace_back();
-            q.rst_sent.clear();
-            q.rst_rcvd.clear();
+            for (const QsoField& f : qso_fields) {
+                if (f.written == Written::UnlessDefault) continue;
+                if (f.text != nullptr) {
+                    (q.*f.text).clear();
+                } else {
+                    q.*f.number = 0.0;
+                }
+            }
         }
         return open();
     }
@@ -82,39 +133,29 @@ public:
     bool end_array() override { return close(); }
 
 private:
-    using Text = std::string QsoEntry::*;
     std::size_t depth_ = 0;
-    Text text_ = nullptr; // the text member the current key names, if any
-    bool freq_ = false;   // the current key is freq_khz
+    const QsoField* field_ = nullptr; // the member the current key names, if any
     std::size_t next_ = 0;
 
     // Keys usually come in the order the program writes them, so the search
     // starts after the key found last.
     void select(std::string_view k) {
-        static constexpr std::pair<std::string_view, Text> keys[] = {
-            {"date", &QsoEntry::date},   {"time", &QsoEntry::time},         {"call", &QsoEntry::call},
-            {"name", &QsoEntry::name},   {"qth", &QsoEntry::qth},           {"rst_sent", &QsoEntry::rst_sent},
-            {"rst_rcvd", &QsoEntry::rst_rcvd}, {"freq_khz", nullptr},       {"notes", &QsoEntry::notes},
-            {"stx", &QsoEntry::stx},     {"srx", &QsoEntry::srx},           {"contest", &QsoEntry::contest},
-        };
-        constexpr std::size_t n = std::size(keys);
-        text_ = nullptr;
-        freq_ = false;
+        constexpr std::size_t n = std::size(qso_fields);
+        field_ = nullptr;
         for (std::size_t i = 0; i < n; ++i, next_ = next_ + 1 == n ? 0 : next_ + 1) {
-            if (keys[next_].first != k) continue;
-            text_ = keys[next_].second;
-            freq_ = text_ == nullptr;
+            if (qso_fields[next_].key != k) continue;
+            field_ = &qso_fields[next_];
             next_ = next_ + 1 == n ? 0 : next_ + 1;
             return;
         }
     }
-    bool known() const { return text_ != nullptr || freq_; }
+    bool known() const { return field_ != nullptr; }
     // A value that no member of ours can hold: fine only under an unknown key.
     bool other() const { return depth_ > 2 || (depth_ == 2 && !known()); }
     bool number(double d) {
         if (depth_ > 2) return true;
-        if (depth_ < 2 || text_ != nullptr) return false;
-        if (freq_) log.back().freq_khz = d;
+        if (depth_ < 2 || (field_ != nullptr && field_->number == nullptr)) return false;
+        if (field_ != nullptr) log.back().*field_->number = d;
         return true;
     }
     bool open() {
@@ -125,7 +166,7 @@ private:
     }
     bool close() {
         --depth_;
-        if (depth_ == 1) text_ = nullptr, freq_ = false;
+        if (depth_ == 1) field_ = nullptr;
         return true;
     }
 };

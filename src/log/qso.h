@@ -1,5 +1,7 @@
 #pragma once
 // The QSO record and log.json.
+#include "store/json_fields.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,9 @@ struct QsoEntry {
     std::string contest;
     bool operator==(const QsoEntry&) const = default;
 };
+
+// The keys of an entry in log.json in the order they are written.
+std::vector<json_fields::Key> qso_keys();
 
 std::string log_to_json(const std::vector<QsoEntry>& log);
 std::optional<std::vector<QsoEntry>> log_from_json(std::string_view text);

@@ -4,6 +4,7 @@
 #include "dsp/demod_settings.h"
 #include "ptt/keying.h"
 #include "store/data_dir.h" // data_dir, for this header's users
+#include "store/json_fields.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -66,6 +67,8 @@ std::string settings_to_json(const Settings& s);         // indented file form
 std::string settings_to_compact_json(const Settings& s); // autosave comparison form
 // Parses the file text; nullopt when the file must be rejected.
 std::optional<Settings> settings_from_json(std::string_view text);
+// The top-level keys of settings.json in the order they are written.
+std::vector<json_fields::Key> settings_keys();
 
 Settings load_settings();
 void save_settings(const Settings& s);

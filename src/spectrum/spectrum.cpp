@@ -181,6 +181,21 @@ bool Spectrum::push(float x) {
     return true;
 }
 
+std::size_t Spectrum::push_some(std::span<const float> x, bool& row) {
+    const std::size_t m = std::min(x.size(), FFT_HOP - hop);
+    for (std::size_t j = 0; j < m; ++j) {
+        ring[pos] = tame(x[j]);
+        pos = (pos + 1) % FFT_SIZE;
+    }
+    hop += m;
+    row = hop == FFT_HOP;
+    if (row) {
+        hop = 0;
+        make_row();
+    }
+    return m;
+}
+
 void Spectrum::make_row() {
     // The 2048 most recent samples, oldest first: from pos to the end of the
     // ring, then from its start up to pos. Windowed in a local array, which

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace zeb {
 
@@ -39,6 +40,9 @@ public:
 
     // True when this sample completed a new row.
     bool push(float x);
+    // push() over the front of `x` up to the sample that completes a row, or
+    // all of it: how many samples it took, and `row` whether one was made.
+    std::size_t push_some(std::span<const float> x, bool& row);
 
     std::optional<TonePair> best_pair(double lo, double hi, double shift) const;
     float median_power() const;

@@ -3,6 +3,8 @@
 
 #include "dsp/demodulator.h"
 
+#include "support/detector_probe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,8 +128,8 @@ TEST(DemodApply, ClampsTonesAndTunesTheResonators) {
         EXPECT_EQ(d.clamped_shift(), c.want_shift) << c.mark;
         EXPECT_TRUE(d.settings() == s) << c.mark << ": the settings themselves are kept as given";
         const double upper = c.want_mark + c.want_shift;
-        EXPECT_NEAR(tuned_hz(d.mark_res, s.iir_bw), c.reverse ? upper : c.want_mark, 1e-6);
-        EXPECT_NEAR(tuned_hz(d.space_res, s.iir_bw), c.reverse ? c.want_mark : upper, 1e-6);
+        EXPECT_NEAR(tuned_hz(DemodulatorProbe::mark_res(d), s.iir_bw), c.reverse ? upper : c.want_mark, 1e-6);
+        EXPECT_NEAR(tuned_hz(DemodulatorProbe::space_res(d), s.iir_bw), c.reverse ? c.want_mark : upper, 1e-6);
     }
 }
 
@@ -135,12 +137,12 @@ TEST(DemodApply, ResonatorGainAndZeroBandwidth) {
     DemodSettings s;
     Demodulator d(s);
     const double w = 2 * PI * 2125 / Demodulator::FS;
-    EXPECT_NEAR(d.mark_res.b0, std::sin(w) * 60 / 918.75, 1e-15);
-    EXPECT_NEAR(d.mark_res.a2, -std::exp(-2 * PI * 60 / Demodulator::FS), 1e-15);
+    EXPECT_NEAR(DemodulatorProbe::mark_res(d).b0, std::sin(w) * 60 / 918.75, 1e-15);
+    EXPECT_NEAR(DemodulatorProbe::mark_res(d).a2, -std::exp(-2 * PI * 60 / Demodulator::FS), 1e-15);
     s.iir_bw = 0;
     d.apply(s);
-    EXPECT_NEAR(d.mark_res.b0, std::sin(w), 1e-15);
-    EXPECT_NEAR(d.mark_res.a2, -1.0, 1e-15);
+    EXPECT_NEAR(DemodulatorProbe::mark_res(d).b0, std::sin(w), 1e-15);
+    EXPECT_NEAR(DemodulatorProbe::mark_res(d).a2, -1.0, 1e-15);
 }
 
 TEST(DemodApply, EnvelopeLengthAndWhenTheMeansRestart) {
@@ -152,27 +154,27 @@ TEST(DemodApply, EnvelopeLengthAndWhenTheMeansRestart) {
         DemodSettings s;
         s.smooth_fc = c.smooth_fc;
         Demodulator d(s);
-        EXPECT_EQ(d.mark_avg.ring.size(), c.len) << c.smooth_fc;
-        EXPECT_EQ(d.space_avg.ring.size(), c.len) << c.smooth_fc;
+        EXPECT_EQ(DemodulatorProbe::mark_avg(d).ring.size(), c.len) << c.smooth_fc;
+        EXPECT_EQ(DemodulatorProbe::space_avg(d).ring.size(), c.len) << c.smooth_fc;
     }
 
     DemodSettings s;
     Demodulator d(s);
     test::run(d, fsk({{true, 20}}, 45.45));
-    ASSERT_GT(d.mark_avg.sum, 0);
-    const double sum = d.mark_avg.sum;
-    const double quality = d.quality;
+    ASSERT_GT(DemodulatorProbe::mark_avg(d).sum, 0);
+    const double sum = DemodulatorProbe::mark_avg(d).sum;
+    const double quality = DemodulatorProbe::quality(d);
     s.iir_bw = 100; // same length: the means keep their history
     d.apply(s);
-    EXPECT_EQ(d.mark_avg.sum, sum);
+    EXPECT_EQ(DemodulatorProbe::mark_avg(d).sum, sum);
     s.smooth_fc = 80; // new length: both restart from zeros
     d.apply(s);
-    EXPECT_EQ(d.mark_avg.ring.size(), 69u);
-    EXPECT_EQ(d.mark_avg.sum, 0);
-    EXPECT_EQ(d.space_avg.sum, 0);
-    for (double x : d.mark_avg.ring)
+    EXPECT_EQ(DemodulatorProbe::mark_avg(d).ring.size(), 69u);
+    EXPECT_EQ(DemodulatorProbe::mark_avg(d).sum, 0);
+    EXPECT_EQ(DemodulatorProbe::space_avg(d).sum, 0);
+    for (double x : DemodulatorProbe::mark_avg(d).ring)
         EXPECT_EQ(x, 0);
-    EXPECT_EQ(d.quality, quality) << "apply keeps the rest of the signal state";
+    EXPECT_EQ(DemodulatorProbe::quality(d), quality) << "apply keeps the rest of the signal state";
 }
 
 TEST(DemodApply, BandpassLengthAndHistory) {
@@ -188,7 +190,7 @@ TEST(DemodApply, BandpassLengthAndHistory) {
         DemodSettings s;
         s.bpf_taps = c.taps;
         Demodulator d(s);
-        EXPECT_EQ(d.bandpass.taps.size(), c.used) << c.taps;
+        EXPECT_EQ(DemodulatorProbe::bandpass(d).taps.size(), c.used) << c.taps;
         EXPECT_EQ(d.settings().bpf_taps, c.taps) << "the setting itself is kept";
     }
     DemodSettings s;
@@ -196,11 +198,11 @@ TEST(DemodApply, BandpassLengthAndHistory) {
     Demodulator d(s);
     test::run(d, fsk({{true, 10}}, 45.45));
     double energy = 0;
-    for (double x : d.bandpass.history)
+    for (double x : DemodulatorProbe::bandpass(d).history)
         energy += x * x;
     ASSERT_GT(energy, 0);
     d.apply(s); // every apply starts the band-pass from zeros, even unchanged
-    for (double x : d.bandpass.history)
+    for (double x : DemodulatorProbe::bandpass(d).history)
         EXPECT_EQ(x, 0);
 }
 
@@ -210,17 +212,17 @@ TEST(DemodSquelch, LevelScaleAndThreshold) {
     } cases[] = {{0, 0}, {0.12, 0}, {0.21, 300}, {0.3, 600}, {0.42, 1000}, {0.48, 1200}, {1, 1200}};
     Demodulator d{DemodSettings{}};
     for (const auto& c : cases) {
-        d.quality = c.quality;
+        DemodulatorProbe::quality(d) = c.quality;
         EXPECT_NEAR(d.squelch_level(), c.level, 1e-9) << c.quality;
     }
-    d.quality = 0.2999;
+    DemodulatorProbe::quality(d) = 0.2999;
     EXPECT_FALSE(d.squelch_open());
-    d.quality = 0.3001;
+    DemodulatorProbe::quality(d) = 0.3001;
     EXPECT_TRUE(d.squelch_open());
     DemodSettings open;
     open.squelch = 0;
     Demodulator always(open);
-    always.quality = 0;
+    DemodulatorProbe::quality(always) = 0;
     EXPECT_TRUE(always.squelch_open());
 }
 
@@ -234,17 +236,17 @@ TEST(Demodulator, SteadyMarkWaitsAndQualityClimbs) {
     std::vector<double> q;
     for (std::size_t i = 0; i < tone.size(); ++i) {
         d.process(tone[i], out);
-        if ((i + 1) % step == 0) q.push_back(d.quality);
+        if ((i + 1) % step == 0) q.push_back(DemodulatorProbe::quality(d));
     }
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(d.rx_state, RxState::WaitStart);
-    EXPECT_GT(d.disc, 0.5);
+    EXPECT_EQ(DemodulatorProbe::rx_state(d), RxState::WaitStart);
+    EXPECT_GT(d.disc(), 0.5);
     for (std::size_t i = 1; i < 10; ++i)
         EXPECT_GT(q[i], q[i - 1]) << i;
     // 0.15 s time constant: 63 % of the way after 0.15 s, 95 % after 0.45 s.
     EXPECT_NEAR(q[2] / q.back(), 1 - std::exp(-1.0), 0.05);
     EXPECT_NEAR(q[8] / q.back(), 1 - std::exp(-3.0), 0.03);
-    EXPECT_NEAR(q.back(), std::min(std::abs(d.disc), 1.0), 1e-3);
+    EXPECT_NEAR(q.back(), std::min(std::abs(d.disc()), 1.0), 1e-3);
 }
 
 TEST(Demodulator, DigitalSilenceReadsZeroWithAtcOff) {
@@ -253,10 +255,10 @@ TEST(Demodulator, DigitalSilenceReadsZeroWithAtcOff) {
     Demodulator d(s);
     const auto out = test::run(d, concat({fsk({{true, 40}}, 45.45), silence(4)}));
     EXPECT_TRUE(out.empty());
-    EXPECT_LT(d.quality, 1e-6);
+    EXPECT_LT(DemodulatorProbe::quality(d), 1e-6);
     EXPECT_EQ(d.squelch_level(), 0);
     EXPECT_FALSE(d.squelch_open());
-    EXPECT_LT(std::abs(d.disc), 1e-12);
+    EXPECT_LT(std::abs(d.disc()), 1e-12);
 }
 
 // With ATC on the threshold settles between the clamped levels (0.5 and
@@ -264,7 +266,7 @@ TEST(Demodulator, DigitalSilenceReadsZeroWithAtcOff) {
 TEST(Demodulator, DigitalSilenceWithAtcSettlesTheThreshold) {
     Demodulator d{DemodSettings{}};
     test::run(d, silence(6));
-    EXPECT_NEAR(d.atc_threshold, 0.225, 1e-3);
+    EXPECT_NEAR(DemodulatorProbe::atc_threshold(d), 0.225, 1e-3);
     EXPECT_NEAR(d.squelch_level(), 350, 5);
     EXPECT_LE(d.squelch_level(), 1200);
 }
@@ -280,8 +282,8 @@ TEST(Demodulator, DecodesOneFrame) {
     el.push_back({true, 10});
     Demodulator d{DemodSettings{}};
     EXPECT_EQ(test::to_u32(test::run(d, fsk(el, 45.45))), U"A");
-    EXPECT_EQ(d.char_count, 1u);
-    EXPECT_EQ(d.frame_errors, 0u);
+    EXPECT_EQ(d.char_count(), 1u);
+    EXPECT_EQ(d.frame_errors(), 0u);
 }
 
 TEST(Demodulator, SpaceStopElementIsAFramingError) {
@@ -299,18 +301,18 @@ TEST(Demodulator, SpaceStopElementIsAFramingError) {
         for (std::size_t i = 0; i < sig.size(); ++i) {
             const std::size_t had = out.size();
             d.process(sig[i], out);
-            if (out.size() > had) after_char = d.rx_state;
+            if (out.size() > had) after_char = DemodulatorProbe::rx_state(d);
             if (i == frame_end) {
-                EXPECT_NE(d.rx_state, RxState::InChar) << ignore;
+                EXPECT_NE(DemodulatorProbe::rx_state(d), RxState::InChar) << ignore;
             }
         }
         if (ignore) {
             EXPECT_EQ(test::to_u32(out), U"A");
             EXPECT_EQ(after_char, RxState::WaitMark);
-            EXPECT_EQ(d.frame_errors, 0u);
+            EXPECT_EQ(d.frame_errors(), 0u);
         } else {
             EXPECT_TRUE(out.empty());
-            EXPECT_EQ(d.frame_errors, 1u);
+            EXPECT_EQ(d.frame_errors(), 1u);
         }
     }
 }
@@ -318,8 +320,8 @@ TEST(Demodulator, SpaceStopElementIsAFramingError) {
 TEST(Demodulator, ShortSpacePulseIsAFalseStart) {
     Demodulator d{DemodSettings{}};
     test::run(d, fsk(lead_in(), 45.45));
-    d.figures = true; // the shift state must survive the false start
-    const auto counts = std::make_pair(d.char_count, d.frame_errors);
+    DetectorProbe::figures(d) = true; // the shift state must survive the false start
+    const auto counts = std::make_pair(d.char_count(), d.frame_errors());
 
     // A space pulse of 0.4 bit: after the envelope smoothing the detector sees
     // Space only briefly, enough for an edge, and the start bit votes Mark.
@@ -329,16 +331,16 @@ TEST(Demodulator, ShortSpacePulseIsAFalseStart) {
     std::size_t left_at = 0;
     for (std::size_t i = 0; i < pulse.size(); ++i) {
         d.process(pulse[i], out);
-        if (d.rx_state == RxState::InChar) entered = true;
-        if (entered && left_at == 0 && d.rx_state == RxState::WaitStart) left_at = i;
+        if (DemodulatorProbe::rx_state(d) == RxState::InChar) entered = true;
+        if (entered && left_at == 0 && DemodulatorProbe::rx_state(d) == RxState::WaitStart) left_at = i;
     }
     ASSERT_TRUE(entered) << "the pulse did not trigger the framer";
     EXPECT_GT(left_at, 0u);
     EXPECT_LT(static_cast<double>(left_at), 2.0 * SAMPLE_RATE / 45.45)
         << "rejected at the end of the start bit";
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(std::make_pair(d.char_count, d.frame_errors), counts);
-    EXPECT_TRUE(d.figures);
+    EXPECT_EQ(std::make_pair(d.char_count(), d.frame_errors()), counts);
+    EXPECT_TRUE(d.figures());
 
     // The next real frame decodes normally (in figures: code 3 is '-').
     std::vector<Tone> el;
@@ -376,9 +378,9 @@ TEST(Demodulator, ClosedSquelchDropsCharactersButCountsErrors) {
     Demodulator d(s);
     const auto out = test::run(d, fsk(el, 45.45, 2125, 2295, 0.5));
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(d.char_count, 0u);
-    EXPECT_EQ(d.frame_errors, 1u);
-    EXPECT_FALSE(d.figures) << "a rejected FIGS frame leaves the shift state alone";
+    EXPECT_EQ(d.char_count(), 0u);
+    EXPECT_EQ(d.frame_errors(), 1u);
+    EXPECT_FALSE(d.figures()) << "a rejected FIGS frame leaves the shift state alone";
 }
 
 TEST(Demodulator, BaudTooHighForTheFramerIsGuarded) {
@@ -386,7 +388,7 @@ TEST(Demodulator, BaudTooHighForTheFramerIsGuarded) {
         DemodSettings s;
         s.baud = baud;
         Demodulator d(s);
-        EXPECT_GE(d.samples_per_bit, 2.0) << baud;
+        EXPECT_GE(DemodulatorProbe::samples_per_bit(d), 2.0) << baud;
         // A fast-switching signal: whatever it decodes, the framer keeps leaving InChar.
         std::vector<Tone> el{{true, 50}};
         std::mt19937 rng(11);
@@ -396,7 +398,7 @@ TEST(Demodulator, BaudTooHighForTheFramerIsGuarded) {
         std::size_t in_char = 0, longest = 0;
         for (double x : fsk(el, 45.45 * 8)) {
             d.process(x, out);
-            in_char = d.rx_state == RxState::InChar ? in_char + 1 : 0;
+            in_char = DemodulatorProbe::rx_state(d) == RxState::InChar ? in_char + 1 : 0;
             longest = std::max(longest, in_char);
         }
         // 6.5 bits of at least 2 detector samples, 2 input samples each, and slack.
@@ -405,27 +407,27 @@ TEST(Demodulator, BaudTooHighForTheFramerIsGuarded) {
     DemodSettings s;
     s.baud = 0.5; // below 1: the bit length stays as it was
     Demodulator d{DemodSettings{}};
-    const double spb = d.samples_per_bit;
+    const double spb = DemodulatorProbe::samples_per_bit(d);
     d.apply(s);
-    EXPECT_EQ(d.samples_per_bit, spb);
+    EXPECT_EQ(DemodulatorProbe::samples_per_bit(d), spb);
 }
 
 TEST(Demodulator, FramerLeavesInCharEvenBelowTwoSamplesPerBit) {
     Demodulator d{DemodSettings{}};
     test::run(d, fsk(lead_in(), 45.45));
-    d.samples_per_bit = 0.7; // set from outside, bypassing apply
+    DemodulatorProbe::samples_per_bit(d) = 0.7; // set from outside, bypassing apply
     std::vector<char32_t> out;
     const auto sig = fsk({{false, 1}, {true, 3}}, 45.45);
     bool entered = false;
     std::size_t in_char = 0, longest = 0;
     for (double x : sig) {
         d.process(x, out);
-        entered = entered || d.rx_state == RxState::InChar;
-        in_char = d.rx_state == RxState::InChar ? in_char + 1 : 0;
+        entered = entered || DemodulatorProbe::rx_state(d) == RxState::InChar;
+        in_char = DemodulatorProbe::rx_state(d) == RxState::InChar ? in_char + 1 : 0;
         longest = std::max(longest, in_char);
     }
     ASSERT_TRUE(entered);
-    EXPECT_NE(d.rx_state, RxState::InChar);
+    EXPECT_NE(DemodulatorProbe::rx_state(d), RxState::InChar);
     EXPECT_LT(longest, 30u);
 }
 
@@ -440,8 +442,8 @@ TEST(Demodulator, NonFiniteSamplesDoNotPoisonTheState) {
     bad[9] = -std::numeric_limits<double>::infinity();
     Demodulator d{DemodSettings{}};
     test::run(d, bad);
-    EXPECT_TRUE(std::isfinite(d.disc));
-    EXPECT_TRUE(std::isfinite(d.agc_level));
+    EXPECT_TRUE(std::isfinite(d.disc()));
+    EXPECT_TRUE(std::isfinite(DemodulatorProbe::agc_level(d)));
     EXPECT_EQ(test::to_u32(test::run(d, sig)), U"TEST");
 }
 
@@ -485,8 +487,8 @@ TEST(Demodulator, NegativeBandwidthStaysStable) {
     s.iir_bw = -60;
     Demodulator d(s);
     test::run(d, fsk({{true, 50}, {false, 50}}, 45.45));
-    EXPECT_TRUE(std::isfinite(d.mark_res.y1));
-    EXPECT_TRUE(std::isfinite(d.disc));
+    EXPECT_TRUE(std::isfinite(DemodulatorProbe::mark_res_y1(d)));
+    EXPECT_TRUE(std::isfinite(d.disc()));
 }
 
 TEST(DemodSettingsEqual, EqualityIsFieldByField) {

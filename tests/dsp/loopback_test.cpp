@@ -4,6 +4,8 @@
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"
 
+#include "support/detector_probe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,7 +56,7 @@ struct Link {
         s.reverse = reverse;
         s.stop_bits = stop_bits;
         demod.apply(s);
-        demod.codeset = cs;
+        demod.set_code(cs, demod.uos());
     }
 
     // The receiver is listening before the transmitter keys up: half a second
@@ -81,7 +83,7 @@ TEST(Loopback, DecodesExactly) {
                     EXPECT_EQ(test::to_u32(got), as_received(text))
                         << "set " << int(cs) << " reverse " << reverse << " baud " << baud
                         << " stop " << stop;
-                    EXPECT_EQ(link.demod.frame_errors, 0u);
+                    EXPECT_EQ(link.demod.frame_errors(), 0u);
                 }
             }
         }
@@ -91,7 +93,7 @@ TEST(Loopback, DecodesExactly) {
 TEST(Loopback, DecodesAtLowLevelAndWithoutUnshiftOnSpace) {
     Link link(CodeSet::Us, false, 45.45, 1.5);
     link.mod.encoder.uos = false;
-    link.demod.uos = false;
+    link.demod.set_code(link.demod.codeset(), false);
     const std::string text = "1 2 3 ABC 4 5\n";
     const auto got = test::run(link.demod, link.transmit(text, 0.001));
     EXPECT_EQ(test::to_u32(got), as_received(text));

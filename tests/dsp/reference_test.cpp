@@ -6,6 +6,8 @@
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"
 
+#include "support/detector_probe.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,20 +236,22 @@ TEST(DemodReference, SameDiscriminatorAndCharacters) {
             }
             fast.process(sig[i], got);
             ref.process(sig[i], want);
-            worst = std::max(worst, std::abs(fast.disc - ref.disc));
+            worst = std::max(worst, std::abs(fast.disc() - ref.disc));
             // Only in a character do the vote, bit and bits matter.
-            const int state = static_cast<int>(fast.rx_state);
+            const int state = static_cast<int>(DemodulatorProbe::rx_state(fast));
             if (state != ref.state ||
-                (state == 2 && (fast.bit_index != ref.bit_index || fast.vote_count != ref.vote_count ||
-                                fast.vote_sum != ref.vote_sum || fast.bits != ref.bits)))
+                (state == 2 && (DemodulatorProbe::bit_index(fast) != ref.bit_index ||
+                                DemodulatorProbe::vote_count(fast) != ref.vote_count ||
+                                DemodulatorProbe::vote_sum(fast) != ref.vote_sum ||
+                                DemodulatorProbe::bits(fast) != ref.bits)))
                 ++framer_differs;
         }
         EXPECT_LT(worst, 1e-9) << c.name;
         EXPECT_EQ(framer_differs, 0u) << c.name;
         EXPECT_EQ(test::to_u32(got), test::to_u32(want)) << c.name;
-        EXPECT_EQ(fast.char_count, ref.chars) << c.name;
-        EXPECT_EQ(fast.frame_errors, ref.errors) << c.name;
-        EXPECT_NEAR(fast.quality, ref.quality, 1e-9) << c.name;
+        EXPECT_EQ(fast.char_count(), ref.chars) << c.name;
+        EXPECT_EQ(fast.frame_errors(), ref.errors) << c.name;
+        EXPECT_NEAR(DemodulatorProbe::quality(fast), ref.quality, 1e-9) << c.name;
         EXPECT_GT(ref.chars, 20u) << c.name << ": the signal should decode";
     }
 }

@@ -6,6 +6,8 @@
 #include "dsp/modulator.h"
 #include "dsp/sensitive_demodulator.h"
 
+#include "support/detector_probe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,10 +83,10 @@ TEST(SensitiveLoopback, DecodesExactly) {
                     mod.stop_bits = stop;
                     mod.encoder.codeset = cs;
                     SensitiveDemodulator d(settings_for(baud, reverse));
-                    d.codeset = cs;
+                    d.set_code(cs, d.uos());
                     EXPECT_EQ(receive(d, transmit(mod, text, 0.5)), as_received(text))
                         << "set " << int(cs) << " reverse " << reverse << " baud " << baud << " stop " << stop;
-                    EXPECT_EQ(d.frame_errors, 0u);
+                    EXPECT_EQ(d.frame_errors(), 0u);
                 }
             }
         }
@@ -97,7 +99,7 @@ TEST(SensitiveLoopback, UnshiftOnSpaceFollowsTheFlag) {
         Modulator mod;
         mod.encoder.uos = false;
         SensitiveDemodulator d{DemodSettings{}};
-        d.uos = uos;
+        d.set_code(d.codeset(), uos);
         EXPECT_EQ(receive(d, transmit(mod, "1 1\n", 0.2)), uos ? U"1 Q\r\n" : U"1 1\r\n");
     }
 }
@@ -175,7 +177,7 @@ TEST(SensitiveSquelch, ClosedSquelchPrintsNothing) {
     SensitiveDemodulator d(s);
     Modulator mod;
     EXPECT_TRUE(receive(d, transmit(mod, "NOTHING\n", 0.3)).empty());
-    EXPECT_EQ(d.char_count, 0u);
+    EXPECT_EQ(d.char_count(), 0u);
 }
 
 // Idle Mark, then `A` (code 3) whose stop element is a long Space.
@@ -193,9 +195,9 @@ TEST(SensitiveFrames, SpaceStopIsAFrameError) {
         s.ignore_frame_error = ignore;
         SensitiveDemodulator d(s);
         const auto got = receive(d, a_with_space_stop());
-        EXPECT_EQ(d.frame_errors, 1u) << ignore;
+        EXPECT_EQ(d.frame_errors(), 1u) << ignore;
         EXPECT_EQ(got, ignore ? U"AA" : U"A");
-        EXPECT_EQ(d.char_count, got.size());
+        EXPECT_EQ(d.char_count(), got.size());
     }
 }
 
@@ -228,8 +230,8 @@ TEST(SensitiveFrames, NonFiniteSamplesDoNotPoisonTheState) {
     const auto tail = transmit(mod, "TEST\n", 0.3);
     sig.insert(sig.end(), tail.begin(), tail.end());
     EXPECT_EQ(receive(d, sig), U"TEST\r\n");
-    EXPECT_TRUE(std::isfinite(d.disc));
-    EXPECT_TRUE(std::isfinite(d.quality));
+    EXPECT_TRUE(std::isfinite(d.disc()));
+    EXPECT_TRUE(std::isfinite(SensitiveProbe::quality(d)));
 }
 
 TEST(SensitiveFrames, LearnsTheCharacterPeriod) {
@@ -251,12 +253,12 @@ TEST(SensitiveApply, ClampsAsTheStandardAndKeepsTheCounters) {
     Modulator mod;
     d.apply(DemodSettings{});
     receive(d, transmit(mod, "AB\n", 0.3));
-    const auto chars = d.char_count;
+    const auto chars = d.char_count();
     EXPECT_EQ(chars, 4u); // A, B, CR, LF
     DemodSettings fast;
     fast.baud = 75;
     d.apply(fast);
-    EXPECT_EQ(d.char_count, chars);
+    EXPECT_EQ(d.char_count(), chars);
     s.baud = 0; // below 1: the rate stays
     d.apply(s);
     EXPECT_EQ(d.settings().baud, 0.0);
@@ -297,7 +299,7 @@ TEST(SensitiveRates, FasterRatesCopyAndExtremesStayInBounds) {
         std::vector<double> noise(3 * SAMPLE_RATE, 0.0);
         add_noise(noise, 0.1, 0, 9);
         receive(d, noise);
-        EXPECT_TRUE(std::isfinite(d.disc)) << baud;
+        EXPECT_TRUE(std::isfinite(d.disc())) << baud;
         EXPECT_GE(d.squelch_level(), 0.0);
         EXPECT_LE(d.squelch_level(), 1200.0);
     }

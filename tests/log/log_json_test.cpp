@@ -46,6 +46,24 @@ TEST(LogJson, LayoutOfOneEntry) {
     EXPECT_EQ(log_to_json({}), "[]");
 }
 
+TEST(LogJson, TheTableGivesTheKeysInOrder) {
+    // Each key of the table as the line "    \"key\": " of the entry, in order;
+    // a default entry lacks only those written when not default.
+    auto lines_in_order = [](const std::string& text, bool with_unless_default) {
+        std::size_t at = 0;
+        for (const json_fields::Key& k : qso_keys()) {
+            const bool expected = with_unless_default || k.written == json_fields::Written::Always;
+            const std::size_t found = text.find("\n    \"" + std::string(k.name) + "\": ", at);
+            if ((found != std::string::npos) != expected) return false;
+            if (found != std::string::npos) at = found + 1;
+        }
+        return true;
+    };
+    EXPECT_TRUE(lines_in_order(log_to_json({sample()}), true));
+    EXPECT_TRUE(lines_in_order(log_to_json({QsoEntry{}}), false));
+    EXPECT_EQ(qso_keys().size(), 12u);
+}
+
 TEST(LogJson, RoundTripKeepsOrderAndValues) {
     std::vector<QsoEntry> log;
     for (int i = 0; i < 5; ++i) {

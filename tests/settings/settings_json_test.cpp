@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -85,6 +86,7 @@ Settings every_member_changed() {
     s.serial_digits = 255;
     s.contest_macros = {};
     s.contest_autofill = false;
+    s.decoder = Decoder::Sensitive;
     return s;
 }
 
@@ -134,6 +136,39 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_NE(text.find("\"contest_macros\": [],"), std::string::npos);
     EXPECT_NE(text.find("\"tx_level\": 0.1,"), std::string::npos);
     EXPECT_NE(text.find("\"input_device\": \"\","), std::string::npos);
+}
+
+// The top-level keys of a written document, in the order of the text.
+std::vector<std::string> keys_of(const std::string& text) {
+    std::vector<std::string> out;
+    const auto doc = nlohmann::ordered_json::parse(text);
+    for (const auto& [key, value] : doc.items()) out.push_back(key);
+    return out;
+}
+
+std::vector<std::string> table_keys(bool with_unless_default) {
+    std::vector<std::string> out;
+    for (const json_fields::Key& k : settings_keys()) {
+        if (with_unless_default || k.written == json_fields::Written::Always) out.emplace_back(k.name);
+    }
+    return out;
+}
+
+TEST(SettingsJson, TheTableGivesTheKeysAndEveryMemberIsChangedAbove) {
+    // A default file holds the keys always written, in order; one with every
+    // member changed holds all of them, each with another value. A new key
+    // must be changed in every_member_changed too.
+    EXPECT_EQ(keys_of(golden_default()), table_keys(false));
+    const std::string changed = settings_to_json(every_member_changed());
+    ASSERT_EQ(keys_of(changed), table_keys(true));
+    const json fresh = json::parse(settings_to_json(Settings{}));
+    const json other = json::parse(changed);
+    for (const std::string& key : table_keys(true)) {
+        EXPECT_NE(fresh.value(key, json()), other[key]) << key << " is not changed by every_member_changed";
+    }
+    std::vector<std::string> sorted = table_keys(true);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a key twice in the table";
 }
 
 TEST(SettingsJson, CompactFormIsTheSameDocumentWithoutWhiteSpace) {

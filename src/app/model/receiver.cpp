@@ -2,11 +2,12 @@
 // and waterfall rows out.
 #include "app/model/receiver.h"
 
+#include "dsp/demodulator.h"
+#include "dsp/sensitive_demodulator.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
-#include <type_traits>
 
 namespace zeb {
 
@@ -48,6 +49,16 @@ private:
     Rgba below_{}, above_{};
 };
 
+// 0.9995 to the power of k.
+const std::array<float, DetectorBlock::MAX + 1>& decay_table() {
+    static const auto table = [] {
+        std::array<float, DetectorBlock::MAX + 1> t{};
+        for (std::size_t k = 0; k < t.size(); ++k) t[k] = static_cast<float>(std::pow(0.9995, static_cast<double>(k)));
+        return t;
+    }();
+    return table;
+}
+
 const FastPalette& fast_palette() {
     static const FastPalette table; // immutable once built
     return table;
@@ -59,80 +70,61 @@ constexpr std::uint64_t QUIET_LIMIT = 22050; // 2 s of closed squelch ends a rec
 
 namespace {
 
-AnyDemodulator make_demodulator(Decoder decoder, const DemodSettings& s) {
-    if (decoder == Decoder::Sensitive) return AnyDemodulator(std::in_place_type<SensitiveDemodulator>, s);
-    return AnyDemodulator(std::in_place_type<Demodulator>, s);
+std::unique_ptr<Detector> make_detector(Decoder decoder, const DemodSettings& s) {
+    if (decoder == Decoder::Sensitive) return std::make_unique<SensitiveDemodulator>(s);
+    return std::make_unique<Demodulator>(s);
 }
 
 } // namespace
 
 Receiver::Receiver(const DemodSettings& s, CodeSet codeset, bool uos, Decoder decoder)
-    : demod(make_demodulator(decoder, s)) {
-    visit([&](auto& d) {
-        d.codeset = codeset;
-        d.uos = uos;
-    });
+    : detector_(make_detector(decoder, s)), decoder_(decoder) {
+    detector_->set_code(codeset, uos);
+    out_.chars.reserve(64);
     wf_image.fill(8, 10, 30, 255);
 }
 
 void Receiver::follow(const DemodSettings& wanted, CodeSet codeset, bool uos, Decoder decoder) {
-    if (decoder != this->decoder()) {
+    if (decoder != decoder_) {
         // Built aside first: should it fail, the running one stays.
-        demod = make_demodulator(decoder, wanted);
-    } else if (wanted != settings()) {
+        detector_ = make_detector(decoder, wanted);
+        decoder_ = decoder;
+    } else if (wanted != detector_->settings()) {
         // Against the settings as given, not the clamped tones in force: a
         // Mark out of the band is applied once, not every frame (each apply
         // clears the filters' history). A NaN never equals itself, so such a
         // setting is applied every time.
-        visit([&](auto& d) { d.apply(wanted); });
+        detector_->apply(wanted);
     }
-    visit([&](auto& d) {
-        d.codeset = codeset;
-        d.uos = uos;
-    });
+    detector_->set_code(codeset, uos);
 }
 
-void Receiver::rest() {
-    visit([](auto& d) {
-        d.quality = 0;
-        d.mark_out = d.space_out = 0;
-    });
-}
-
-double Receiver::squelch_level() const {
-    return visit([](const auto& d) { return d.squelch_level(); });
-}
-bool Receiver::squelch_open() const {
-    return visit([](const auto& d) { return d.squelch_open(); });
-}
-double Receiver::disc() const {
-    return visit([](const auto& d) { return d.disc; });
-}
-std::uint64_t Receiver::char_count() const {
-    return visit([](const auto& d) { return d.char_count; });
-}
-std::uint64_t Receiver::frame_errors() const {
-    return visit([](const auto& d) { return d.frame_errors; });
-}
-const DemodSettings& Receiver::settings() const {
-    return visit([](const auto& d) -> const DemodSettings& { return d.settings(); });
-}
-double Receiver::clamped_mark() const {
-    return visit([](const auto& d) { return d.clamped_mark(); });
-}
-double Receiver::clamped_shift() const {
-    return visit([](const auto& d) { return d.clamped_shift(); });
-}
-
-void Receiver::squelch_step(bool open) {
-    if (open) {
-        if (!receiving && sink) sink->on_reception_start();
-        receiving = true;
-        quiet_samples = 0;
-    } else {
-        ++quiet_samples;
-        if (quiet_samples > QUIET_LIMIT) receiving = false;
+// The reception state over the block's samples, sample by sample, each
+// sample's characters after its state. Kept in locals between the calls out.
+void Receiver::squelch_and_chars(std::size_t n) {
+    bool rx = receiving;
+    std::uint64_t quiet = quiet_samples;
+    std::size_t next_char = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out_.open[i]) {
+            if (!rx && sink) [[unlikely]] {
+                quiet_samples = quiet;
+                sink->on_reception_start();
+            }
+            rx = true;
+            quiet = 0;
+        } else if (++quiet > QUIET_LIMIT) {
+            rx = false;
+        }
+        if (next_char < out_.chars.size() && out_.chars[next_char].at == i) [[unlikely]] {
+            receiving = rx;
+            quiet_samples = quiet;
+            for (; next_char < out_.chars.size() && out_.chars[next_char].at == i; ++next_char)
+                if (sink) sink->on_char(out_.chars[next_char].c);
+        }
     }
+    receiving = rx;
+    quiet_samples = quiet;
 }
 
 void Receiver::afc(DemodSettings& d) {
@@ -145,40 +137,54 @@ void Receiver::afc(DemodSettings& d) {
 }
 
 void Receiver::process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {
-    // The detector is chosen once per block; the sample loop is compiled for each.
-    std::visit([&](auto& d) { run(d, block, tuning, options); }, demod);
+    for (std::size_t i = 0; i < block.size(); i += DetectorBlock::MAX)
+        run(block.subspan(i, std::min(DetectorBlock::MAX, block.size() - i)), tuning, options);
     paint_rows(options.waterfall_gain);
 }
 
-template <class D>
-void Receiver::run(D& d, std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {
-    // The sensitive detector's level moves only with its quality, once per
-    // block of its own: worked out again only when that has moved.
-    double quality_seen = std::numeric_limits<double>::quiet_NaN();
-    bool open = false;
-    for (float s : block) {
-        chars_.clear();
-        d.process(static_cast<double>(s), chars_);
-        // Against the threshold the demodulator last applied.
-        if constexpr (std::is_same_v<D, SensitiveDemodulator>) {
-            if (d.quality != quality_seen) {
-                quality_seen = d.quality;
-                open = d.squelch_level() >= d.settings().squelch;
-            }
-        } else {
-            open = d.squelch_level() >= d.settings().squelch;
-        }
-        squelch_step(open);
-        if (spectrum.push(s) && tuning.afc && options.afc_allowed) afc(tuning);
-
-        const float mo = d.mark_out;
-        const float so = d.space_out;
-        scope_peak = std::max({scope_peak * 0.9995f, std::abs(mo), std::abs(so), 0.001f});
-        scope.push_back({mo, so});
-
-        if (sink)
-            for (char32_t c : chars_) sink->on_char(c);
+// The decoder takes the whole block at once; the rest of the path then
+// follows it sample by sample. Nothing the decoder does depends on the rest
+// within a block (the AFC's retuning reaches it through follow()).
+void Receiver::run(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options) {
+    const std::size_t n = block.size();
+    // Nearly every block is within bounds: a block is copied only when it is not.
+    bool within = true;
+    for (std::size_t i = 0; i < n; ++i)
+        within &= std::abs(block[i]) <= static_cast<float>(SAMPLE_LIMIT); // false for NaN
+    std::span<const float> in = block;
+    if (!within) [[unlikely]] {
+        for (std::size_t i = 0; i < n; ++i)
+            bounded_[i] = static_cast<float>(bound_sample(static_cast<double>(block[i])));
+        in = std::span<const float>(bounded_.data(), n);
     }
+    detector_->process_block(in, out_);
+    squelch_and_chars(n);
+    // One AFC step after each new spectrum row.
+    for (std::size_t i = 0; i < n;) {
+        bool row = false;
+        i += spectrum.push_some(in.subspan(i), row);
+        if (row && tuning.afc && options.afc_allowed) afc(tuning);
+    }
+    scope_step(n);
+}
+
+// The scope's pairs and its peak, which decays by 0.9995 a sample: over a
+// block, the peak at its end is the largest of the old peak and each
+// sample's outputs, each decayed by the samples since, which needs no
+// sample-to-sample chain.
+void Receiver::scope_step(std::size_t n) {
+    const std::array<float, DetectorBlock::MAX + 1>& decay = decay_table();
+    const float* mo = out_.mark_out.data();
+    const float* so = out_.space_out.data();
+    std::array<float, 4> lanes{0.001f, 0.001f, 0.001f, 0.001f};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (std::size_t k = 0; k < 4; ++k)
+            lanes[k] = std::max(lanes[k], std::max(std::abs(mo[i + k]), std::abs(so[i + k])) * decay[n - 1 - i - k]);
+    for (; i < n; ++i) lanes[0] = std::max(lanes[0], std::max(std::abs(mo[i]), std::abs(so[i])) * decay[n - 1 - i]);
+    scope_peak = std::max({scope_peak * decay[n], lanes[0], lanes[1], lanes[2], lanes[3]});
+    // Pairs that the ring would push out again within the block are not put in.
+    for (std::size_t j = n > SCOPE_LEN ? n - SCOPE_LEN : 0; j < n; ++j) scope.push_back({mo[j], so[j]});
 }
 
 // Each new spectrum row, oldest first, scrolls the image down by one.

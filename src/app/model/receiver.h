@@ -4,16 +4,16 @@
 // to a sink. RttyApp owns one; the command-line decoder builds one alone.
 #include "app/model/scope_ring.h"
 #include "app/model/waterfall_image.h"
-#include "dsp/demodulator.h"
-#include "dsp/sensitive_demodulator.h"
+#include "dsp/detector.h"
 #include "settings/settings.h" // Decoder
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <variant>
 #include <vector>
 
 namespace zeb {
@@ -38,10 +38,6 @@ struct BlockOptions {
     float waterfall_gain = 0.0f; // the operator's contrast, dB
 };
 
-// Either detector; both have the same members and calls, so code written
-// once for both visits whichever runs.
-using AnyDemodulator = std::variant<Demodulator, SensitiveDemodulator>;
-
 struct Receiver {
     Receiver(const DemodSettings& s, CodeSet codeset, bool uos, Decoder decoder);
 
@@ -49,34 +45,17 @@ struct Receiver {
     // from the ones it was last given; the code set and unshift-on-space every
     // time. Another decoder replaces the running one by a fresh one (counters at 0).
     void follow(const DemodSettings& wanted, CodeSet codeset, bool uos, Decoder decoder);
-    // One block of received samples. The AFC retunes `tuning.mark`, the
-    // operator's Mark; the demodulator follows on the next follow().
+    // One block of received samples, of any length. Every sample is bounded
+    // here (bound_sample) before anything else sees it. The AFC retunes
+    // `tuning.mark`, the operator's Mark; the demodulator follows on the
+    // next follow().
     void process_block(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
 
-    // The running detector, for code that works with either.
-    template <class F>
-    decltype(auto) visit(F&& f) {
-        return std::visit(std::forward<F>(f), demod);
-    }
-    template <class F>
-    decltype(auto) visit(F&& f) const {
-        return std::visit(std::forward<F>(f), demod);
-    }
-    Decoder decoder() const { return demod.index() == 0 ? Decoder::Standard : Decoder::Sensitive; }
-    // No signal follows (a file's last sample has played): the level and the
-    // indicator show rest instead of what the last block left in them.
-    void rest();
-    // What the screen shows of it.
-    double squelch_level() const;
-    bool squelch_open() const;
-    double disc() const;
-    std::uint64_t char_count() const;
-    std::uint64_t frame_errors() const;
-    const DemodSettings& settings() const; // as last given to it
-    double clamped_mark() const;           // its Mark in force, clamped into the band
-    double clamped_shift() const;
+    Decoder decoder() const { return decoder_; }
+    // The running decoder: its readouts for the screen, and rest() when a file ends.
+    const Detector& detector() const { return *detector_; }
+    Detector& detector() { return *detector_; }
 
-    AnyDemodulator demod;
     Spectrum spectrum;
     AfcState afc_state; // the pair the last spectrum rows agreed on
     WaterfallImage wf_image{WF_WIDTH, WF_HEIGHT};
@@ -87,12 +66,17 @@ struct Receiver {
     CharSink* sink = nullptr;        // not owned; nothing is delivered without one
 
 private:
-    template <class D>
-    void run(D& d, std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
+    void run(std::span<const float> block, DemodSettings& tuning, const BlockOptions& options);
     void afc(DemodSettings& tuning);
-    void squelch_step(bool open);
+    void squelch_and_chars(std::size_t n);
+    void scope_step(std::size_t n);
     void paint_rows(float gain);
-    std::vector<char32_t> chars_; // per-sample character buffer, kept to avoid allocating
+    std::unique_ptr<Detector> detector_;
+    Decoder decoder_;
+    // Per block, kept to avoid allocating: the bounded samples and what the
+    // decoder made of them.
+    std::array<float, DetectorBlock::MAX> bounded_{};
+    DetectorBlock out_;
 };
 
 } // namespace zeb

@@ -133,7 +133,7 @@ void RttyApp::receive_step(double dt, const TxStep& sent) {
         sent.looped ? sources.loop_back(sent.samples) : sources.take(dt, tx.transmitting, settings, messages);
     for (std::size_t i = 0; i < heard.samples.size(); i += BLOCK)
         receive_block(heard.samples.subspan(i, std::min(BLOCK, heard.samples.size() - i)));
-    if (heard.file_ended) receiver.rest();
+    if (heard.file_ended) receiver.detector().rest();
 }
 
 void RttyApp::receive_block(std::span<const float> block) {

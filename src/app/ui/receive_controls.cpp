@@ -111,17 +111,17 @@ void level_bars(ImDrawList* dl, ImVec2 p, float w, float h, float bars_left, con
     const float ms_x0 = sq_x1 + 10.0f, ms_x1 = ms_x0 + bw;
 
     // SQ: the level and the threshold, both against the level's cap 1200.
-    const bool open = rx.squelch_open();
+    const bool open = rx.detector().squelch_open();
     dl->AddRectFilled(ImVec2(sq_x0, top), ImVec2(sq_x1, bot), rgb(30, 30, 30), 3.0f);
-    const float fill = sq_fraction(rx.squelch_level());
+    const float fill = sq_fraction(rx.detector().squelch_level());
     if (fill > 0.0f) dl->AddRectFilled(ImVec2(sq_x0, bot - bh * fill), ImVec2(sq_x1, bot), col(sq_colour(open)), 3.0f);
-    const float ty = bot - bh * sq_fraction(rx.settings().squelch);
+    const float ty = bot - bh * sq_fraction(rx.detector().settings().squelch);
     dl->AddLine(ImVec2(sq_x0 - 2.0f, ty), ImVec2(sq_x1 + 2.0f, ty), rgb(255, 120, 60), 1.5f);
     small_label(dl, ImVec2((sq_x0 + sq_x1) / 2.0f, p.y + 8.0f), "SQ", true);
 
     // M/S: the discriminator from the middle, up for Mark, down for Space.
     dl->AddRectFilled(ImVec2(ms_x0, top), ImVec2(ms_x1, bot), rgb(30, 30, 30), 3.0f);
-    const double raw = rx.disc();
+    const double raw = rx.detector().disc();
     const double disc = std::isfinite(raw) ? std::clamp(raw, -1.0, 1.0) : 0.0;
     const float mid = (top + bot) / 2.0f;
     const float end = mid - static_cast<float>(disc) * bh / 2.0f;
@@ -148,12 +148,12 @@ void tuning_scope(const Receiver& rx) {
 
 // 2: reception status and counters.
 void status_line(const Receiver& rx) {
-    if (rx.squelch_open())
+    if (rx.detector().squelch_open())
         ui::text_coloured(ui::rgbv(60, 220, 120), "⏺ SEGNALE");
     else
         ui::text_coloured(ui::rgbv(160, 160, 160), "○ in ascolto");
     ImGui::SameLine();
-    const std::string counters = "car. " + uint_text(rx.char_count()) + "  err. " + uint_text(rx.frame_errors());
+    const std::string counters = "car. " + uint_text(rx.detector().char_count()) + "  err. " + uint_text(rx.detector().frame_errors());
     ui::text(counters);
 }
 
@@ -212,7 +212,7 @@ void squelch_section(DemodSettings& d, const Receiver& rx) {
         const double lo = 0.0, hi = 1200.0;
         width_for_label("soglia");
         ImGui::SliderScalar("soglia", ImGuiDataType_Double, &d.squelch, &lo, &hi, "%.0f");
-        ui::text("Livello segnale: " + whole(rx.squelch_level()));
+        ui::text("Livello segnale: " + whole(rx.detector().squelch_level()));
     });
 }
 

@@ -44,10 +44,10 @@ TEST(Construct, NormalStartLoadsTheFilesAndOpensTheInput) {
 
     // The demodulator is built from the loaded settings, code set and
     // unshift-on-space included.
-    EXPECT_EQ(app.receiver.settings().mark, 1500);
-    EXPECT_TRUE(app.receiver.settings() == app.settings.demod);
-    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
-    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
+    EXPECT_EQ(app.receiver.detector().settings().mark, 1500);
+    EXPECT_TRUE(app.receiver.detector().settings() == app.settings.demod);
+    EXPECT_EQ(app.receiver.detector().codeset(), CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.detector().uos());
 
     // The ready message is a line of its own, and later text starts below it.
     ASSERT_EQ(app.rx_text.lines.size(), 2u);

@@ -84,18 +84,17 @@ TEST(FrameDemod, SettingsReachTheDemodulatorInTheNextFrame) {
     app.settings.codeset = CodeSet::Ita2;
     app.settings.uos = false;
     app.frame_io();
-    EXPECT_EQ(app.receiver.settings().mark, 1800);
-    EXPECT_EQ(app.receiver.settings().shift, 425);
-    EXPECT_TRUE(app.receiver.settings() == app.settings.demod);
-    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
-    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
+    EXPECT_EQ(app.receiver.detector().settings().mark, 1800);
+    EXPECT_EQ(app.receiver.detector().settings().shift, 425);
+    EXPECT_TRUE(app.receiver.detector().settings() == app.settings.demod);
+    EXPECT_EQ(app.receiver.detector().codeset(), CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.detector().uos());
 
     // Code set and unshift-on-space are set every frame, changed or not.
-    std::get<Demodulator>(app.receiver.demod).codeset = CodeSet::Us;
-    std::get<Demodulator>(app.receiver.demod).uos = true;
+    app.receiver.detector().set_code(CodeSet::Us, true);
     app.frame_io();
-    EXPECT_EQ(std::get<Demodulator>(app.receiver.demod).codeset, CodeSet::Ita2);
-    EXPECT_FALSE(std::get<Demodulator>(app.receiver.demod).uos);
+    EXPECT_EQ(app.receiver.detector().codeset(), CodeSet::Ita2);
+    EXPECT_FALSE(app.receiver.detector().uos());
 }
 
 bool settings_file_exists(const ScopedDataDir& dir) {

@@ -385,7 +385,7 @@ TEST(Pipeline, ScopeKeepsTheNewest1100PairsAndAFlooredPeak) {
         auto app = make_app(fp, s);
         feed(*app, tones(2125, 2295, 0.5));
         ASSERT_EQ(app->receiver.scope.size(), SCOPE_LEN);
-        const auto [mo, so] = app->receiver.visit([](const auto& d) { return std::pair(d.mark_out, d.space_out); });
+        const auto [mo, so] = std::pair(app->receiver.detector().mark_out(), app->receiver.detector().space_out());
         EXPECT_EQ(app->receiver.scope.back().first, mo);
         EXPECT_EQ(app->receiver.scope.back().second, so);
         float peak = 0;

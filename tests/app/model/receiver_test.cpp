@@ -4,10 +4,13 @@
 
 #include "app/model/receiver.h"
 #include "dsp/modulator.h"
+#include "support/detector_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zeb::test {
 namespace {
@@ -45,9 +48,9 @@ TEST_F(ReceiverAlone, DecodesToItsSinkWithoutAnOwner) {
 
     // Without a sink the characters are dropped, the rest goes on.
     rx.sink = nullptr;
-    const std::uint64_t before = rx.char_count();
+    const std::uint64_t before = rx.detector().char_count();
     feed(rx, tuning, rtty("RY"));
-    EXPECT_GT(rx.char_count(), before);
+    EXPECT_GT(rx.detector().char_count(), before);
     EXPECT_EQ(sink.events, U"^CQ\r\r\nDE\a\r\n");
 }
 
@@ -68,10 +71,10 @@ TEST(Receiver, SensitiveSquelchOpensAndShutsReceptionsToo) {
     Recorder sink;
     rx.sink = &sink;
     feed(rx, tuning, quiet(1.0));
-    EXPECT_FALSE(rx.squelch_open()) << "noise alone";
+    EXPECT_FALSE(rx.detector().squelch_open()) << "noise alone";
     EXPECT_TRUE(sink.events.empty());
     feed(rx, tuning, rtty("RY"));
-    EXPECT_TRUE(rx.squelch_open());
+    EXPECT_TRUE(rx.detector().squelch_open());
     feed(rx, tuning, quiet(1.0)); // a short gap: the same reception
     feed(rx, tuning, rtty("RY"));
     feed(rx, tuning, quiet(2.5));
@@ -85,14 +88,14 @@ TEST(Receiver, SensitiveSquelchOpensAndShutsReceptionsToo) {
     tuning.squelch = 0;
     rx.follow(tuning, CodeSet::Us, true, Decoder::Sensitive);
     feed(rx, tuning, quiet(2.5));
-    EXPECT_TRUE(rx.squelch_open());
+    EXPECT_TRUE(rx.detector().squelch_open());
     EXPECT_TRUE(rx.receiving);
 }
 
 // What the band-pass filter holds of its input; every apply clears it.
-double bandpass_energy(const Demodulator& d) {
+double bandpass_energy(const Detector& d) {
     double e = 0;
-    for (double x : d.bandpass.history) e += x * x;
+    for (double x : DemodulatorProbe::bandpass(dynamic_cast<const Demodulator&>(d)).history) e += x * x;
     return e;
 }
 
@@ -103,34 +106,34 @@ TEST(Receiver, FollowAppliesOnlyWhatChanged) {
     const std::vector<float> signal = tones(2125, 2295, 0.1);
     std::vector<char32_t> out;
     const auto listen = [&] {
-        for (float x : signal) std::get<Demodulator>(rx.demod).process(static_cast<double>(x), out);
-        return bandpass_energy(std::get<Demodulator>(rx.demod));
+        for (float x : signal) dynamic_cast<Demodulator&>(rx.detector()).process(static_cast<double>(x), out);
+        return bandpass_energy(rx.detector());
     };
 
     // Out of the band: taken as asked, in force clamped; asking the same
     // again applies nothing, so the band-pass keeps its history.
     wanted.mark = 50;
     rx.follow(wanted, CodeSet::Ita2, false, Decoder::Standard);
-    EXPECT_TRUE(rx.settings() == wanted);
-    EXPECT_EQ(rx.clamped_mark(), 100);
-    EXPECT_EQ(std::get<Demodulator>(rx.demod).codeset, CodeSet::Ita2);
-    EXPECT_FALSE(std::get<Demodulator>(rx.demod).uos);
+    EXPECT_TRUE(rx.detector().settings() == wanted);
+    EXPECT_EQ(rx.detector().clamped_mark(), 100);
+    EXPECT_EQ(rx.detector().codeset(), CodeSet::Ita2);
+    EXPECT_FALSE(rx.detector().uos());
     const double energy = listen();
     ASSERT_GT(energy, 0);
     rx.follow(wanted, CodeSet::Ita2, false, Decoder::Standard);
-    EXPECT_EQ(bandpass_energy(std::get<Demodulator>(rx.demod)), energy);
+    EXPECT_EQ(bandpass_energy(rx.detector()), energy);
 
     wanted.squelch = 300;
     rx.follow(wanted, CodeSet::Us, true, Decoder::Standard);
-    EXPECT_EQ(rx.settings().squelch, 300);
-    EXPECT_EQ(bandpass_energy(std::get<Demodulator>(rx.demod)), 0);
+    EXPECT_EQ(rx.detector().settings().squelch, 300);
+    EXPECT_EQ(bandpass_energy(rx.detector()), 0);
 
     // A NaN never equals the settings last given: applied again every time.
     wanted.baud = std::nan("");
     rx.follow(wanted, CodeSet::Us, true, Decoder::Standard);
     ASSERT_GT(listen(), 0);
     rx.follow(wanted, CodeSet::Us, true, Decoder::Standard);
-    EXPECT_EQ(bandpass_energy(std::get<Demodulator>(rx.demod)), 0);
+    EXPECT_EQ(bandpass_energy(rx.detector()), 0);
 }
 
 TEST(Receiver, AfcRetunesTheGivenSettingsOnlyWhenAllowed) {
@@ -145,7 +148,7 @@ TEST(Receiver, AfcRetunesTheGivenSettingsOnlyWhenAllowed) {
             else
                 EXPECT_EQ(tuning.mark, 2125);
             // The demodulator keeps its tones until told.
-            EXPECT_EQ(rx.clamped_mark(), 2125);
+            EXPECT_EQ(rx.detector().clamped_mark(), 2125);
         }
 }
 
@@ -187,13 +190,13 @@ TEST(Receiver, SensitiveDecoderCopiesExactlyThroughTheReceiver) {
                 Recorder sink;
                 rx.sink = &sink;
                 feed(rx, tuning, quiet(0.5));
-                const std::uint64_t noise_errors = rx.frame_errors(); // counted with the squelch shut too
+                const std::uint64_t noise_errors = rx.detector().frame_errors(); // counted with the squelch shut too
                 feed(rx, tuning, rtty_at(text, baud, reverse, codeset));
                 std::u32string want = U"^";
                 for (char c : text) want += c == '\n' ? U"\r\n" : std::u32string(1, static_cast<char32_t>(c));
                 EXPECT_EQ(sink.events, want);
-                EXPECT_EQ(rx.char_count(), want.size() - 1);
-                EXPECT_EQ(rx.frame_errors(), noise_errors);
+                EXPECT_EQ(rx.detector().char_count(), want.size() - 1);
+                EXPECT_EQ(rx.detector().frame_errors(), noise_errors);
                 EXPECT_TRUE(rx.receiving);
             }
 }
@@ -205,12 +208,12 @@ TEST(Receiver, ChangingTheDecoderStartsTheOtherFresh) {
     Recorder sink;
     rx.sink = &sink;
     feed(rx, tuning, rtty("RYRY\n"));
-    ASSERT_GT(rx.char_count(), 0u);
+    ASSERT_GT(rx.detector().char_count(), 0u);
 
     // Unchanged settings: the running one stays, counters and all.
-    const std::uint64_t before = rx.char_count();
+    const std::uint64_t before = rx.detector().char_count();
     rx.follow(tuning, CodeSet::Us, true, Decoder::Standard);
-    EXPECT_EQ(rx.char_count(), before);
+    EXPECT_EQ(rx.detector().char_count(), before);
 
     struct Step {
         Decoder decoder;
@@ -221,14 +224,12 @@ TEST(Receiver, ChangingTheDecoderStartsTheOtherFresh) {
         tuning.mark = 2700; // clamped into the band by the new one
         rx.follow(tuning, st.codeset, st.uos, st.decoder);
         EXPECT_EQ(rx.decoder(), st.decoder);
-        EXPECT_EQ(rx.char_count(), 0u);
-        EXPECT_EQ(rx.frame_errors(), 0u);
-        EXPECT_TRUE(rx.settings() == tuning);
-        EXPECT_EQ(rx.clamped_mark(), 2650);
-        rx.visit([&](const auto& d) {
-            EXPECT_EQ(d.codeset, st.codeset);
-            EXPECT_EQ(d.uos, st.uos);
-        });
+        EXPECT_EQ(rx.detector().char_count(), 0u);
+        EXPECT_EQ(rx.detector().frame_errors(), 0u);
+        EXPECT_TRUE(rx.detector().settings() == tuning);
+        EXPECT_EQ(rx.detector().clamped_mark(), 2650);
+        EXPECT_EQ(rx.detector().codeset(), st.codeset);
+        EXPECT_EQ(rx.detector().uos(), st.uos);
         // And it decodes, on the tones it was given.
         tuning.mark = 2125;
         rx.follow(tuning, CodeSet::Us, true, st.decoder);
@@ -236,7 +237,72 @@ TEST(Receiver, ChangingTheDecoderStartsTheOtherFresh) {
         feed(rx, tuning, quiet(2.5));
         feed(rx, tuning, rtty("CQ TEST\n"));
         EXPECT_EQ(sink.events, U"^CQ TEST\r\n");
-        EXPECT_GT(rx.char_count(), 0u);
+        EXPECT_GT(rx.detector().char_count(), 0u);
+    }
+}
+
+} // namespace
+} // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// Edit distance between two texts: characters lost, added or changed.
+std::size_t distance(const std::u32string& a, const std::u32string& b) {
+    std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+std::u32string decode(Decoder decoder, const std::vector<float>& s) {
+    DemodSettings tuning;
+    tuning.afc = false;
+    Receiver rx(tuning, CodeSet::Us, true, decoder);
+    CollectSink sink;
+    rx.sink = &sink;
+    feed(rx, tuning, quiet(0.5));
+    feed(rx, tuning, s);
+    return sink.got;
+}
+
+// One wild sample, as a float WAV file can hold, or a burst at full scale
+// costs a character or two, never the rest of the text: every sample is
+// bounded where it enters the receiver, for both decoders alike.
+TEST(ReceiverDoor, WildSamplesCostAtMostACharacterOrTwo) {
+    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890\n";
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float value;
+        std::size_t run; // samples in a row
+    } wild[] = {{1e30f, 1}, {-1e30f, 1}, {1e10f, 1}, {1e6f, 1}, {nan, 1}, {inf, 1}, {-inf, 1}, {nan, 100}, {1.0f, 200}};
+    for (const Decoder decoder : {Decoder::Standard, Decoder::Sensitive}) {
+        for (const double amp : {0.5, 0.05}) {
+            std::vector<float> clean;
+            for (int rep = 0; rep < 3; ++rep) append(clean, rtty(text, 2125, amp));
+            const std::u32string want = decode(decoder, clean);
+            std::u32string sent;
+            for (int rep = 0; rep < 3; ++rep)
+                for (char c : text) sent += c == '\n' ? std::u32string(U"\r\n") : std::u32string(1, char32_t(c));
+            ASSERT_EQ(want, sent) << "the clean signal decodes whole";
+            for (const auto& w : wild) {
+                for (const double at : {1.0, 2.05, 4.5}) {
+                    auto hit = clean;
+                    const auto from = static_cast<std::size_t>(at * SAMPLE_RATE);
+                    // The full-scale run alternates its sign, as a clipped burst does.
+                    for (std::size_t k = 0; k < w.run; ++k) hit[from + k] = w.value == 1.0f && k % 2 ? -1.0f : w.value;
+                    EXPECT_LE(distance(decode(decoder, hit), want), 2u)
+                        << (decoder == Decoder::Standard ? "standard" : "sensitive") << ", " << w.value << " x" << w.run
+                        << " at " << at << " s, amplitude " << amp;
+                }
+            }
+        }
     }
 }
 

@@ -393,12 +393,12 @@ TEST(Sources, FileEndBringsTheLevelToRestAndSaysSo) {
     app->open_file();
     bool open_before_end = false;
     while (app->sources.file_pos < app->sources.file_samples.size()) {
-        open_before_end = app->receiver.squelch_open();
+        open_before_end = app->receiver.detector().squelch_open();
         app->receive_step(FRAME);
     }
     EXPECT_TRUE(open_before_end) << "the fixture's signal never opened the squelch";
-    EXPECT_FALSE(app->receiver.squelch_open());
-    EXPECT_EQ(app->receiver.squelch_level(), 0.0);
+    EXPECT_FALSE(app->receiver.detector().squelch_open());
+    EXPECT_EQ(app->receiver.detector().squelch_level(), 0.0);
     EXPECT_EQ(app->messages.latest(), "Fine del file ry.wav");
     app->messages.clear_all();
     app->receive_step(FRAME); // said once

@@ -1,4 +1,5 @@
 #include "app/ui/panel_fixture.h"
+#include "support/detector_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -137,18 +138,18 @@ TEST_F(ControlsUi, ReadoutsComeFromTheSensitiveDecoder) {
     h.app->settings.decoder = Decoder::Sensitive;
     h.app->receiver.follow(h.app->settings.demod, h.app->settings.codeset, h.app->settings.uos, h.app->settings.decoder);
     ASSERT_EQ(h.app->receiver.decoder(), Decoder::Sensitive);
-    auto& d = std::get<SensitiveDemodulator>(h.app->receiver.demod);
-    d.char_count = 12;
-    d.frame_errors = 3;
-    d.quality = 10; // as clear as it gets: level 1200, squelch open
-    d.disc = 0.5;
+    auto& d = dynamic_cast<SensitiveDemodulator&>(h.app->receiver.detector());
+    DetectorProbe::char_count(d) = 12;
+    DetectorProbe::frame_errors(d) = 3;
+    SensitiveProbe::quality(d) = 10; // as clear as it gets: level 1200, squelch open
+    DetectorProbe::disc(d) = 0.5;
     h.frame();
     EXPECT_TRUE(test::find_text("car. 12  err. 3"));
     EXPECT_TRUE(test::find_text("Livello segnale: 1200"));
     EXPECT_TRUE(test::find_text("SEGNALE"));
     EXPECT_FALSE(test::vertices_of(IM_COL32(60, 200, 120, 255)).empty()) << "SQ bar, open";
     EXPECT_FALSE(test::vertices_of(IM_COL32(255, 170, 40, 255)).empty()) << "M/S bar towards Mark";
-    d.disc = -0.5;
+    DetectorProbe::disc(d) = -0.5;
     h.frame();
     EXPECT_TRUE(test::vertices_of(IM_COL32(255, 170, 40, 255)).empty());
     EXPECT_FALSE(test::vertices_of(IM_COL32(80, 230, 140, 255)).empty()) << "towards Space";
@@ -190,8 +191,8 @@ TEST_F(ControlsUi, SquelchThresholdLineAndLevelBar) {
     // Level at its cap: the bar fills its whole height, in the open colour.
     d().squelch = 600;
     h.app->receiver.follow(h.app->settings.demod, h.app->settings.codeset, h.app->settings.uos, h.app->settings.decoder);
-    std::get<Demodulator>(h.app->receiver.demod).quality = 1.0;
-    ASSERT_EQ(std::get<Demodulator>(h.app->receiver.demod).squelch_level(), 1200);
+    DemodulatorProbe::quality(dynamic_cast<Demodulator&>(h.app->receiver.detector())) = 1.0;
+    ASSERT_EQ(h.app->receiver.detector().squelch_level(), 1200);
     h.frame();
     auto fill = test::vertices_of(IM_COL32(60, 200, 120, 255));
     ASSERT_FALSE(fill.empty());
