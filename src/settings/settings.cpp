@@ -103,6 +103,14 @@ constexpr f::Field<Settings> settings_fields[] = {
     field<&Settings::contest_autofill, f::Bool>("contest_autofill"),
     // A value this build does not know is Standard, not a bad file.
     field<&Settings::decoder, f::LenientEnum<decoder_names>>("decoder", Written::UnlessDefault),
+    field<&Settings::rig_model, f::UInt>("rig_model", Written::UnlessDefault),
+    field<&Settings::rig_port, f::Text>("rig_port", Written::UnlessDefault),
+    field<&Settings::rig_baud, f::UInt>("rig_baud", Written::UnlessDefault),
+    field<&Settings::ptt_via_rig, f::Bool>("ptt_via_rig", Written::UnlessDefault),
+    field<&Settings::udp_enabled, f::Bool>("udp_enabled", Written::UnlessDefault),
+    field<&Settings::udp_address, f::Text>("udp_address", Written::UnlessDefault),
+    field<&Settings::udp_ttl, f::UInt>("udp_ttl", Written::UnlessDefault),
+    field<&Settings::rig_flip_sideband, f::Bool>("rig_flip_sideband", Written::UnlessDefault),
 };
 
 std::string write_settings(const Settings& s, bool indented) {

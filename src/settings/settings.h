@@ -61,6 +61,18 @@ struct Settings {
     // Written last, and only when not Standard, so that a default file stays
     // as it was; a missing or unknown value reads as Standard.
     Decoder decoder = Decoder::Standard;
+    // The radio through Hamlib and the logger link; each written only when
+    // not its default, after `decoder`.
+    std::uint32_t rig_model = 0; // Hamlib's model number; 0 = no radio
+    std::string rig_port;        // a serial device, or host:port for network models
+    std::uint32_t rig_baud = 0;  // 0 = the model's own speed
+    bool ptt_via_rig = false;
+    bool udp_enabled = false;
+    std::string udp_address = "127.0.0.1:2237";
+    std::uint32_t udp_ttl = 1;
+    // Tuning from the waterfall moves the VFO the other way (a radio whose
+    // sidebands read the other way round).
+    bool rig_flip_sideband = false;
 };
 
 std::string settings_to_json(const Settings& s);         // indented file form

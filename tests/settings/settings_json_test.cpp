@@ -87,6 +87,14 @@ Settings every_member_changed() {
     s.contest_macros = {};
     s.contest_autofill = false;
     s.decoder = Decoder::Sensitive;
+    s.rig_model = 4294967295u;
+    s.rig_port = "/dev/serial/by-id/usb-Silicon_Labs_CP2102 è";
+    s.rig_baud = 115200;
+    s.ptt_via_rig = true;
+    s.udp_enabled = true;
+    s.udp_address = "[ff02::1]:2237";
+    s.udp_ttl = 255;
+    s.rig_flip_sideband = true;
     return s;
 }
 

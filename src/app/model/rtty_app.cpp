@@ -116,6 +116,7 @@ void RttyApp::frame_io() {
     const double dt = std::chrono::duration<double>(now - last_frame).count();
     last_frame = now;
     receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
+    if (tx.port_choice_changed(settings) && !tx.transmitting) messages.clear(Topic::Port);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);

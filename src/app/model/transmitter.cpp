@@ -92,6 +92,7 @@ bool Transmitter::text_heard() const {
 
 TxStart Transmitter::start_tx(const Settings& s, AudioHost* audio, const PttEnv* keying, Messages& messages) {
     if (transmitting) return TxStart::Refused;
+    without_ptt = false;
     const TxPort port_mode = s.tx_port;
     const bool fsk = !loop_test && port_mode != TxPort::Sound;
     const std::optional<std::string>& port = s.ptt_port;
@@ -112,6 +113,7 @@ TxStart Transmitter::start_tx(const Settings& s, AudioHost* audio, const PttEnv*
         pushed = 0;
     }
     if (!loop_test && port && !open_keying(s, *port, fsk, keying, messages)) return TxStart::Refused;
+    if (!port) messages.clear(Topic::Port); // no port in use: nothing of it to report
     if (fsk) {
         fsk_encoder = BaudotEncoder{}; // letters, unshift on space, US code set
         if (ptt) {
@@ -132,6 +134,7 @@ bool Transmitter::open_keying(const Settings& s, const std::string& port, bool f
                          : Result<Ptt>(Error{port + ": nessuna porta seriale su questo sistema"});
     if (!opened) {
         messages.error(Topic::Port, port_error_text(port, opened.error()));
+        without_ptt = !fsk;
         return !fsk; // AFSK goes on without PTT
     }
     Ptt p = std::move(opened).value();
@@ -162,6 +165,14 @@ void Transmitter::stop_tx() {
         if (!p.drained()) p.abort();
         p.set(false);
     } // destroying it stops the keyer and closes the port
+}
+
+bool Transmitter::port_choice_changed(const Settings& s) {
+    PortChoice now{s.tx_port, s.ptt_port, s.ptt_line, s.fsk_line, s.fsk_method};
+    if (port_seen_ && now == *port_seen_) return false;
+    const bool first = !port_seen_;
+    port_seen_ = std::move(now);
+    return !first;
 }
 
 void Transmitter::send_fsk_char(char32_t c) {

@@ -57,6 +57,7 @@ struct Transmitter {
     std::optional<Ptt> ptt; // the serial port, while a transmission has one
     bool transmitting = false;
     bool rx_when_done = false; // back to receive once the queue is sent
+    bool without_ptt = false;  // AFSK on the air although the port for PTT did not open
     bool loop_test = false;    // the own transmission is decoded, without a radio
     // Where this transmission goes, as it was when it started: the port is
     // opened (or not) for that choice, whatever the settings say meanwhile.
@@ -86,6 +87,9 @@ struct Transmitter {
     bool take_box_text(std::string& text);
     // The clipboard's text appended to the box.
     void paste_clipboard(Clipboard* clipboard, Messages& messages);
+    // Whether the port's settings differ from the last call's: a message
+    // about the port then speaks of a choice no longer made.
+    bool port_choice_changed(const Settings& s);
     // One character as FSK codes to the keyer (the shift follows without one).
     void send_fsk_char(char32_t c);
 
@@ -109,6 +113,15 @@ private:
     void feed_audio(std::size_t n, bool fsk, float level);
     bool end_of_text(bool fsk) const;
 
+    struct PortChoice {
+        TxPort mode = TxPort::Sound;
+        std::optional<std::string> port;
+        PttLine line = PttLine::Rts;
+        FskLine fsk_line = FskLine::TxD;
+        FskMethod method = FskMethod::Software;
+        bool operator==(const PortChoice&) const = default;
+    };
+    std::optional<PortChoice> port_seen_;
     std::vector<float> frame_;   // this frame's samples
     std::u32string echoed_;      // this frame's characters
 };

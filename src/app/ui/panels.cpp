@@ -43,6 +43,15 @@ Band middle_band() {
     return {top, std::max(1.0f, h - top - bottom)};
 }
 
+// The height the messages take, each wrapped at the panel's width.
+float messages_height(const Messages& messages) {
+    const float width = ImGui::GetContentRegionAvail().x;
+    float h = 0;
+    for (const Message& m : messages.list())
+        h += ImGui::CalcTextSize(m.text.c_str(), nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y;
+    return h;
+}
+
 void wrapped(const std::string& text) {
     ImGui::PushTextWrapPos(0.0f);
     ui::text(text);
@@ -69,9 +78,16 @@ void ui::control_panel(RttyApp& app) {
     const Band band = middle_band();
     ImGui::SetNextWindowPos(ImVec2(display.x - ui::CONTROL_PANEL_WIDTH, band.top));
     ImGui::SetNextWindowSize(ImVec2(ui::CONTROL_PANEL_WIDTH, band.height));
-    ImGui::Begin(ui::CONTROL_PANEL, nullptr, ui::PANEL_FLAGS);
+    ImGui::Begin(ui::CONTROL_PANEL, nullptr,
+                 ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    // The messages stay in sight under the controls, which scroll above them.
+    const float gap = 6.0f;
+    const float messages_h = messages_height(app.messages);
+    const float controls_h = ImGui::GetContentRegionAvail().y - messages_h - (messages_h > 0 ? gap : 0.0f);
+    ImGui::BeginChild(ui::CONTROLS_SCROLL, ImVec2(0, std::max(controls_h, 60.0f)));
     receive_controls(app.receiver, app.settings, app.sources, app.messages);
-    ImGui::Dummy(ImVec2(0, 6));
+    ImGui::EndChild();
+    if (messages_h > 0) ImGui::Dummy(ImVec2(0, gap - ImGui::GetStyle().ItemSpacing.y));
     for (const Message& m : app.messages.list()) {
         if (m.tone == Tone::Error) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
         wrapped(m.text);

@@ -24,6 +24,7 @@ inline constexpr const char* TOP_BAR = "##top_bar";
 inline constexpr const char* TRANSMIT_PANEL = "##transmit_panel";
 inline constexpr const char* CONTROL_PANEL = "##control_panel";
 inline constexpr const char* CENTRAL_AREA = "##central_area";
+inline constexpr const char* CONTROLS_SCROLL = "##controls"; // the control panel's scrolling part
 inline constexpr float CONTROL_PANEL_WIDTH = 310.0f;
 
 // Fixed, undecorated windows that stay behind the floating ones.

@@ -65,18 +65,23 @@ int call_callback(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-void call_field(std::string& call, float width, float font_size) {
+// True when Enter was pressed in it.
+bool call_field(std::string& call, float width, float font_size) {
     ImGui::SetNextItemWidth(width);
     ImGui::PushFont(ui::font(true, font_size));
-    ImGui::InputText("##call", call.data(), call.capacity() + 1,
-                     ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter,
-                     call_callback, &call);
+    const bool enter = ImGui::InputText("##call", call.data(), call.capacity() + 1,
+                                        ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter |
+                                            ImGuiInputTextFlags_EnterReturnsTrue,
+                                        call_callback, &call);
     ImGui::PopFont();
+    return enter;
 }
+
 
 void khz_field(Flow& flow, double& khz) {
     constexpr float WIDTH = 80.0f;
     flow.labelled("kHz", WIDTH);
+    const ui::NoTabStop not_tabbed; // set once, not typed into on the way
     const double lo = 1800.0, hi = 148000.0;
     ImGui::SetNextItemWidth(WIDTH);
     ImGui::DragScalar("##khz", ImGuiDataType_Double, &khz, 0.1f, &lo, &hi, "%.1f",
@@ -129,6 +134,7 @@ bool normal_row(QsoEntry& q, Settings& s) {
 void serial_next_field(Flow& flow, Settings& s) {
     constexpr float WIDTH = 56.0f;
     flow.labelled("N. inv.", WIDTH);
+    const ui::NoTabStop not_tabbed; // set once, not typed into on the way
     const std::uint32_t lo = 1, hi = 99999;
     // The format is the number itself, so the field shows it with its zeros.
     const std::string shown = format_serial(s.serial_next, s.serial_digits);
@@ -150,7 +156,8 @@ bool contest_row(Logbook& logbook, Settings& s) {
     ui::weak(count);
     ui::vertical_separator();
     flow.labelled("Nominativo", 100);
-    call_field(q.call, 100, 14);
+    // Enter in the call moves on to the received number.
+    const bool call_entered = call_field(q.call, 100, 14);
     if (logbook.is_dupe(s)) dupe_badge(flow);
     flow.labelled("RST inv.", 56);
     ui::rst_combo("##rst_sent", q.rst_sent);
@@ -160,6 +167,7 @@ bool contest_row(Logbook& logbook, Settings& s) {
     flow.labelled("N. ric.", 56);
     ImGui::SetNextItemWidth(56);
     ImGui::PushFont(ui::font(true, 14));
+    if (call_entered) ImGui::SetKeyboardFocusHere();
     bool save = ui::input_text("##srx", q.srx, "000", ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopFont();
     khz_field(flow, s.dial_khz);

@@ -4,6 +4,7 @@
 #include "app/model/macro_expand.h"
 #include "app/ui/panels.h"
 #include "app/ui/drawing.h"
+#include "app/ui/widgets.h"
 
 #include <imgui_internal.h>
 
@@ -103,6 +104,7 @@ std::optional<std::string> transmit_box(std::string& text, std::string& seen, fl
     edit.seen = &seen;
     const ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackCharFilter |
                                       ImGuiInputTextFlags_CallbackAlways;
+    const ui::NoTabStop not_tabbed; // Tab from here goes to the QSO's call
     ImGui::InputTextMultiline("##tx_box", text.data(), text.capacity() + 1, ImVec2(width, height), flags,
                               box_callback, &edit);
     if (text.empty()) {
@@ -161,8 +163,16 @@ void ui::transmit_row(RttyApp& app) {
     ui::tooltip("Incolla il testo degli appunti (anche Ctrl+V)");
     ImGui::Checkbox("Prova in locale", &app.tx.loop_test);
     ui::tooltip("Il testo trasmesso viene decodificato dal ricevitore, senza radio");
-    ui::text(app.tx.transmitting ? "In trasmissione · " + count_text(app.tx.tx_queue.size()) + " in coda"
-                             : std::string("In ricezione"));
+    if (!app.tx.transmitting) {
+        ui::text("In ricezione");
+    } else {
+        // Without PTT the radio may not be keyed at all: said where the operator looks.
+        const std::string state = app.tx.without_ptt ? "In trasmissione senza PTT · " : "In trasmissione · ";
+        if (app.tx.without_ptt) ImGui::PushStyleColor(ImGuiCol_Text, ui::accent(255, 140, 90));
+        ui::text(state + count_text(app.tx.tx_queue.size()) + " in coda");
+        if (app.tx.without_ptt) ImGui::PopStyleColor();
+        if (app.tx.without_ptt) ui::tooltip("La porta del PTT non si è aperta: vedi il messaggio nel pannello a destra");
+    }
     ImGui::EndGroup();
 
     switch (act) {

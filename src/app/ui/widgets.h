@@ -22,6 +22,16 @@ void weak(std::string_view s);
 // A selectable label in strong text, as wide as its text.
 bool strong_choice(const char* label, bool selected);
 
+// The items drawn while it lives are out of the Tab chain, still edited by
+// a click: Tab goes from one text entry of the QSO to the next.
+class NoTabStop {
+  public:
+    NoTabStop() { ImGui::PushAllowKeyboardFocus(false); }
+    ~NoTabStop() { ImGui::PopAllowKeyboardFocus(); }
+    NoTabStop(const NoTabStop&) = delete;
+    NoTabStop& operator=(const NoTabStop&) = delete;
+};
+
 // A one-line field editing `s` in place; true when it changed.
 bool input_text(const char* id, std::string& s, const char* hint = nullptr,
                 ImGuiInputTextFlags flags = 0);

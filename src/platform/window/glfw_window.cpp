@@ -2,7 +2,7 @@
 
 #include "platform/window/fonts.h"
 #include "platform/window/frame_pacing.h"
-#include "platform/window/keys.h"
+#include "platform/window/key_report.h"
 #include "platform/window/gl_image.h"
 #include "platform/window/native.h"
 

@@ -4,8 +4,10 @@
 #include "app/ui/contrast.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace zeb::test {
 namespace {
@@ -44,6 +46,60 @@ TEST(QsoRow, EnterInTheCallBoxDoesNotSave) {
     type(ui, "##call", "ik2abc");
     ui.keys({keys::Enter});
     ui.frame();
+    EXPECT_TRUE(ui.app->logbook.log.empty());
+}
+
+// The item that has the keyboard, by the label it was given.
+bool typing_in(const char* field) {
+    const auto it = find_item(field);
+    return it && ImGui::GetActiveID() == it->id;
+}
+
+TEST(QsoRow, TabGoesThroughTheTextEntriesOnly) {
+    struct Case {
+        bool contest;
+        std::vector<const char*> chain; // from the call, Tab after Tab, back to the call
+    } cases[] = {
+        {true, {"##call", "##srx", "##call"}},
+        {false, {"##call", "##name", "##qth", "##call"}},
+    };
+    for (const Case& c : cases) {
+        UiApp ui;
+        ui.app->settings.contest_mode = c.contest;
+        ui.settle();
+        ASSERT_TRUE(ui.click("##call"));
+        for (std::size_t i = 1; i < c.chain.size(); ++i) {
+            ui.keys({keys::Tab});
+            ui.frame();
+            EXPECT_TRUE(typing_in(c.chain[i])) << c.contest << " step " << i << ": " << c.chain[i];
+        }
+    }
+}
+
+TEST(QsoRow, TypingTheExchangeAfterTabLeavesTheSentSerialAlone) {
+    UiApp ui;
+    ui.app->settings.contest_mode = true;
+    ui.app->settings.serial_next = 45;
+    ui.settle();
+    type(ui, "##call", "ik2abc");
+    ui.keys({keys::Tab});
+    ui.frame(); // the focus moves
+    FrameInput in;
+    in.text = "023";
+    ui.frame(in);
+    ui.frame();
+    EXPECT_EQ(ui.app->logbook.qso.srx, "023");
+    EXPECT_EQ(ui.app->settings.serial_next, 45u);
+}
+
+TEST(QsoRow, EnterInTheContestCallMovesToTheReceivedNumber) {
+    UiApp ui;
+    ui.app->settings.contest_mode = true;
+    ui.settle();
+    type(ui, "##call", "ik2abc");
+    ui.keys({keys::Enter});
+    ui.frame();
+    EXPECT_TRUE(typing_in("##srx"));
     EXPECT_TRUE(ui.app->logbook.log.empty());
 }
 

@@ -1,4 +1,4 @@
-#include "platform/window/keys.h"
+#include "platform/window/key_report.h"
 
 #include "platform/ports/keys.h"
 

@@ -1,7 +1,7 @@
 // The window layer's key mapping: each GLFW function key lands in the slot
 // of the program's key of the same name, and nothing else moves.
 #include "platform/ports/keys.h"
-#include "platform/window/keys.h"
+#include "platform/window/key_report.h"
 
 #include <gtest/gtest.h>
 
