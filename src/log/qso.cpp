@@ -183,23 +183,8 @@ std::optional<std::vector<QsoEntry>> log_from_json(std::string_view text) {
 }
 
 std::vector<QsoEntry> load_log() {
-    const fs::path file = data_dir() / "log.json";
-    const FileRead r = read_file(file);
-    if (!r.text) {
-        if (!r.missing) note_unreadable(file);
-        return {};
-    }
-    std::optional<std::vector<QsoEntry>> log;
-    try {
-        log = log_from_json(*r.text);
-    } catch (const std::bad_alloc&) {
-        log.reset(); // too big to hold in memory: unreadable, not the end of the program
-    }
-    if (!log) {
-        note_unreadable(file);
-        return {};
-    }
-    return std::move(*log);
+    auto log = load_data_file<std::vector<QsoEntry>>(data_dir() / "log.json", log_from_json);
+    return log ? std::move(*log) : std::vector<QsoEntry>{};
 }
 
 std::string save_log(const std::vector<QsoEntry>& log) {

@@ -143,23 +143,8 @@ std::optional<Settings> settings_from_json(std::string_view text) {
 }
 
 Settings load_settings() {
-    const fs::path file = data_dir() / "settings.json";
-    const FileRead r = read_file(file);
-    if (!r.text) {
-        if (!r.missing) note_unreadable(file);
-        return Settings{};
-    }
-    std::optional<Settings> s;
-    try {
-        s = settings_from_json(*r.text);
-    } catch (const std::bad_alloc&) {
-        s.reset(); // too big to hold in memory: unreadable, not the end of the program
-    }
-    if (!s) {
-        note_unreadable(file);
-        return Settings{};
-    }
-    return std::move(*s);
+    auto s = load_data_file<Settings>(data_dir() / "settings.json", settings_from_json);
+    return s ? std::move(*s) : Settings{};
 }
 
 void save_settings(const Settings& s) {

@@ -54,8 +54,9 @@ std::array<std::uint8_t, 44> header(std::uint32_t n) {
 }
 
 Result<WavWriter> WavWriter::create(const std::filesystem::path& path) {
-    std::FILE* f = platform::open_file(path, true);
-    if (!f) return Error{std::strerror(errno)};
+    auto opened = platform::open_for_writing(path);
+    if (!opened) return Error{opened.error()};
+    std::FILE* f = opened.value();
     // Unbuffered: each block reaches the file in its own write, so a failure is
     // seen by the block that caused it and the sample count stays true.
     std::setvbuf(f, nullptr, _IONBF, 0);

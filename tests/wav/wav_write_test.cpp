@@ -1,5 +1,7 @@
 #include "wav/wav.h"
 
+#include "platform/ports/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -153,10 +155,10 @@ TEST_F(WavWriterTest, CreateFailuresGiveTheSystemsText) {
     EXPECT_EQ(missing.error(), std::strerror(ENOENT));
 
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    // The header write itself fails there.
+    // A device is no file to record into: refused before anything is written.
     const auto full = WavWriter::create("/dev/full");
     ASSERT_FALSE(full.ok());
-    EXPECT_EQ(full.error(), std::strerror(ENOSPC));
+    EXPECT_EQ(full.error(), NOT_REGULAR_TEXT);
 }
 
 #ifndef _WIN32 // file size limits (RLIMIT_FSIZE) are POSIX
@@ -183,6 +185,14 @@ class FileSizeLimit {
     rlimit old_{};
     void (*old_handler_)(int) = SIG_DFL;
 };
+
+// The header write itself fails: the system's text, and no writer.
+TEST_F(WavWriterTest, AFailedHeaderWriteGivesTheSystemsText) {
+    FileSizeLimit limit(10);
+    const auto r = WavWriter::create(dir_ / "corta.wav");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), std::strerror(EFBIG));
+}
 
 TEST_F(WavWriterTest, FailedBlocksAreNotCountedAndLeaveNoTrace) {
     const auto path = dir_ / "full.wav";

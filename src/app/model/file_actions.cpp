@@ -44,11 +44,12 @@ void save_text(const ReceiveText& text, const Platform& platform, Messages& mess
 void write_text(const std::vector<Line>& lines, const std::filesystem::path& path, Messages& messages) {
     const std::string text = all_text(lines);
     // A lost save must not pass for a done one: report what went wrong.
-    std::FILE* f = platform::open_file(path, true);
-    if (!f) {
-        messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(errno)));
+    auto opened = platform::open_for_writing(path);
+    if (!opened) {
+        messages.error(Topic::Action, "Impossibile salvare il testo: " + opened.error());
         return;
     }
+    std::FILE* f = opened.value();
     errno = 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), f);
     int err = (written == text.size()) ? 0 : (errno ? errno : EIO);

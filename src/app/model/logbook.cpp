@@ -91,6 +91,7 @@ std::string write_log(const std::vector<QsoEntry>& log, LogWrite write) {
     case LogWrite::MemoryOnly: return {};
     case LogWrite::File: return save_log(log);
     case LogWrite::OtherCopy: return OTHER_COPY_REASON;
+    case LogWrite::NoClaim: return NO_CLAIM_REASON;
     }
     return {};
 }

@@ -20,8 +20,10 @@ enum class LogWrite {
     MemoryOnly, // screenshot mode and the command-line tool: nothing is written
     File,       // log.json is written at once
     OtherCopy,  // another copy holds the data folder: kept in memory, and the message says why
+    NoClaim,    // the data folder's lock file cannot be used: kept in memory, likewise
 };
 inline constexpr const char* OTHER_COPY_REASON = "un'altra copia di ZEB-TTY sta usando la cartella dei dati";
+inline constexpr const char* NO_CLAIM_REASON = "questa copia non ha potuto bloccare la cartella dei dati";
 
 struct Logbook {
     // The contest's name as logged: trimmed.

@@ -17,6 +17,7 @@ enum class Topic : std::uint8_t {
     Port,       // the serial port (PTT, FSK keyer) could not be used
     File,       // the file source: its end, why it cannot be read
     Recording,  // the recording: saved, or why it could not start
+    Contest,    // the contest files of the data folder: why one could not be read
     Action,     // what the operator's last action did
 };
 

@@ -115,8 +115,9 @@ void ReceiveText::autosave_line() {
     try {
         const std::string name = "ricevuto-" + format_utc(utc, "%Y%m%d") + ".txt";
         const std::filesystem::path path = data_dir() / name;
-        std::FILE* f = platform::open_for_append(path);
-        if (!f) return;
+        auto opened = platform::open_for_append(path);
+        if (!opened) return;
+        std::FILE* f = opened.value();
         std::string text = lines.empty() ? std::string() : lines.back().text();
         text.push_back('\n');
         std::fwrite(text.data(), 1, text.size(), f);

@@ -7,8 +7,10 @@
 #include "app/model/file_actions.h"
 #include "app/model/macro_expand.h"
 #include "app/model/screenshot.h"
+#include "log/calls.h"
 #include "settings/macros.h"
 #include "store/data_file.h"
+#include "util/path_utf8.h"
 
 #include <algorithm>
 
@@ -16,6 +18,7 @@ namespace zeb {
 
 namespace {
 
+constexpr const char* LOCK_FILE = "zeb-tty.lock";
 constexpr std::size_t BLOCK = 2048;
 constexpr auto AUTOSAVE_EVERY = std::chrono::seconds(3);
 constexpr std::uint32_t SCREENSHOT_AFTER_FRAMES = 120;
@@ -42,11 +45,13 @@ std::string compact_json(const Settings& s) {
     }
 }
 
-FileAccess file_access(bool writes, bool folder_busy) {
+FileAccess file_access(bool writes, const zeb::platform::DirLock& claim) {
     FileAccess a;
     a.writes = writes;
-    a.may_write = writes && !folder_busy;
-    a.log = !writes ? LogWrite::MemoryOnly : a.may_write ? LogWrite::File : LogWrite::OtherCopy;
+    a.may_write = writes && claim.may_write();
+    if (!writes) a.log = LogWrite::MemoryOnly;
+    else if (a.may_write) a.log = LogWrite::File;
+    else a.log = claim.busy() ? LogWrite::OtherCopy : LogWrite::NoClaim;
     return a;
 }
 
@@ -55,6 +60,11 @@ std::chrono::system_clock::time_point utc_of(Clock* clock) {
 }
 
 } // namespace
+
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error) {
+    return "Il file di blocco " + path_utf8(lock_file) + " non si può usare (" + error +
+           "): questa copia non salva né impostazioni né registro.";
+}
 
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
@@ -67,21 +77,26 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     last_frame = now;
     settings_check_time = now;
 
+    std::string claim_info; // why this copy writes nothing, if it does not
     if (writes) {
         logbook.log = load_log();
         // Another copy's save in progress must keep its temporary file.
         const auto dir = data_dir();
-        data_claim = zeb::platform::DirLock::claim(dir / "zeb-tty.lock");
+        data_claim = zeb::platform::DirLock::claim(dir / LOCK_FILE);
         if (data_claim.held()) remove_save_leftovers(dir, {"settings.json", "log.json"});
+        if (data_claim.busy()) claim_info = OTHER_COPY_INFO;
+        else if (!data_claim.may_write()) claim_info = no_claim_info(dir / LOCK_FILE, data_claim.error());
     }
-    files = file_access(writes, data_claim.busy());
+    files = file_access(writes, data_claim);
     rx_text.files = writes;
+    // Only read, never written: another copy on the folder may read them too.
+    if (writes) contest.files = std::make_unique<ContestFiles>(data_dir());
 
     settings_window.open = launch.show_macros;
     settings_window.tab = launch.show_macros ? SettingsTab::Macros : SettingsTab::Station;
 
     rx_text.info("ZEB-TTY pronto. Sintonizza un segnale RTTY o premi «Demo» per provare.");
-    if (data_claim.busy()) rx_text.info(OTHER_COPY_INFO);
+    if (!claim_info.empty()) rx_text.info(claim_info);
 
     if (!launch.screenshot) {
         // The command-line tool has no sound card to open.
@@ -98,7 +113,9 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }
-    if (data_claim.busy()) messages.set(Topic::DataFolder, OTHER_COPY_INFO);
+    // After the input's name: this matters more.
+    if (data_claim.busy()) messages.set(Topic::DataFolder, claim_info);
+    else if (!claim_info.empty()) messages.error(Topic::DataFolder, claim_info);
 }
 
 RttyApp::~RttyApp() {
@@ -124,6 +141,7 @@ void RttyApp::frame_io() {
     if (sent.ended) rx_text.break_line();
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    contest_step();
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -162,6 +180,26 @@ void RttyApp::autosave_step() {
         save_settings(settings);
         saved_json = std::move(json);
     }
+}
+
+void RttyApp::contest_step() {
+    if (contest.files) {
+        std::string read;
+        for (ContestFilesNews& n : contest.files->poll(platform.clock->now())) {
+            if (n.error) {
+                messages.error(Topic::Contest, std::move(n.text));
+                continue;
+            }
+            // Read now, or gone: what was wrong with it no longer holds.
+            if (messages.text(Topic::Contest).starts_with(n.file)) messages.clear(Topic::Contest);
+            if (!n.text.empty()) read += (read.empty() ? "" : "; ") + n.text;
+        }
+        if (!read.empty()) messages.set(Topic::Action, std::move(read));
+    }
+    const std::string key = Logbook::contest_key(settings);
+    contest.wae = settings.contest_mode && counts_wae(key);
+    const MarkRules rules{settings.contest_mode, key, band_name(settings.dial_khz), contest.wae};
+    contest.marks.update(logbook.log, rules, contest.countries(), contest.files ? contest.files->revision() : 0);
 }
 
 void RttyApp::screenshot_step() {

@@ -11,6 +11,7 @@
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
 #include "app/model/transmitter.h"
+#include "contest/contest_part.h"
 #include "platform/ports/dir_lock.h"
 #include "platform/ports/platform.h"
 #include "settings/settings.h"
@@ -28,10 +29,14 @@ namespace zeb {
 inline constexpr const char* OTHER_COPY_INFO =
     "Un'altra copia di ZEB-TTY sta usando la cartella dei dati: questa copia non salva né impostazioni né registro.";
 
+// Why this copy writes nothing when the data folder's lock file cannot be used.
+std::string no_claim_info(const std::filesystem::path& lock_file, const std::string& error);
+
 // What this copy may write, settled at start-up.
 struct FileAccess {
     bool writes = true;    // not in screenshot mode: it shows the defaults and leaves the operator's files alone
-    bool may_write = true; // settings.json and log.json: not while another copy holds the folder
+    bool may_write = true; // settings.json and log.json: not while another copy holds the folder, nor
+                           // when the folder's lock file cannot be used
     LogWrite log = LogWrite::File;
 };
 
@@ -44,7 +49,7 @@ public:
     RttyApp& operator=(const RttyApp&) = delete;
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → autosave.
+    // transmit → loop test or sources → recorder → receiver → text → log → contest → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -74,6 +79,7 @@ public:
     Sources sources;
     Transmitter tx;
     Logbook logbook;
+    ContestPart contest;
     Messages messages;
     TextureId wf_texture = 0;
     TextureId logo = 0;
@@ -93,6 +99,8 @@ public:
 
 private:
     void autosave_step();
+    // The contest files read when they change; the marks follow the log and the band.
+    void contest_step();
 };
 
 } // namespace zeb

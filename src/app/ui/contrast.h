@@ -37,6 +37,11 @@ inline Rgb darkened_for(Rgb c, Rgb ground) {
     return Rgb{0, 0, 0};
 }
 
+// Heard call signs by what the log says of them.
+inline constexpr Rgb CALL{255, 210, 90};         // amber: nothing special
+inline constexpr Rgb CALL_DUPE{200, 140, 255};   // violet: worked already (a dupe)
+inline constexpr Rgb CALL_NEW{110, 230, 130};    // green: a country not worked yet
+
 inline Rgb themed(Rgb c, bool dark) {
     return dark ? c : darkened_for(c, LIGHT_GROUND);
 }

@@ -6,6 +6,7 @@
 #include "platform/ports/platform.h"
 
 namespace zeb {
+struct ContestPart;
 struct Logbook;
 struct Settings;
 }
@@ -13,7 +14,7 @@ struct Settings;
 namespace zeb::ui {
 
 SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform);
-LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook);
+LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);
 void guide_window(GuideWindow& win);
 
 } // namespace zeb::ui

@@ -2,6 +2,7 @@
 #include "app/model/format.h"
 #include "app/model/logbook.h"
 #include "app/ui/floating_windows.h"
+#include "contest/contest_part.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 
@@ -18,21 +19,32 @@ std::string one_decimal(double v) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
 
-constexpr const char* TITLES[] = {"Data", "UTC",     "Nominativo", "kHz",  "Inv.", "N. inv.",
-                                  "Ric.", "N. ric.", "Contest",    "Nome", "QTH",  ""};
+constexpr const char* TITLES[] = {"Data", "UTC",  "Nominativo", "Paese",   "kHz",  "Inv.", "N. inv.",
+                                  "Ric.", "N. ric.", "Contest",  "Nome",    "QTH",  ""};
+// The country's column stays narrow (the name cut, whole in its tooltip), so the last column still fits.
+constexpr float COUNTRY_WIDTH = 64.0f;
 
 void cell(const std::string& s) {
     ImGui::TableNextColumn();
     ui::text(s);
 }
 
+void country_cell(const ContestPart& contest, const std::string& call) {
+    ImGui::TableNextColumn();
+    const auto country = contest.country(call);
+    if (!country) return;
+    ui::text(ui::fitted(country->entity->name, COUNTRY_WIDTH));
+    ui::tooltip((country->entity->name + " (" + country_tip(*country) + ")").c_str());
+}
+
 // One entry's row; true when its delete button was clicked.
-bool entry_row(const QsoEntry& q, std::size_t index) {
+bool entry_row(const QsoEntry& q, std::size_t index, const ContestPart& contest) {
     ImGui::TableNextRow();
     cell(q.date);
     cell(q.time);
     ImGui::TableNextColumn();
     ui::strong(q.call);
+    country_cell(contest, q.call);
     cell(one_decimal(q.freq_khz));
     cell(q.rst_sent);
     cell(q.stx);
@@ -51,7 +63,7 @@ bool entry_row(const QsoEntry& q, std::size_t index) {
 
 } // namespace
 
-LogWindow::Requests ui::log_window(LogWindow& win, const Logbook& logbook) {
+LogWindow::Requests ui::log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest) {
     LogWindow::Requests req;
     if (!win.open) return req;
     const std::vector<QsoEntry>& log = logbook.log;
@@ -67,7 +79,7 @@ LogWindow::Requests ui::log_window(LogWindow& win, const Logbook& logbook) {
         const float need =
             row_h * static_cast<float>(log.size() + 1) + ImGui::GetStyle().ScrollbarSize;
         ImGui::BeginChild("##log_rows", ImVec2(0, std::min(380.0f, need)), false);
-        if (ImGui::BeginTable("##log", 12,
+        if (ImGui::BeginTable("##log", static_cast<int>(std::size(TITLES)),
                               ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
             ImGui::TableNextRow();
             for (const char* t : TITLES) {
@@ -75,7 +87,7 @@ LogWindow::Requests ui::log_window(LogWindow& win, const Logbook& logbook) {
                 ui::strong(t);
             }
             for (std::size_t i = log.size(); i-- > 0;)
-                if (entry_row(log[i], i)) req.remove = i;
+                if (entry_row(log[i], i, contest)) req.remove = i;
             ImGui::EndTable();
         }
         ImGui::EndChild();

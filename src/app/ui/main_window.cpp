@@ -53,7 +53,7 @@ void ui::frame(RttyApp& app) {
         app.tx.output.reset();
         app.messages.clear(Topic::Output);
     }
-    const LogWindow::Requests log_req = log_window(app.log_window, app.logbook);
+    const LogWindow::Requests log_req = log_window(app.log_window, app.logbook, app.contest);
     if (log_req.remove) app.delete_log_entry(*log_req.remove);
     if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
     if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);

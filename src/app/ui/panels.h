@@ -9,6 +9,7 @@ namespace zeb {
 class Clipboard;
 class Messages;
 class RttyApp;
+struct ContestPart;
 class WindowHost;
 struct DemodSettings;
 struct QsoEntry;
@@ -50,7 +51,7 @@ void receive_controls(const Receiver& receiver, Settings& settings, Sources& sou
 void central_area(RttyApp& app); // waterfall above the receive view
 // Pointing tunes `tuning`; the image goes to `texture` while a window can take it.
 void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture);
-void receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
-                  Messages& messages);
+void receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest, QsoEntry& qso,
+                  Clipboard* clipboard, Messages& messages);
 
 } // namespace zeb::ui

@@ -5,12 +5,14 @@
 
 #include "app/model/format.h"
 #include "app/model/logbook.h"
+#include "contest/contest_part.h"
 #include "settings/settings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 #include "log/calls.h"
 #include "log/qso.h"
 
+#include <algorithm>
 #include <string>
 
 namespace zeb {
@@ -21,20 +23,29 @@ constexpr const char* REPORTS[] = {"599", "579", "569", "559", "449",
                                    "339", "448", "337", "225", "111"};
 
 // Lays out groups of items left to right, starting a new line before a
-// group that would pass the window's right edge.
+// group that would pass the window's right edge. The country label is left
+// out of that choice, so it never makes the row wrap: it only takes the room
+// its line had to spare in the last frame.
 class Flow {
   public:
     Flow() : right_(ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) {}
     // Before a group `width` points wide.
     void next(float width) {
-        if (!first_ &&
-            ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right_)
-            ImGui::SameLine();
+        if (!first_) {
+            const float end = ImGui::GetItemRectMax().x - discount_;
+            if (end + spacing() + width <= right_) {
+                ImGui::SameLine();
+            } else {
+                if (line_ == label_line_) label_line_end_ = end;
+                ++line_;
+                discount_ = 0;
+            }
+        }
         first_ = false;
     }
     // A label followed on the same line by a control `control_w` wide.
     void labelled(const char* label, float control_w) {
-        next(ImGui::CalcTextSize(label).x + ImGui::GetStyle().ItemSpacing.x + control_w);
+        next(ImGui::CalcTextSize(label).x + spacing() + control_w);
         ImGui::AlignTextToFramePadding();
         ui::text(label);
         ImGui::SameLine();
@@ -42,10 +53,54 @@ class Flow {
     static float button_width(const char* label) {
         return ImGui::CalcTextSize(label, nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
     }
+    // An item `width` wide was drawn that the wrapping must not count.
+    void uncounted(float width) {
+        discount_ += width + spacing();
+        label_line_ = line_;
+    }
+    // After the row: the room left at the end of the uncounted item's line.
+    float spare() {
+        if (label_line_ < 0) return right_;
+        if (line_ == label_line_) label_line_end_ = ImGui::GetItemRectMax().x - discount_;
+        return right_ - label_line_end_ - spacing();
+    }
 
   private:
+    static float spacing() { return ImGui::GetStyle().ItemSpacing.x; }
     float right_;
     bool first_ = true;
+    float discount_ = 0;
+    int line_ = 0;
+    int label_line_ = -1;
+    float label_line_end_ = 0;
+};
+
+// The call's country right after its box, as wide as the row allows: the
+// room it may take is what its line had to spare in the last frame.
+class CountryLabel {
+  public:
+    explicit CountryLabel(const ContestPart& contest) : contest_(contest), id_(ImGui::GetID("##country_room")) {}
+    void draw(Flow& flow, const std::string& call) {
+        const auto country = contest_.country(call);
+        if (!country) return;
+        const float room = ImGui::GetStateStorage()->GetFloat(id_, 0.0f);
+        const std::string shown = ui::fitted(country->entity->name, room);
+        if (shown.empty()) return;
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        ui::weak(shown);
+        flow.uncounted(ImGui::GetItemRectSize().x);
+        // Also while the call is still being typed in its box.
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem))
+            ui::show_tooltip(country_tip(*country).c_str());
+    }
+    // After the row: the room for the next frame, what the label's line
+    // leaves free as if the label were not there.
+    void finish(Flow& flow) { ImGui::GetStateStorage()->SetFloat(id_, std::max(0.0f, flow.spare())); }
+
+  private:
+    const ContestPart& contest_;
+    ImGuiID id_;
 };
 
 // Call sign characters only, in capitals, as they are typed or pasted.
@@ -65,8 +120,60 @@ int call_callback(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
+// The known calls that contain what is typed, best first, in a line just
+// above the call box while it is being typed in (or the pointer is on the
+// line): as many as fit up to the window's right edge; a click takes one.
+void scp_line(const ContestPart& contest, std::string& call, bool typing) {
+    ImGuiStorage* st = ImGui::GetStateStorage();
+    const ImGuiID hovered_id = ImGui::GetID("##scp_hovered"), focus_id = ImGui::GetID("##scp_refocus");
+    const ScpList* scp = contest.known_calls();
+    if (!scp || (!typing && !st->GetBool(hovered_id))) {
+        st->SetBool(hovered_id, false);
+        return;
+    }
+    const auto found = scp->matches(call, 40);
+    if (found.empty()) {
+        st->SetBool(hovered_id, false);
+        return;
+    }
+    const ImVec2 box = ImGui::GetItemRectMin();
+    const float right = ImGui::GetMainViewport()->WorkPos.x + ImGui::GetMainViewport()->WorkSize.x;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float height = ImGui::GetFrameHeight() + style.WindowPadding.y * 2;
+    ImGui::SetNextWindowPos(ImVec2(box.x, box.y - height - 2));
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoNav |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoSavedSettings |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_AlwaysAutoResize;
+    if (ImGui::Begin("##scp", nullptr, flags)) {
+        float x = box.x + style.WindowPadding.x * 2;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const std::string c(found[i]);
+            const float w = Flow::button_width(c.c_str()) + style.ItemSpacing.x;
+            if (i > 0 && x + w > right) break;
+            x += w;
+            if (i > 0) ImGui::SameLine();
+            ImGui::PushID(static_cast<int>(i));
+            ImGui::PushStyleColor(ImGuiCol_Text, ui::call_colour(contest.status(c)));
+            if (ImGui::SmallButton(c.c_str())) {
+                call = c;
+                st->SetBool(focus_id, true);
+            }
+            ImGui::PopStyleColor();
+            ImGui::PopID();
+        }
+        st->SetBool(hovered_id, ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem));
+    }
+    ImGui::End();
+}
+
 // True when Enter was pressed in it.
-bool call_field(std::string& call, float width, float font_size) {
+bool call_field(std::string& call, float width, float font_size, const ContestPart& contest) {
+    ImGuiStorage* st = ImGui::GetStateStorage();
+    const ImGuiID focus_id = ImGui::GetID("##scp_refocus");
+    if (st->GetBool(focus_id)) {
+        ImGui::SetKeyboardFocusHere(); // back to the box after a call was taken from the line above
+        st->SetBool(focus_id, false);
+    }
     ImGui::SetNextItemWidth(width);
     ImGui::PushFont(ui::font(true, font_size));
     const bool enter = ImGui::InputText("##call", call.data(), call.capacity() + 1,
@@ -74,9 +181,9 @@ bool call_field(std::string& call, float width, float font_size) {
                                             ImGuiInputTextFlags_EnterReturnsTrue,
                                         call_callback, &call);
     ImGui::PopFont();
+    scp_line(contest, call, ImGui::IsItemActive());
     return enter;
 }
-
 
 void khz_field(Flow& flow, double& khz) {
     constexpr float WIDTH = 80.0f;
@@ -110,13 +217,15 @@ void dupe_badge(Flow& flow) {
     ui::tooltip("Già collegato in questo contest su questa banda");
 }
 
-bool normal_row(QsoEntry& q, Settings& s) {
+bool normal_row(QsoEntry& q, Settings& s, const ContestPart& contest) {
     Flow flow;
+    CountryLabel country(contest);
     flow.next(ImGui::CalcTextSize("QSO").x);
     ImGui::AlignTextToFramePadding();
     ui::strong("QSO");
     flow.labelled("Nominativo", 90);
-    call_field(q.call, 90, 13);
+    call_field(q.call, 90, 13, contest);
+    country.draw(flow, q.call);
     flow.labelled("Nome", 80);
     ImGui::SetNextItemWidth(80);
     ui::input_text("##name", q.name);
@@ -128,7 +237,9 @@ bool normal_row(QsoEntry& q, Settings& s) {
     flow.labelled("ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
     khz_field(flow, s.dial_khz);
-    return save_button(flow, nullptr);
+    const bool save = save_button(flow, nullptr);
+    country.finish(flow);
+    return save;
 }
 
 void serial_next_field(Flow& flow, Settings& s) {
@@ -144,9 +255,10 @@ void serial_next_field(Flow& flow, Settings& s) {
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
-bool contest_row(Logbook& logbook, Settings& s) {
+bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest) {
     QsoEntry& q = logbook.qso;
     Flow flow;
+    CountryLabel country(contest);
     const std::string title = "🏁 " + s.contest_name;
     flow.next(ImGui::CalcTextSize(title.c_str()).x);
     ImGui::AlignTextToFramePadding();
@@ -157,7 +269,8 @@ bool contest_row(Logbook& logbook, Settings& s) {
     ui::vertical_separator();
     flow.labelled("Nominativo", 100);
     // Enter in the call moves on to the received number.
-    const bool call_entered = call_field(q.call, 100, 14);
+    const bool call_entered = call_field(q.call, 100, 14, contest);
+    country.draw(flow, q.call);
     if (logbook.is_dupe(s)) dupe_badge(flow);
     flow.labelled("RST inv.", 56);
     ui::rst_combo("##rst_sent", q.rst_sent);
@@ -183,6 +296,7 @@ bool contest_row(Logbook& logbook, Settings& s) {
               ImGui::CalcTextSize("Auto").x);
     ImGui::Checkbox("Auto", &s.contest_autofill);
     ui::tooltip("Compila da solo nominativo e progressivo ricevuto dal testo decodificato");
+    country.finish(flow);
     return save;
 }
 
@@ -202,9 +316,10 @@ bool ui::rst_combo(const char* id, std::string& report) {
     return changed;
 }
 
-bool ui::qso_row(Logbook& logbook, Settings& settings) {
+bool ui::qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest) {
     ImGui::PushID("qso");
-    const bool save = settings.contest_mode ? contest_row(logbook, settings) : normal_row(logbook.qso, settings);
+    const bool save = settings.contest_mode ? contest_row(logbook, settings, contest)
+                                            : normal_row(logbook.qso, settings, contest);
     ImGui::PopID();
     return save;
 }

@@ -3,12 +3,13 @@
 
 // The QSO row of the bottom panel, in its normal or contest form.
 namespace zeb {
+struct ContestPart;
 struct Logbook;
 struct Settings;
 namespace ui {
 // A report chooser: the usual reports, no free typing; true when changed.
 bool rst_combo(const char* id, std::string& report);
 // Draws the row; true when it asked for the QSO to be saved.
-bool qso_row(Logbook& logbook, Settings& settings);
+bool qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest);
 } // namespace ui
 } // namespace zeb

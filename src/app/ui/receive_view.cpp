@@ -2,6 +2,7 @@
 // call signs and serials coloured, search highlight and pointer actions.
 #include "app/model/messages.h"
 #include "app/model/receive_text.h"
+#include "contest/contest_part.h"
 #include "log/qso.h"
 #include "settings/settings.h"
 #include "app/ui/panels.h"
@@ -55,44 +56,53 @@ void header_row(ReceiveText& text) {
     if (ImGui::Button("Pulisci")) text.clear();
 }
 
-// The newest `most` entries of `list` as buttons in `colour`; the one clicked.
-std::optional<std::string> chips(const std::vector<std::string>& list, std::size_t most, int id_base, ImVec4 colour,
-                                 const char* tip) {
+// The newest `most` entries of `list` as buttons, each in the colour and
+// with the tooltip `look` gives; the one clicked.
+template <class Look>
+std::optional<std::string> chips(const std::vector<std::string>& list, std::size_t most, int id_base, Look look) {
     std::optional<std::string> chosen;
     const std::size_t n = std::min(list.size(), most);
     for (std::size_t k = 0; k < n; ++k) {
         const std::string& c = list[list.size() - 1 - k];
+        const auto [colour, tip] = look(c);
         ImGui::SameLine();
         ImGui::PushID(id_base + static_cast<int>(k));
         ImGui::PushStyleColor(ImGuiCol_Text, colour);
         if (ImGui::Button(c.c_str())) chosen = c;
         ImGui::PopStyleColor();
-        ui::tooltip(tip);
+        ui::tooltip(tip.c_str());
         ImGui::PopID();
     }
     return chosen;
 }
 
 // 2: heard calls (and numbers in contest mode), newest first; a click fills the QSO.
-void chip_row(const ReceiveText& text, bool contest, QsoEntry& qso) {
+void chip_row(const ReceiveText& text, const ContestPart& part, bool contest, QsoEntry& qso) {
     ImGui::Dummy(ImVec2(0, 0));
     ui::vertical_separator();
     ui::text("Nominativi:");
-    const auto call = chips(text.calls, 6, 0, ui::accent(255, 210, 90), "Usa questo nominativo nel QSO");
+    const auto call = chips(text.calls, 6, 0, [&](const std::string& c) {
+        const std::string about = call_tip(part, c);
+        return std::pair(ui::call_colour(part.status(c)),
+                         about.empty() ? std::string("Usa questo nominativo nel QSO")
+                                       : about + "\nUsa questo nominativo nel QSO");
+    });
     std::optional<std::string> number;
     if (contest && !text.numbers.empty()) {
         ui::vertical_separator();
         ui::text("Numeri:");
-        number = chips(text.numbers, 5, 100, ui::accent(120, 220, 255), "Usa questo numero come progressivo ricevuto");
+        number = chips(text.numbers, 5, 100, [](const std::string&) {
+            return std::pair(ui::accent(120, 220, 255), std::string("Usa questo numero come progressivo ricevuto"));
+        });
     }
     if (call) qso.call = *call;
     if (number) qso.srx = *number;
 }
 
-ImU32 run_colour(const TextRun& r, bool dark) {
+ImU32 run_colour(const TextRun& r, bool dark, CallStatus status) {
     if (r.kind == Kind::Tx) return ui::accent_u32(255, 110, 110);
     if (r.kind == Kind::Info) return ui::accent_u32(120, 150, 190);
-    if (r.cls == WordClass::Call) return ui::accent_u32(255, 210, 90);
+    if (r.cls == WordClass::Call) return ui::call_colour_u32(status);
     if (r.cls == WordClass::Serial) return ui::accent_u32(120, 220, 255);
     return dark ? rgb(225, 232, 240) : rgb(20, 24, 30);
 }
@@ -105,8 +115,9 @@ struct TextBox {
     ImVec2 origin;
     TextLayout layout;
 
-    // The visible runs, with the search hits behind them.
-    void draw(bool dark) const {
+    // The visible runs, with the search hits behind them; a call sign that
+    // MASTER.SCP knows is underlined, so a mis-decoded one stands out.
+    void draw(bool dark, const ContestPart& part) const {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const float clip_top = dl->GetClipRectMin().y, clip_bot = dl->GetClipRectMax().y;
         for (const TextRun& r : layout.runs) {
@@ -114,8 +125,12 @@ struct TextBox {
             if (y + lh < clip_top || y > clip_bot) continue;
             const ImVec2 pos(origin.x + r.x, y);
             if (r.hit) dl->AddRectFilled(pos, ImVec2(pos.x + r.w, y + lh), rgb(120, 90, 0));
-            const char* b = layout.block.data() + r.byte;
-            ui::draw_text(dl, font, lh, pos, run_colour(r, dark), std::string_view(b, r.len));
+            const std::string_view word(layout.block.data() + r.byte, r.len);
+            const bool call = r.cls == WordClass::Call;
+            const ImU32 colour = run_colour(r, dark, call ? part.status(trim_word(word)) : CallStatus::Plain);
+            ui::draw_text(dl, font, lh, pos, colour, word);
+            if (call && part.known(trim_word(word)))
+                dl->AddLine(ImVec2(pos.x, y + lh - 1.5f), ImVec2(pos.x + r.w, y + lh - 1.5f), colour, 1.0f);
         }
     }
     std::string word_under_pointer() const {
@@ -156,7 +171,8 @@ void context_menu(ReceiveText& text, bool contest, Clipboard* clipboard, TextAct
 }
 
 // 3: the text in monospace, with the pointer's actions on it.
-void text_box(ReceiveText& text, const Settings& settings, Clipboard* clipboard, TextActions& act) {
+void text_box(ReceiveText& text, const Settings& settings, const ContestPart& contest_part, Clipboard* clipboard,
+              TextActions& act) {
     const bool contest = settings.contest_mode;
     TextBox box;
     box.font = ui::font(true, 15);
@@ -174,7 +190,7 @@ void text_box(ReceiveText& text, const Settings& settings, Clipboard* clipboard,
     ImGui::InvisibleButton("##rxhit", ImVec2(std::max(wrap, 1.0f), std::max({total_h, box_h, 1.0f})),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool hovered = ImGui::IsItemHovered();
-    box.draw(settings.dark);
+    box.draw(settings.dark, contest_part);
 
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         act.use = use_word(box.word_under_pointer(), contest);
@@ -190,10 +206,10 @@ void text_box(ReceiveText& text, const Settings& settings, Clipboard* clipboard,
 
 } // namespace
 
-void ui::receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso, Clipboard* clipboard,
-                      Messages& messages) {
+void ui::receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest_part, QsoEntry& qso,
+                      Clipboard* clipboard, Messages& messages) {
     header_row(text);
-    chip_row(text, settings.contest_mode, qso);
+    chip_row(text, contest_part, settings.contest_mode, qso);
 
     const bool dark = settings.dark;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, dark ? ui::rgbv(12, 15, 21) : ui::rgbv(250, 250, 252));
@@ -204,7 +220,7 @@ void ui::receive_view(ReceiveText& text, const Settings& settings, QsoEntry& qso
     ImGui::PopStyleVar();
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
     TextActions act;
-    text_box(text, settings, clipboard, act);
+    text_box(text, settings, contest_part, clipboard, act);
     if (at_bottom) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
     ImGui::PopStyleColor();

@@ -33,6 +33,40 @@ ImVec4 accent(int r, int g, int b) {
     return rgbv(c.r, c.g, c.b);
 }
 
+std::string fitted(const std::string& text, float width) {
+    if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
+    std::string cut = text;
+    while (!cut.empty()) {
+        cut.pop_back();
+        while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80) cut.pop_back();
+        if (ImGui::CalcTextSize((cut + "…").c_str()).x <= width) return cut + "…";
+    }
+    return {};
+}
+
+namespace {
+
+tone::Rgb call_rgb(CallStatus status) {
+    switch (status) {
+    case CallStatus::Dupe: return tone::CALL_DUPE;
+    case CallStatus::NewCountry: return tone::CALL_NEW;
+    case CallStatus::Plain: break;
+    }
+    return tone::CALL;
+}
+
+} // namespace
+
+ImVec4 call_colour(CallStatus status) {
+    const tone::Rgb c = call_rgb(status);
+    return accent(c.r, c.g, c.b);
+}
+
+ImU32 call_colour_u32(CallStatus status) {
+    const tone::Rgb c = call_rgb(status);
+    return accent_u32(c.r, c.g, c.b);
+}
+
 ImVec4 strong_colour() {
     // The body text colour pushed to its extreme: lighter on dark, darker on light.
     const ImVec4 t = ImGui::GetStyleColorVec4(ImGuiCol_Text);

@@ -1,6 +1,8 @@
 #pragma once
 // Widgets shared by the floating windows and the QSO row: strong and weak
 // labels, text fields on std::string, label/control grids, combo boxes.
+#include "contest/call_marks.h" // CallStatus
+
 #include <imgui.h>
 
 #include <initializer_list>
@@ -14,11 +16,16 @@ namespace zeb::ui {
 ImVec4 accent(int r, int g, int b);
 ImU32 accent_u32(int r, int g, int b);
 bool light_theme();
+// A heard call's colour by what the log says of it (tone::CALL, CALL_DUPE, CALL_NEW).
+ImVec4 call_colour(CallStatus status);
+ImU32 call_colour_u32(CallStatus status);
 
 // Brighter than body text (white on dark, black on light).
 ImVec4 strong_colour();
 void strong(std::string_view s);
 void weak(std::string_view s);
+// `text` cut to `width` points in the current font, with "…" where it was cut.
+std::string fitted(const std::string& text, float width);
 // A selectable label in strong text, as wide as its text.
 bool strong_choice(const char* label, bool selected);
 

@@ -20,7 +20,8 @@ int write_all(int fd, std::string_view text, const FileOps& ops) {
     return 0;
 }
 
-int read_all(int fd, std::string& text, std::size_t size_hint, ReadCall read) {
+int read_all(int fd, std::string& text, std::size_t size_hint, ReadCall read, std::size_t max_bytes) {
+    if (size_hint > max_bytes) return EFBIG;
     try {
         if (size_hint > 0) text.reserve(size_hint);
         char buf[65536];
@@ -31,6 +32,7 @@ int read_all(int fd, std::string& text, std::size_t size_hint, ReadCall read) {
                 return errno;
             }
             if (n == 0) return 0;
+            if (static_cast<std::size_t>(n) > max_bytes - text.size()) return EFBIG;
             text.append(buf, static_cast<std::size_t>(n));
         }
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 // Whole-file reads and writes and the atomic replacement of a file: the
 // system calls behind the data folder.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -10,12 +11,19 @@
 
 namespace zeb {
 
+// Every file the program reads or writes by name must be a regular file (or
+// a link to one): anything else is refused with this text, without waiting
+// on it (a FIFO with nobody at the other end would hold the program up).
+inline constexpr const char* NOT_REGULAR_TEXT = "non è un file regolare";
+
 struct FileRead {
     std::optional<std::string> text; // the whole content, when it could be read
     bool missing = false;            // the file does not exist
     std::string error;               // the system's error text otherwise
 };
-FileRead read_file(const std::filesystem::path& path);
+// At most `max_bytes`: a longer file is an error (EFBIG's text), read no
+// further than the bound.
+FileRead read_file(const std::filesystem::path& path, std::size_t max_bytes = SIZE_MAX);
 
 // The system calls behind replace_file; tests put failing ones in their place.
 // Each returns what the system call does and leaves its error in errno;
@@ -35,8 +43,10 @@ int write_all(int fd, std::string_view text, const FileOps& ops);
 // first reserving `size_hint` bytes (the file's size, 0 when unknown), so that
 // a big file is not copied as it grows: 0, or the errno value of the failure.
 // A file too big for memory is such a failure (ENOMEM), not the program's end.
+// More than `max_bytes` is such a failure too (EFBIG), found before the
+// text grows much past the bound.
 using ReadCall = std::ptrdiff_t (*)(int fd, void* buf, std::size_t size);
-int read_all(int fd, std::string& text, std::size_t size_hint, ReadCall read);
+int read_all(int fd, std::string& text, std::size_t size_hint, ReadCall read, std::size_t max_bytes = SIZE_MAX);
 
 // The file a replacement writes: through a symbolic link, the file it points
 // to, so that the link stays a link.
@@ -72,7 +82,8 @@ inline bool is_save_leftover(std::string_view name, std::initializer_list<std::s
     return false;
 }
 
-// Creates or truncates `path` and writes `text` (exports to a chosen file).
+// Creates or truncates `path` and writes `text` (exports to a chosen file);
+// something other than a regular file there is refused, untouched.
 std::string write_file(const std::filesystem::path& path, std::string_view text);
 
 } // namespace zeb

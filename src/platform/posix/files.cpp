@@ -1,5 +1,7 @@
 #include "platform/ports/files.h"
 
+#include "platform/posix/open_regular.h"
+
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -47,16 +49,17 @@ std::size_t size_of(int fd) {
 
 } // namespace
 
-FileRead read_file(const fs::path& path) {
+FileRead read_file(const fs::path& path, std::size_t max_bytes) {
     FileRead r;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const platform::Opened opened = platform::open_regular(path, O_RDONLY);
+    const int fd = opened.fd;
     if (fd < 0) {
-        r.missing = errno == ENOENT;
-        r.error = errno_text(errno);
+        r.missing = opened.err == ENOENT;
+        r.error = opened.error;
         return r;
     }
     std::string text;
-    const int err = read_all(fd, text, size_of(fd), system_read);
+    const int err = read_all(fd, text, size_of(fd), system_read, max_bytes);
     ::close(fd);
     if (err != 0) {
         text = std::string(); // the memory back before anything else is tried
@@ -74,7 +77,12 @@ const FileOps& system_file_ops() {
 
 std::string replace_file(const fs::path& link_or_file, std::string_view text, const FileOps& ops) {
     fs::path path = replacement_target(link_or_file);
-    std::error_code ec;
+    // Only a regular file is replaced: a link to a device (/dev/zero) must
+    // not have the device renamed over.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        return NOT_REGULAR_TEXT;
+    }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::string name;
     const int fd = create_temp(folder, path.filename().string(), name);
@@ -102,8 +110,9 @@ std::string replace_file(const fs::path& link_or_file, std::string_view text, co
 }
 
 std::string write_file(const fs::path& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno_text(errno);
+    const platform::Opened opened = platform::open_regular(path, O_WRONLY | O_CREAT | O_TRUNC);
+    const int fd = opened.fd;
+    if (fd < 0) return opened.error;
     int err = write_all(fd, text, system_file_ops());
     if (::close(fd) != 0 && err == 0) err = errno;
     return err == 0 ? std::string() : errno_text(err);

@@ -1,5 +1,7 @@
 #include "platform/ports/regular_file.h"
 
+#include "platform/ports/files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -24,7 +26,7 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         if (S_ISDIR(st.st_mode)) return Error{std::strerror(EISDIR)};
-        return Error{"non è un file regolare"};
+        return Error{NOT_REGULAR_TEXT};
     }
     return RegularFile(fd, static_cast<std::uint64_t>(st.st_size));
 }

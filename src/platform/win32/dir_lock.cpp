@@ -1,7 +1,10 @@
 #include "platform/ports/dir_lock.h"
 
+#include "platform/ports/files.h"
+
 #include "platform/win32/wide.h"
 
+#include <string>
 #include <utility>
 
 #include <windows.h>
@@ -18,6 +21,19 @@ void release(std::intptr_t h) {
     if (h != -1) CloseHandle(as_handle(h));
 }
 
+// The folder takes new files: a probe file can be made there (and goes
+// again when closed). Access rights on Windows are lists, not bits, so
+// making a file is the one sure test.
+bool folder_takes_files(const std::filesystem::path& lock_file) {
+    std::filesystem::path probe = lock_file;
+    probe += L".probe-" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
+    CloseHandle(h);
+    return true;
+}
+
 } // namespace
 
 DirLock DirLock::claim(const std::filesystem::path& lock_file) {
@@ -27,8 +43,15 @@ DirLock DirLock::claim(const std::filesystem::path& lock_file) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        lock.state_ = folder_takes_files(lock_file) ? State::Failed : State::Unwritable;
+        lock.error_ = win32::error_text(err);
+        return lock;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) { // a device or a pipe by that name
+        CloseHandle(h);
         lock.state_ = State::Failed;
-        lock.error_ = win32::error_text(GetLastError());
+        lock.error_ = NOT_REGULAR_TEXT;
         return lock;
     }
     // One byte far beyond any content: the lock file stays readable and

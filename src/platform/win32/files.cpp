@@ -1,5 +1,6 @@
 #include "platform/ports/files.h"
 
+#include "platform/win32/open_regular.h"
 #include "platform/win32/wide.h"
 #include "util/path_utf8.h"
 
@@ -90,16 +91,17 @@ std::size_t size_of(int fd) {
 
 } // namespace
 
-FileRead read_file(const fs::path& path) {
+FileRead read_file(const fs::path& path, std::size_t max_bytes) {
     FileRead r;
-    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const platform::Opened opened = platform::open_regular(path, _O_RDONLY);
+    const int fd = opened.fd;
     if (fd < 0) {
-        r.missing = errno == ENOENT;
-        r.error = errno_text(errno);
+        r.missing = opened.err == ENOENT;
+        r.error = opened.error;
         return r;
     }
     std::string text;
-    const int err = read_all(fd, text, size_of(fd), system_read);
+    const int err = read_all(fd, text, size_of(fd), system_read, max_bytes);
     _close(fd);
     if (err != 0) {
         text = std::string(); // the memory back before anything else is tried
@@ -133,9 +135,9 @@ std::string replace_file(const fs::path& link_or_file, std::string_view text, co
 }
 
 std::string write_file(const fs::path& path, std::string_view text) {
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                          _S_IREAD | _S_IWRITE);
-    if (fd < 0) return errno_text(folder_aware(errno, path));
+    const platform::Opened opened = platform::open_regular(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
+    const int fd = opened.fd;
+    if (fd < 0) return opened.err != 0 ? errno_text(folder_aware(opened.err, path)) : opened.error;
     int err = write_all(fd, text, system_file_ops());
     if (_close(fd) != 0 && err == 0) err = errno;
     return err == 0 ? std::string() : errno_text(err);

@@ -1,5 +1,7 @@
 #include "platform/ports/regular_file.h"
 
+#include "platform/ports/files.h"
+
 #include "platform/win32/wide.h"
 
 #include <cerrno>
@@ -34,7 +36,7 @@ Result<RegularFile> RegularFile::open(const std::filesystem::path& path) {
         const DWORD err = disk ? GetLastError() : 0;
         CloseHandle(h);
         if (err != 0) return system_error(err);
-        return Error{"non è un file regolare"};
+        return Error{NOT_REGULAR_TEXT};
     }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         CloseHandle(h);

@@ -28,10 +28,25 @@ TEST(DirLock, OneHolderAtATimeAndTheClaimEndsWithIt) {
     EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST(DirLock, AFolderThatIsNotThereFailsWithTheSystemsText) {
+// A folder that is not there takes no file: nothing could be written, so
+// there is nothing to keep from writing.
+TEST(DirLock, AFolderThatIsNotThereIsUnwritableWithTheSystemsText) {
     test::TempDir tmp;
     const auto failed = DirLock::claim(tmp.path / "missing" / "zeb-tty.lock");
-    EXPECT_EQ(failed.state(), DirLock::State::Failed);
+    EXPECT_EQ(failed.state(), DirLock::State::Unwritable);
     EXPECT_FALSE(failed.error().empty());
     EXPECT_FALSE(failed.held());
+    EXPECT_TRUE(failed.may_write());
+}
+
+// A folder in the lock file's place, in a folder that takes files: the
+// claim fails, with the system's reason, and keeps this copy from writing.
+TEST(DirLock, AFolderInPlaceOfTheLockFileFailsAndKeepsFromWriting) {
+    test::TempDir tmp;
+    std::filesystem::create_directory(tmp.path / "zeb-tty.lock");
+    const auto failed = DirLock::claim(tmp.path / "zeb-tty.lock");
+    EXPECT_EQ(failed.state(), DirLock::State::Failed);
+    EXPECT_FALSE(failed.error().empty());
+    EXPECT_FALSE(failed.may_write());
+    EXPECT_TRUE(DirLock::claim(tmp.path / "other.lock").may_write());
 }

@@ -504,6 +504,23 @@ TEST(DailyFile, WrittenOnlyWhenAskedAndAllowed) {
     }
 }
 
+#ifndef _WIN32
+// A FIFO named like the day's file is left alone: reception goes on at once.
+TEST(DailyFile, AFifoInItsPlaceIsLeftAlone) {
+    const HangGuard guard(60);
+    TempHome home;
+    FakePlatform fp;
+    Settings s = rx_settings();
+    s.autosave_text = true;
+    auto app = make_app(fp, s, LaunchOptions{});
+    const auto file = data_dir() / "ricevuto-20261218.txt";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    feed(*app, rtty("CQ\nDE\n"));
+    EXPECT_EQ(app->rx_text.lines[app->rx_text.lines.size() - 2].text(), "DE");
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(file)));
+}
+#endif
+
 TEST(DailyFile, UnwritableFolderIsIgnored) {
     TempHome home;
     // APPDATA names a file, so the data folder cannot be made.

@@ -5,9 +5,11 @@
 #include "platform/ports/dir_lock.h"
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +21,13 @@ namespace {
 // two pipes; it inherits the environment, and so the data folder.
 class OtherCopy {
 public:
-    OtherCopy() {
+    // `uid`: run as that user (needs root), as another user's copy would.
+    explicit OtherCopy(std::optional<uid_t> uid = std::nullopt) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
             ::dup2(in[0], STDIN_FILENO);
             ::dup2(out[1], STDOUT_FILENO);
             for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
@@ -160,6 +164,65 @@ TEST_F(TwoCopies, LeftoversOfInterruptedSavesGoOnlyWhileHoldingTheFolder) {
     EXPECT_TRUE(app->data_claim.held());
     EXPECT_EQ(present(ours), 0u);
     EXPECT_EQ(present(others), others.size());
+}
+
+// The report's case: with a lock file that cannot be used, both copies
+// wrote and the second one's QSO was lost. Now neither writes, and each says
+// why, naming the file and the system's reason.
+TEST_F(TwoCopies, ALockFileThatCannotBeUsedMakesEveryCopyReadOnly) {
+    const auto lock = data.dir() / "zeb-tty.lock";
+    struct Case {
+        const char* what;
+        void (*put)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }},
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a link to itself", [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(data.dir());
+        c.put(lock);
+        RttyApp& a = make();
+        EXPECT_EQ(a.data_claim.state(), platform::DirLock::State::Failed) << c.what;
+        EXPECT_FALSE(a.files.may_write) << c.what;
+        const std::string info = no_claim_info(lock, a.data_claim.error());
+        EXPECT_NE(info.find(lock.string() + " non si può usare ("), std::string::npos) << info;
+        EXPECT_EQ(a.messages.text(Topic::DataFolder), info) << c.what;
+        OtherCopy b;
+        EXPECT_EQ(b.first_status, info) << c.what;
+
+        a.logbook.qso.call = "QA1AAA";
+        a.save_qso();
+        const std::string not_written = "salvato in memoria, ma log.json non è stato scritto: ";
+        EXPECT_EQ(a.messages.latest(), "QSO con QA1AAA " + not_written + NO_CLAIM_REASON) << c.what;
+        EXPECT_EQ(b.save("QB2BBB"), "QSO con QB2BBB " + not_written + NO_CLAIM_REASON) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(log_file())) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(data.dir() / "settings.json")) << c.what;
+        EXPECT_EQ(b.finish(), 0) << c.what;
+        app.reset();
+        std::filesystem::remove_all(lock);
+    }
+}
+
+// A lock file left owned by root after a run with sudo: a copy of another
+// user cannot open it, in a folder it may write, and writes nothing.
+TEST_F(TwoCopies, ALockFileOfAnotherUserMakesTheCopyReadOnly) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to be another user's copy";
+    make();
+    ASSERT_TRUE(app->data_claim.held());
+    app->logbook.qso.call = "QA1AAA";
+    app->save_qso();
+    app.reset(); // the root run ends; its lock file stays, root's, mode 644
+    for (auto p = data.dir(); p != data.base.path.parent_path(); p = p.parent_path())
+        std::filesystem::permissions(p, std::filesystem::perms::all, std::filesystem::perm_options::add);
+    std::filesystem::permissions(log_file(), std::filesystem::perms::all, std::filesystem::perm_options::add);
+
+    OtherCopy nobody(65534);
+    EXPECT_NE(nobody.first_status.find("zeb-tty.lock non si può usare ("), std::string::npos) << nobody.first_status;
+    EXPECT_NE(nobody.save("QB2BBB").find(NO_CLAIM_REASON), std::string::npos);
+    EXPECT_EQ(nobody.finish(), 0);
+    EXPECT_EQ(calls(log_on_disk()), std::vector<std::string>{"QA1AAA"});
 }
 
 TEST(DirLock, TheClaimEndsWithItsHolderEvenWhenKilled) {

@@ -22,6 +22,8 @@ const Rgb ACCENTS[] = {
     {120, 220, 255}, // serial numbers
     {255, 110, 110}, // transmitted text
     {120, 150, 190}, // program messages
+    tone::CALL_DUPE, // calls worked already
+    tone::CALL_NEW,  // calls from a country not worked yet
 };
 
 double hue(Rgb c) {
@@ -49,6 +51,17 @@ TEST(Accents, LightShadesKeepTheHueAndReadOnEveryLightGround) {
         const Rgb brighter{std::min(255, light.r + 3), std::min(255, light.g + 3),
                            std::min(255, light.b + 3)};
         EXPECT_LT(tone::contrast(brighter, tone::LIGHT_GROUND), 4.6);
+    }
+}
+
+TEST(Accents, CallColoursReadOnTheDarkTextGroundAndDifferFromEachOther) {
+    const Rgb dark_ground{12, 15, 21};
+    const Rgb calls[] = {tone::CALL, tone::CALL_DUPE, tone::CALL_NEW};
+    for (const Rgb c : calls) EXPECT_GE(tone::contrast(c, dark_ground), 4.5);
+    for (const bool dark : {true, false}) {
+        for (std::size_t i = 0; i < 3; ++i)
+            for (std::size_t j = i + 1; j < 3; ++j)
+                EXPECT_GT(std::abs(hue(tone::themed(calls[i], dark)) - hue(tone::themed(calls[j], dark))), 60.0);
     }
 }
 

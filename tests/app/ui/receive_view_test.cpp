@@ -13,7 +13,7 @@ using test::PanelHarness;
 
 class TextViewUi : public ::testing::Test {
 protected:
-    PanelHarness h{[](RttyApp& a) { ui::receive_view(a.rx_text, a.settings, a.logbook.qso, a.platform.clipboard, a.messages); }, ImVec2(900, 500)};
+    PanelHarness h{[](RttyApp& a) { ui::receive_view(a.rx_text, a.settings, a.contest, a.logbook.qso, a.platform.clipboard, a.messages); }, ImVec2(900, 500)};
 
     void set_lines(std::initializer_list<std::vector<Segment>> ls) {
         h.app->rx_text.lines.clear();
