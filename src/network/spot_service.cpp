@@ -4,16 +4,16 @@
 
 namespace zeb {
 
-Result<std::unique_ptr<SpotService>> SpotService::start(std::unique_ptr<Sockets> sockets, std::uint16_t port,
-                                                        std::string my_call, Clock clock) {
-    auto server = SpotServer::open(*sockets, port, std::move(my_call));
+Result<std::unique_ptr<SpotService>> SpotService::start(Sockets& sockets, std::uint16_t port, std::string my_call,
+                                                        Clock clock) {
+    auto server = SpotServer::open(sockets, port, std::move(my_call));
     if (!server) return Error{server.error()};
     if (!clock) clock = [] { return std::chrono::system_clock::now(); };
-    return std::unique_ptr<SpotService>(new SpotService(std::move(sockets), std::move(server.value()), std::move(clock)));
+    return std::unique_ptr<SpotService>(new SpotService(std::move(server.value()), std::move(clock)));
 }
 
-SpotService::SpotService(std::unique_ptr<Sockets> sockets, std::unique_ptr<SpotServer> server, Clock clock)
-    : sockets_(std::move(sockets)), server_(std::move(server)), clock_(std::move(clock)), port_(server_->port()) {
+SpotService::SpotService(std::unique_ptr<SpotServer> server, Clock clock)
+    : server_(std::move(server)), clock_(std::move(clock)), port_(server_->port()) {
     thread_ = std::thread([this] { loop(); });
 }
 

@@ -18,8 +18,8 @@ class SpotService {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     // The server on 127.0.0.1:port, or the reason it could not open.
-    static Result<std::unique_ptr<SpotService>> start(std::unique_ptr<Sockets> sockets, std::uint16_t port,
-                                                      std::string my_call, Clock clock = {});
+    static Result<std::unique_ptr<SpotService>> start(Sockets& sockets, std::uint16_t port, std::string my_call,
+                                                      Clock clock = {});
     ~SpotService(); // stops the thread; the clients are disconnected
     SpotService(const SpotService&) = delete;
     SpotService& operator=(const SpotService&) = delete;
@@ -30,10 +30,9 @@ public:
     std::size_t clients() const;
 
 private:
-    SpotService(std::unique_ptr<Sockets> sockets, std::unique_ptr<SpotServer> server, Clock clock);
+    SpotService(std::unique_ptr<SpotServer> server, Clock clock);
     void loop();
 
-    std::unique_ptr<Sockets> sockets_;
     std::unique_ptr<SpotServer> server_; // the thread's alone
     Clock clock_;
     std::uint16_t port_ = 0;

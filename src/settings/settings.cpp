@@ -111,6 +111,9 @@ constexpr f::Field<Settings> settings_fields[] = {
     field<&Settings::udp_address, f::Text>("udp_address", Written::UnlessDefault),
     field<&Settings::udp_ttl, f::UInt>("udp_ttl", Written::UnlessDefault),
     field<&Settings::rig_flip_sideband, f::Bool>("rig_flip_sideband", Written::UnlessDefault),
+    field<&Settings::band_decoder, f::Bool>("band_decoder", Written::UnlessDefault),
+    field<&Settings::spot_server, f::Bool>("spot_server", Written::UnlessDefault),
+    field<&Settings::spot_port, f::UInt>("spot_port", Written::UnlessDefault),
 };
 
 std::string write_settings(const Settings& s, bool indented) {

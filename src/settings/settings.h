@@ -73,6 +73,10 @@ struct Settings {
     // Tuning from the waterfall moves the VFO the other way (a radio whose
     // sidebands read the other way round).
     bool rig_flip_sideband = false;
+    // Each written after the others, only when not its default.
+    bool band_decoder = false; // every station in the passband decoded beside the main receiver
+    bool spot_server = false;  // spots of the band decoder's calls for loggers, telnet on 127.0.0.1
+    std::uint16_t spot_port = 7300;
 };
 
 std::string settings_to_json(const Settings& s);         // indented file form

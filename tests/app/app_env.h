@@ -41,6 +41,14 @@ protected:
     }
 };
 
+// Settings of a station whose own call is set (macros that send <MYCALL>
+// do not go on the air with the default one).
+inline Settings station() {
+    Settings s;
+    s.my_call = "QQ1ME";
+    return s;
+}
+
 // Words as the receiver ends them, then the receive step where what the text
 // heard meets the QSO (the contest auto-fill).
 inline void hear_words(RttyApp& app, const std::vector<std::string>& words) {

@@ -142,9 +142,9 @@ TEST_F(SpotServerTest, ALoginLineWithoutEndIsDropped) {
 
 TEST(SpotService, ATakenPortIsAnItalianMessage) {
     auto net = make_system_sockets();
-    auto first = SpotService::start(make_system_sockets(), 0, "IK2ABC");
+    auto first = SpotService::start(*net, 0, "IK2ABC");
     ASSERT_TRUE(first) << first.error();
-    auto second = SpotService::start(make_system_sockets(), first.value()->port(), "IK2ABC");
+    auto second = SpotService::start(*net, first.value()->port(), "IK2ABC");
     ASSERT_FALSE(second);
     EXPECT_NE(second.error().find("porta " + std::to_string(first.value()->port()) + " non disponibile"),
               std::string::npos)
@@ -152,9 +152,9 @@ TEST(SpotService, ATakenPortIsAnItalianMessage) {
 }
 
 TEST(SpotService, SpotsPostedFromTheFrameReachALogger) {
-    auto svc = SpotService::start(make_system_sockets(), 0, "IK2ABC", [] { return T; });
-    ASSERT_TRUE(svc) << svc.error();
     auto net = make_system_sockets();
+    auto svc = SpotService::start(*net, 0, "IK2ABC", [] { return T; });
+    ASSERT_TRUE(svc) << svc.error();
     auto c = net->tcp_connect(svc.value()->port());
     ASSERT_TRUE(c) << c.error();
     Logger l{std::move(c.value()), {}};

@@ -95,6 +95,9 @@ Settings every_member_changed() {
     s.udp_address = "[ff02::1]:2237";
     s.udp_ttl = 255;
     s.rig_flip_sideband = true;
+    s.band_decoder = true;
+    s.spot_server = true;
+    s.spot_port = 7373;
     return s;
 }
 
@@ -138,6 +141,9 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_EQ(out->contest_name, in.contest_name);
     EXPECT_EQ(out->serial_next, in.serial_next);
     EXPECT_EQ(out->serial_digits, in.serial_digits);
+    EXPECT_EQ(out->band_decoder, in.band_decoder);
+    EXPECT_EQ(out->spot_server, in.spot_server);
+    EXPECT_EQ(out->spot_port, in.spot_port);
     EXPECT_EQ(settings_to_json(*out), text);
     // Non-ASCII text is written as UTF-8, not escaped; an empty list as [].
     EXPECT_NE(text.find("東京 🎙"), std::string::npos);

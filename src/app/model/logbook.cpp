@@ -118,6 +118,7 @@ Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_c
     const bool dupe = contest && is_dupe(settings);
 
     log.push_back(entry);
+    deleted.reset(); // a deletion is undone only until the log changes again
     // Screenshot mode keeps its QSOs in memory only.
     const std::string error = write_log(log, write);
 
@@ -140,12 +141,24 @@ Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_c
 std::string Logbook::delete_entry(std::size_t index, LogWrite write) {
     if (index >= log.size()) return {};
     const std::string call = log[index].call;
+    deleted = Deleted{log[index], index};
     log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
     // Nothing written in screenshot mode: its log never came from log.json,
     // and writing it would replace the operator's log with the screenshot's.
     const std::string error = write_log(log, write);
     if (error.empty()) return {};
     return "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: " + error;
+}
+
+Logbook::Undone Logbook::undo_delete(LogWrite write) {
+    if (!deleted) return {};
+    const std::size_t at = std::min(deleted->index, log.size());
+    const std::string call = deleted->entry.call;
+    log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), std::move(deleted->entry));
+    deleted.reset();
+    const std::string error = write_log(log, write);
+    if (error.empty()) return {"QSO con " + call + " rimesso nel registro"};
+    return {"QSO con " + call + " rimesso nel registro in memoria, ma log.json non è stato scritto: " + error, true};
 }
 
 std::string Logbook::export_adif(const std::filesystem::path& path) const {

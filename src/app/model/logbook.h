@@ -41,8 +41,16 @@ struct Logbook {
     // Logs the current QSO at `utc` (the contest serial included), writing
     // log.json as `write` says.
     Saved save_qso(const Settings& s, std::chrono::system_clock::time_point utc, LogWrite write);
-    // Deletes one entry; a message only when log.json was not written.
+    // Deletes one entry, which can be put back until the log changes again;
+    // a message only when log.json was not written.
     std::string delete_entry(std::size_t index, LogWrite write);
+    // Puts the last deleted entry back where it was; the operator's message,
+    // and whether log.json could not be written.
+    struct Undone {
+        std::string message;
+        bool unwritten = false;
+    };
+    Undone undo_delete(LogWrite write);
     // The operator's message for each export.
     std::string export_adif(const std::filesystem::path& path) const;
     std::string export_cabrillo(const std::filesystem::path& path, const Settings& s) const;
@@ -50,6 +58,12 @@ struct Logbook {
     std::vector<QsoEntry> log;
     QsoEntry qso;
     std::string last_logged_call; // heard words do not propose it again
+    // The last deletion, while it can still be undone.
+    struct Deleted {
+        QsoEntry entry;
+        std::size_t index = 0;
+    };
+    std::optional<Deleted> deleted;
 };
 
 } // namespace zeb

@@ -8,6 +8,12 @@
 
 namespace zeb {
 
+bool needs_own_call(const std::string& text, const Settings& s) {
+    if (text.find("<MYCALL>") == std::string::npos) return false;
+    const std::string call = ascii_upper(trim_space(s.my_call));
+    return call.empty() || call == ascii_upper(Settings{}.my_call);
+}
+
 const std::vector<Macro>& active_macros(const Settings& s) { return s.contest_mode ? s.contest_macros : s.macros; }
 
 ExpandedMacro expand_macro(const std::string& text, const Settings& s, const QsoEntry& qso,

@@ -19,6 +19,7 @@ enum class Topic : std::uint8_t {
     Recording,  // the recording: saved, or why it could not start
     Contest,    // the contest files of the data folder: why one could not be read
     Action,     // what the operator's last action did
+    Spots,      // the spot server could not open its port
 };
 
 enum class Tone : std::uint8_t { Info, Error };

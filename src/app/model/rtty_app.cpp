@@ -134,6 +134,7 @@ void RttyApp::frame_io() {
     last_frame = now;
     receiver.follow(settings.demod, settings.codeset, settings.uos, settings.decoder);
     if (tx.port_choice_changed(settings) && !tx.transmitting) messages.clear(Topic::Port);
+    band.follow(settings, platform.sockets, messages);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
@@ -142,6 +143,7 @@ void RttyApp::frame_io() {
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
     contest_step();
+    band.spots_step(settings);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -159,6 +161,7 @@ void RttyApp::receive_block(std::span<const float> block) {
     sources.record(block, messages);
     rx_text.follow(settings, utc_of(platform.clock));
     receiver.process_block(block, settings.demod, {!tx.transmitting || tx.loop_test, settings.waterfall_gain});
+    band.feed(block);
     // The log: heard words fill the contest QSO, never from the own transmission.
     const std::vector<HeardWord> heard = rx_text.take_heard();
     if (!heard.empty() && settings.contest_mode && settings.contest_autofill && !tx.transmitting)
@@ -246,6 +249,13 @@ void RttyApp::send_tx_text() {
 void RttyApp::run_macro(std::size_t index) {
     const std::vector<Macro>& list = active_macros(settings);
     if (index >= list.size()) return;
+    // The loop test sends nothing on the air: it may use the default call.
+    if (!tx.loop_test && needs_own_call(list[index].text, settings)) {
+        messages.error(Topic::Action, SET_OWN_CALL);
+        settings_window.open = true;
+        settings_window.tab = SettingsTab::Station;
+        return;
+    }
     const ExpandedMacro m = expand_macro(list[index].text, settings, logbook.qso, utc_of(platform.clock));
     const ControlTags tags = m.tags;
     bool whole = !m.cut;
@@ -277,6 +287,12 @@ void RttyApp::save_qso() {
 void RttyApp::delete_log_entry(std::size_t index) {
     if (std::string message = logbook.delete_entry(index, files.log); !message.empty())
         messages.error(Topic::Action, std::move(message));
+}
+
+void RttyApp::undo_delete() {
+    if (!logbook.deleted) return;
+    Logbook::Undone undone = logbook.undo_delete(files.log);
+    messages.set(Topic::Action, std::move(undone.message), undone.unwritten ? Tone::Error : Tone::Info);
 }
 
 void RttyApp::open_input() { sources.open_input(platform.audio, settings.input_device, messages); }

@@ -3,6 +3,7 @@
 // received text, sources, transmitter, logbook, messages, windows) and
 // wires them in the frame's order. The parts do their own work; what is
 // here joins them where one part's result is another's input.
+#include "app/model/band.h"
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
@@ -65,6 +66,7 @@ public:
     void run_macro(std::size_t index);
     void save_qso();
     void delete_log_entry(std::size_t index);
+    void undo_delete(); // "Annulla": the last deleted QSO back in the log
     void open_input();
     void set_source(Source s);
     void open_file(); // a WAV file to play, chosen in the dialog
@@ -75,6 +77,7 @@ public:
     Settings settings;
     std::string saved_json;
     Receiver receiver;
+    Band band; // every station in the passband, beside the receiver
     ReceiveText rx_text;
     Sources sources;
     Transmitter tx;

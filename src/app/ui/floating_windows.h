@@ -1,11 +1,14 @@
 #pragma once
 // The floating windows, drawn while open; each gives back what the frame
 // must do once it has been drawn.
+#include "app/model/band.h"
 #include "app/model/floating_windows.h"
 
 #include "platform/ports/platform.h"
 
 namespace zeb {
+class Band;
+struct BandWindow;
 struct ContestPart;
 struct Logbook;
 struct Settings;
@@ -16,5 +19,8 @@ namespace zeb::ui {
 SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform);
 LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);
 void guide_window(GuideWindow& win);
+// The band decoder's channels; what a click on one asked for.
+BandWindow::Requests band_window(BandWindow& win, const Band& band, const Settings& settings,
+                                 const ContestPart& contest);
 
 } // namespace zeb::ui

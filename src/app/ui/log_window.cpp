@@ -19,9 +19,10 @@ std::string one_decimal(double v) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
 }
 
-constexpr const char* TITLES[] = {"Data", "UTC",  "Nominativo", "Paese",   "kHz",  "Inv.", "N. inv.",
-                                  "Ric.", "N. ric.", "Contest",  "Nome",    "QTH",  ""};
-// The country's column stays narrow (the name cut, whole in its tooltip), so the last column still fits.
+// The delete button first: however wide the other columns grow, it stays in sight.
+constexpr const char* TITLES[] = {"",     "Data",    "UTC",     "Nominativo", "Paese", "kHz",  "Inv.",
+                                  "N. inv.", "Ric.", "N. ric.", "Contest",    "Nome",  "QTH"};
+// The country's column stays narrow (the name cut, whole in its tooltip).
 constexpr float COUNTRY_WIDTH = 64.0f;
 
 void cell(const std::string& s) {
@@ -40,6 +41,11 @@ void country_cell(const ContestPart& contest, const std::string& call) {
 // One entry's row; true when its delete button was clicked.
 bool entry_row(const QsoEntry& q, std::size_t index, const ContestPart& contest) {
     ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::PushID(static_cast<int>(index));
+    const bool clicked = ImGui::SmallButton("🗑");
+    ui::tooltip("Elimina (si può annullare)");
+    ImGui::PopID();
     cell(q.date);
     cell(q.time);
     ImGui::TableNextColumn();
@@ -53,11 +59,6 @@ bool entry_row(const QsoEntry& q, std::size_t index, const ContestPart& contest)
     cell(q.contest);
     cell(q.name);
     cell(q.qth);
-    ImGui::TableNextColumn();
-    ImGui::PushID(static_cast<int>(index));
-    const bool clicked = ImGui::SmallButton("🗑");
-    ui::tooltip("Elimina");
-    ImGui::PopID();
     return clicked;
 }
 

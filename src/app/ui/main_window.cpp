@@ -1,6 +1,7 @@
 // One whole frame: the frame steps, keys, panels, windows and the screenshot.
 #include "app/model/logo.h"
 #include "app/model/rtty_app.h"
+#include "app/model/tuning.h"
 #include "app/model/file_actions.h"
 #include "app/ui/main_window.h"
 #include "app/ui/floating_windows.h"
@@ -38,9 +39,15 @@ void ui::frame(RttyApp& app) {
     }
 
     // Escape also closes an open menu, list or popup (the keys above still act).
-    if (pressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) &&
-        ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
+    if (pressed(escape) && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         ImGui::ClosePopupToLevel(0, true);
+    // It is the operator's abort, not the toolkit's undo: the text field
+    // being typed in keeps what was typed. The widgets drawn below do not see it.
+    if (pressed(escape)) {
+        ImGui::GetIO().KeysDown[escape] = false;
+        ImGui::GetIO().KeysDownDuration[escape] = -1.0f;
+    }
 
     top_bar(app);
     transmit_panel(app);
@@ -58,6 +65,9 @@ void ui::frame(RttyApp& app) {
     if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
     if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
     guide_window(app.guide_window);
+    const BandWindow::Requests band_req = band_window(app.band.window, app.band, app.settings, app.contest);
+    if (band_req.tune) tune_pointer(app.settings.demod, *band_req.tune, false);
+    if (band_req.call) app.logbook.qso.call = *band_req.call;
 
     ++app.frame_count;
     app.screenshot_step();

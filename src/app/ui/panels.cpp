@@ -31,22 +31,23 @@ void ui::begin_edge_bar(const char* name, bool bottom) {
 namespace {
 
 // The rectangle between the top bar and the transmit panel.
-struct Band {
+struct Middle {
     float top;
     float height;
 };
 
-Band middle_band() {
+Middle middle_band() {
     const float h = ImGui::GetIO().DisplaySize.y;
     const float top = ui::panel_height(ui::TOP_BAR);
     const float bottom = ui::panel_height(ui::TRANSMIT_PANEL);
     return {top, std::max(1.0f, h - top - bottom)};
 }
 
-// The height the messages take, each wrapped at the panel's width.
-float messages_height(const Messages& messages) {
+// The height the messages (and the offer to undo a deletion) take, each
+// wrapped at the panel's width.
+float messages_height(const Messages& messages, bool undo) {
     const float width = ImGui::GetContentRegionAvail().x;
-    float h = 0;
+    float h = undo ? ImGui::GetFrameHeightWithSpacing() : 0.0f;
     for (const Message& m : messages.list())
         h += ImGui::CalcTextSize(m.text.c_str(), nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y;
     return h;
@@ -75,14 +76,14 @@ void ui::transmit_panel(RttyApp& app) {
 
 void ui::control_panel(RttyApp& app) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const Band band = middle_band();
+    const Middle band = middle_band();
     ImGui::SetNextWindowPos(ImVec2(display.x - ui::CONTROL_PANEL_WIDTH, band.top));
     ImGui::SetNextWindowSize(ImVec2(ui::CONTROL_PANEL_WIDTH, band.height));
     ImGui::Begin(ui::CONTROL_PANEL, nullptr,
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     // The messages stay in sight under the controls, which scroll above them.
     const float gap = 6.0f;
-    const float messages_h = messages_height(app.messages);
+    const float messages_h = messages_height(app.messages, app.logbook.deleted.has_value());
     const float controls_h = ImGui::GetContentRegionAvail().y - messages_h - (messages_h > 0 ? gap : 0.0f);
     ImGui::BeginChild(ui::CONTROLS_SCROLL, ImVec2(0, std::max(controls_h, 60.0f)));
     receive_controls(app.receiver, app.settings, app.sources, app.messages);
@@ -93,19 +94,28 @@ void ui::control_panel(RttyApp& app) {
         wrapped(m.text);
         if (m.tone == Tone::Error) ImGui::PopStyleColor();
     }
+    if (const auto& deleted = app.logbook.deleted) {
+        // Until the log changes again, the deletion can be taken back.
+        ImGui::AlignTextToFramePadding();
+        ui::text("QSO con " + deleted->entry.call + " eliminato");
+        ImGui::SameLine();
+        if (ImGui::SmallButton("Annulla")) app.undo_delete();
+    }
     ImGui::End();
 }
 
 void ui::central_area(RttyApp& app) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const Band band = middle_band();
+    const Middle band = middle_band();
     ImGui::SetNextWindowPos(ImVec2(0, band.top));
     ImGui::SetNextWindowSize(
         ImVec2(std::max(1.0f, display.x - ui::CONTROL_PANEL_WIDTH), band.height));
     ImGui::Begin(ui::CENTRAL_AREA, nullptr,
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse);
-    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture);
+    const std::shared_ptr<const BandSnapshot> channels = app.band.view();
+    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture,
+              channels.get(), &app.contest);
     ImGui::Dummy(ImVec2(0, 4));
     receive_view(app.rx_text, app.settings, app.contest, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();

@@ -6,6 +6,7 @@
 #include "platform/ports/platform.h" // TextureId
 
 namespace zeb {
+struct BandSnapshot;
 class Clipboard;
 class Messages;
 class RttyApp;
@@ -50,7 +51,10 @@ void control_panel(RttyApp& app); // the right-hand panel around receive_control
 void receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages);
 void central_area(RttyApp& app); // waterfall above the receive view
 // Pointing tunes `tuning`; the image goes to `texture` while a window can take it.
-void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture);
+// `band`: the band decoder's channels, whose calls are written over their
+// traces, coloured as `contest` marks them.
+void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture,
+               const BandSnapshot* band = nullptr, const ContestPart* contest = nullptr);
 void receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest, QsoEntry& qso,
                   Clipboard* clipboard, Messages& messages);
 

@@ -192,6 +192,9 @@ void tuning_section(Settings& settings, const Receiver& receiver, Messages& mess
             ui::text(whole(d.mark + d.shift) + " Hz");
             ImGui::EndTable();
         }
+        // Six toggles in one row: a little closer together than elsewhere.
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, ImGui::GetStyle().ItemSpacing.y));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3.0f, ImGui::GetStyle().FramePadding.y));
         toggle("AFC", d.afc, "Segue da solo il segnale se si sposta");
         ImGui::SameLine();
         toggle("ATC", d.atc, "Corregge la soglia quando un tono svanisce");
@@ -201,6 +204,9 @@ void tuning_section(Settings& settings, const Receiver& receiver, Messages& mess
         toggle("BPF", d.bpf, "Filtro passa-banda prima del demodulatore");
         ImGui::SameLine();
         toggle("UOS", settings.uos, "Torna alle lettere dopo uno spazio");
+        ImGui::SameLine();
+        toggle("Banda", settings.band_decoder, "Decodifica insieme tutte le stazioni della banda (finestra «📶 Banda»)");
+        ImGui::PopStyleVar(2);
         if (ImGui::Button("🔍 Trova segnale automaticamente", ImVec2(ImGui::GetContentRegionAvail().x, 26.0f)))
             find_signal(receiver, d, messages);
     });

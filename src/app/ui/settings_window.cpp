@@ -148,7 +148,7 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
     port_combo(s.ptt_port, keying);
     ui::grid_label("Linea PTT");
     ui::enum_choices<PttLine>(
-        s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
+        "##ptt_line", s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
     ImGui::SameLine();
     ImGui::Checkbox("Invertita", &s.ptt_invert);
     if (fsk) {
@@ -160,7 +160,7 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
     if (soft) {
         ui::grid_label("Linea FSK");
         ui::enum_choices<FskLine>(
-            s.fsk_line, {{FskLine::TxD, "TxD"}, {FskLine::Rts, "RTS"}, {FskLine::Dtr, "DTR"}});
+            "##fsk_line", s.fsk_line, {{FskLine::TxD, "TxD"}, {FskLine::Rts, "RTS"}, {FskLine::Dtr, "DTR"}});
         ImGui::SameLine();
         ImGui::Checkbox("Inv. FSK", &s.fsk_invert);
     }

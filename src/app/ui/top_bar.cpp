@@ -88,6 +88,9 @@ void window_buttons(RttyApp& app, bool compact) {
     if (ImGui::Button(log_label.c_str())) app.log_window.open = !app.log_window.open;
     if (compact) ui::tooltip("Registro QSO");
     ImGui::SameLine();
+    if (ImGui::Button(compact ? "📶" : "📶 Banda")) app.band.window.open = !app.band.window.open;
+    if (compact) ui::tooltip("Banda: tutte le stazioni");
+    ImGui::SameLine();
     if (ImGui::Button(compact ? "❓" : "❓ Guida")) app.guide_window.open = !app.guide_window.open;
     if (compact) ui::tooltip("Guida rapida");
 }

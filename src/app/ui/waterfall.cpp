@@ -1,12 +1,16 @@
 // The band 0-3000 Hz three ways: spectrum trace, waterfall image and scale,
 // with the filter band and the M/S markers; pointing tunes the Mark.
 #include "app/model/format.h"
+#include "band/band_runner.h"
+#include "contest/contest_part.h"
 #include "app/model/receiver.h"
 #include "app/model/tuning.h"
 #include "app/ui/panels.h"
 #include "app/ui/rx_draw.h"
 #include "app/ui/drawing.h"
+#include "app/ui/widgets.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <string>
 
@@ -66,10 +70,30 @@ void markers(ImDrawList* dl, const Area& a, const DemodSettings& d) {
     marker(d.mark + d.shift, SPACE_GREEN, "S");
 }
 
+// The band decoder's last call on each channel, small, at the top of the
+// image over its pair's centre (the M and S labels are in the strip above);
+// a label that would run into the one before it goes a line lower.
+void band_calls(ImDrawList* dl, const Area& a, const BandSnapshot& band, double shift, const ContestPart* contest) {
+    constexpr float SIZE = 10.0f;
+    ImFont* f = ui::font(false, SIZE);
+    float end_of_last[2] = {-FLT_MAX, -FLT_MAX};
+    for (const ChannelView& c : band.channels) {
+        if (c.call.empty()) continue;
+        const float wide = f->CalcTextSizeA(SIZE, FLT_MAX, 0.0f, c.call.c_str()).x;
+        const float x = a.x(c.mark + shift / 2) - wide / 2;
+        const int line = x < end_of_last[0] + 4 ? 1 : 0;
+        end_of_last[line] = std::max(end_of_last[line], x + wide);
+        const ImVec2 at(x, a.img_top + 2.0f + static_cast<float>(line) * (SIZE + 2.0f));
+        dl->AddRectFilled(ImVec2(at.x - 2, at.y), ImVec2(at.x + wide + 2, at.y + SIZE + 1), rgb(0, 0, 0, 150), 2.0f);
+        const ImU32 colour = contest ? ui::call_colour_u32(contest->status(c.call)) : ui::accent_u32(255, 210, 90);
+        ui::draw_text(dl, f, SIZE, at, colour, c.call.c_str());
+    }
+}
+
 } // namespace
 
 void ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
-                   TextureId& texture) {
+                   TextureId& texture, const BandSnapshot* band, const ContestPart* contest) {
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##waterfall", ImVec2(width > 1 ? width : 1, WF_AREA_H),
@@ -95,6 +119,7 @@ void ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, 
 
     scale(dl, area);
     markers(dl, area, tuning);
+    if (band) band_calls(dl, area, *band, tuning.shift, contest);
 
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const bool mouse_known = ImGui::IsMousePosValid(&mouse);

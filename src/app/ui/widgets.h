@@ -73,8 +73,10 @@ bool enum_combo(const char* id, float width, T& v,
     return changed;
 }
 
-// A row of selectable labels choosing `v`.
-template <class T> void enum_choices(T& v, std::initializer_list<std::pair<T, const char*>> items) {
+// A row of selectable labels choosing `v`, in an ID scope of its own
+// (`id`): two rows may offer the same labels.
+template <class T> void enum_choices(const char* id, T& v, std::initializer_list<std::pair<T, const char*>> items) {
+    ImGui::PushID(id);
     bool first = true;
     for (const auto& it : items) {
         if (!first) ImGui::SameLine();
@@ -83,6 +85,7 @@ template <class T> void enum_choices(T& v, std::initializer_list<std::pair<T, co
                               ImGui::CalcTextSize(it.second, nullptr, true)))
             v = it.first;
     }
+    ImGui::PopID();
 }
 
 // A floating window in the window background colour with a close button

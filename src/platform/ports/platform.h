@@ -14,6 +14,7 @@ namespace zeb {
 
 class AudioHost;
 struct PttEnv;
+class Sockets;
 
 struct Image {
     int width = 0;
@@ -91,6 +92,8 @@ struct Platform {
     WindowHost* window = nullptr; // absent for the command-line tool
     // Serial ports, keyer time and threads for PTT and FSK; absent: no port opens.
     const PttEnv* keying = nullptr;
+    // Sockets on 127.0.0.1 for the spot server; absent: it does not start.
+    Sockets* sockets = nullptr;
 };
 
 } // namespace zeb

@@ -2,7 +2,15 @@
 #include "app/model/macro_expand.h"
 
 using namespace zeb;
-class MacroOps : public zeb::test::AppTest {};
+class MacroOps : public zeb::test::AppTest {
+protected:
+    // A station whose own call is set: the macros send <MYCALL>.
+    RttyApp& make(LaunchOptions launch = {}) {
+        RttyApp& a = AppTest::make(std::move(launch));
+        a.settings.my_call = test::station().my_call;
+        return a;
+    }
+};
 
 namespace {
 
@@ -65,8 +73,8 @@ TEST_F(MacroOps, ReceiveMacrosFillTheTransmitBox) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {1, false, Start::NoOutput, "\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n"},
-        {7, false, Start::NotAsked, "N0CALL NAME OP QTH ITALIA "},
+        {1, false, Start::NoOutput, "\nQRZ QRZ DE QQ1ME QQ1ME QQ1ME K\n"},
+        {7, false, Start::NotAsked, "QQ1ME NAME OP QTH ITALIA "},
         {1, true, Start::NoOutput, "\nQRZ 599 007 007 QRZ\n"},
         {5, true, Start::NoFskPort, "\nAGN AGN\n"},
     };
@@ -100,8 +108,8 @@ TEST_F(MacroOps, TxStartsATransmissionAndQueuesTheText) {
         bool rx_when_done;
     };
     const std::vector<Case> cases = {
-        {1, false, U"\nQRZ QRZ DE N0CALL N0CALL N0CALL K\n", true},
-        {5, false, U"\nQRZ? DE N0CALL K\n", true},
+        {1, false, U"\nQRZ QRZ DE QQ1ME QQ1ME QQ1ME K\n", true},
+        {5, false, U"\nQRZ? DE QQ1ME K\n", true},
         {1, true, U"\nQRZ 599 007 007 QRZ\n", true},
     };
     for (const Case& c : cases) {
@@ -126,7 +134,7 @@ TEST_F(MacroOps, TuLogFromReceiveSavesStartsAndQueues) {
     a.logbook.qso.call = "QQ2ABC";
     a.run_macro(2);
     EXPECT_TRUE(a.tx.transmitting);
-    EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
+    EXPECT_EQ(queued(a), U"\nTU QQ1ME TEST\n");
     EXPECT_TRUE(a.tx.rx_when_done);
     ASSERT_EQ(a.logbook.log.size(), 1u);
     EXPECT_EQ(a.logbook.log[0].stx, "004");
@@ -138,11 +146,11 @@ TEST_F(MacroOps, DuringATransmissionTheTextIsQueued) {
     a.tx.transmitting = true; // as transmit control leaves it while sending
     a.tx.tx_text = "box";
     a.run_macro(7); // no tags
-    EXPECT_EQ(queued(a), U"N0CALL NAME OP QTH ITALIA ");
+    EXPECT_EQ(queued(a), U"QQ1ME NAME OP QTH ITALIA ");
     EXPECT_FALSE(a.tx.rx_when_done);
     a.tx.tx_queue.clear();
     a.run_macro(5);
-    EXPECT_EQ(queued(a), U"\nQRZ? DE N0CALL K\n");
+    EXPECT_EQ(queued(a), U"\nQRZ? DE QQ1ME K\n");
     EXPECT_TRUE(a.tx.rx_when_done);
     EXPECT_EQ(a.tx.tx_text, "box");
 
@@ -160,7 +168,7 @@ TEST_F(MacroOps, TuLogSavesWithTheSerialInForceAndQueues) {
     a.logbook.qso.call = "QQ2ABC";
     a.logbook.qso.srx = "012";
     a.run_macro(2);
-    EXPECT_EQ(queued(a), U"\nTU N0CALL TEST\n");
+    EXPECT_EQ(queued(a), U"\nTU QQ1ME TEST\n");
     EXPECT_TRUE(a.tx.rx_when_done);
     ASSERT_EQ(a.logbook.log.size(), 1u);
     EXPECT_EQ(a.logbook.log[0].call, "QQ2ABC");
@@ -182,8 +190,8 @@ TEST_F(MacroOps, LogWithoutACallStillRunsTheRest) {
         EXPECT_EQ(a.messages.text(Topic::Action), "Scrivi il nominativo prima di salvare");
         EXPECT_TRUE(a.logbook.log.empty());
         EXPECT_EQ(a.tx.transmitting, output);
-        EXPECT_EQ(a.tx.tx_text, output ? "" : "\nTU N0CALL TEST\n");
-        EXPECT_EQ(queued(a), output ? U"\nTU N0CALL TEST\n" : U"");
+        EXPECT_EQ(a.tx.tx_text, output ? "" : "\nTU QQ1ME TEST\n");
+        EXPECT_EQ(queued(a), output ? U"\nTU QQ1ME TEST\n" : U"");
     }
 }
 
@@ -252,3 +260,44 @@ TEST_F(MacroOps, TheTransmitQueueIsBounded) {
     EXPECT_EQ(a.tx.tx_queue.size(), TX_TEXT_MAX);
     EXPECT_EQ(a.messages.text(Topic::Action), TX_TEXT_CUT);
 }
+
+namespace zeb::test {
+namespace {
+
+class OwnCall : public AppTest {};
+
+TEST_F(OwnCall, TheDefaultCallIsNotSentOnTheAir) {
+    struct Case {
+        const char* my_call;
+        bool loop_test;
+        std::size_t macro; // of the default macros: 0 "CQ" sends <MYCALL>, 7 does not
+        bool sent;
+    } cases[] = {
+        {"N0CALL", false, 0, false}, {"", false, 0, false},   {" n0call ", false, 0, false},
+        {"N0CALL", true, 0, true},   {"QQ1ME", false, 0, true}, {"N0CALL", false, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.my_call) + (c.loop_test ? " loop test" : "") + " F" + std::to_string(c.macro + 1));
+        RttyApp& a = make();
+        a.settings.my_call = c.my_call;
+        a.tx.loop_test = c.loop_test;
+        a.settings_window.open = false;
+        a.messages.clear_all();
+        ASSERT_EQ(a.settings.macros[c.macro].text.find("<MYCALL>") != std::string::npos, c.macro == 0);
+        a.run_macro(c.macro);
+        if (c.sent) {
+            EXPECT_TRUE(a.tx.transmitting || !a.tx.tx_text.empty());
+            EXPECT_NE(a.messages.latest(), SET_OWN_CALL);
+            continue;
+        }
+        EXPECT_FALSE(a.tx.transmitting);
+        EXPECT_TRUE(a.tx.tx_queue.empty());
+        EXPECT_TRUE(a.tx.tx_text.empty()) << "nothing left to send later either";
+        EXPECT_EQ(a.messages.text(Topic::Action), SET_OWN_CALL);
+        EXPECT_TRUE(a.settings_window.open);
+        EXPECT_EQ(a.settings_window.tab, SettingsTab::Station);
+    }
+}
+
+} // namespace
+} // namespace zeb::test

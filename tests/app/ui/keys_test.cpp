@@ -16,14 +16,17 @@ std::string after_macros(const std::vector<std::size_t>& order) {
     ScopedDataDir dir;
     FakePlatform fp;
     fp.audio.output_error = NO_OUTPUT;
-    RttyApp ref(fp.platform(), LaunchOptions{}, Settings{});
+    RttyApp ref(fp.platform(), LaunchOptions{}, station());
     for (std::size_t i : order)
         ref.run_macro(i);
     return ref.tx.tx_text;
 }
 
 struct NoOutputUi : UiApp {
-    NoOutputUi() { hp.fakes.audio.output_error = NO_OUTPUT; }
+    NoOutputUi() {
+        hp.fakes.audio.output_error = NO_OUTPUT;
+        app->settings.my_call = station().my_call;
+    }
 };
 
 TEST(Keys, FunctionKeysRunTheirMacrosInKeyOrder) {
@@ -101,6 +104,31 @@ TEST(Keys, EscapeWhileReceivingDoesNothing) {
     EXPECT_EQ(ui.app->rx_text.lines.size(), lines);
     EXPECT_TRUE(ui.app->guide_window.open);
     EXPECT_EQ(ui.app->sources.source, Source::SoundCard);
+}
+
+TEST(Keys, EscapeKeepsWhatWasTypedAndStopsTheTransmission) {
+    struct Case {
+        const char* field;
+        bool transmitting;
+    } cases[] = {{"##name", false}, {"##qth", true}, {"##tx_box", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        UiApp ui;
+        if (c.transmitting) ui.app->start_tx();
+        ASSERT_EQ(ui.app->tx.transmitting, c.transmitting);
+        ui.settle();
+        ASSERT_TRUE(ui.click(c.field));
+        FrameInput in;
+        in.text = "ABC";
+        ui.frame(in);
+        ui.keys({keys::Escape});
+        ui.frame();
+        const std::string& kept = std::string_view(c.field) == "##name" ? ui.app->logbook.qso.name
+                                  : std::string_view(c.field) == "##qth" ? ui.app->logbook.qso.qth
+                                                                          : ui.app->tx.tx_text;
+        EXPECT_EQ(kept, "ABC");
+        EXPECT_FALSE(ui.app->tx.transmitting);
+    }
 }
 
 } // namespace

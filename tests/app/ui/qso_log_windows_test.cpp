@@ -223,6 +223,51 @@ TEST(LogWindow, DeleteRemovesThatEntryAndWritesTheLog) {
     EXPECT_NE(file.find("IK1ABC"), std::string::npos);
 }
 
+TEST(LogWindow, TheDeleteColumnStaysClearOfTheScrollBar) {
+    LogUi ui(30);
+    // Entries with every field filled make the table wider than the window.
+    for (QsoEntry& q : ui.app->logbook.log) {
+        q.name = "Giovanni Battista";
+        q.qth = "San Giovanni in Persiceto";
+        q.contest = "CQ WW RTTY DX";
+        q.stx = q.srx = "0123";
+    }
+    ui.settle();
+    const auto win = find_window(LOG_TITLE);
+    ASSERT_TRUE(win);
+    const auto bins = find_items("🗑", LOG_TITLE);
+    ASSERT_FALSE(bins.empty());
+    // The list scrolls: its bar takes the last ScrollbarSize points inside the window's padding.
+    const float bar_left = win->pos.x + win->size.x - ImGui::GetStyle().WindowPadding.x - ImGui::GetStyle().ScrollbarSize;
+    for (const ItemInfo& b : bins) {
+        if (!b.visible) continue;
+        EXPECT_GE(b.min.x, win->pos.x);
+        EXPECT_LE(b.max.x, bar_left);
+    }
+}
+
+TEST(LogWindow, ADeletionIsUndoneUntilTheNextChange) {
+    LogUi ui(3);
+    ui.h.click(ui.draw, find_items("🗑", LOG_TITLE)[1].center()); // IK1ABC, the middle row
+    ASSERT_EQ(ui.app->logbook.log.size(), 2u);
+    ui.frame();
+    ASSERT_TRUE(find_text("IK1ABC eliminato")) << "said beside the messages";
+    ASSERT_TRUE(ui.click("Annulla"));
+    ASSERT_EQ(ui.app->logbook.log.size(), 3u);
+    EXPECT_EQ(ui.app->logbook.log[1].call, "IK1ABC") << "back where it was";
+    EXPECT_NE(ScopedDataDir::read(ui.dir.log_file()).find("IK1ABC"), std::string::npos);
+    ui.frame();
+    EXPECT_FALSE(find_item("Annulla")) << "undone once";
+
+    // A QSO saved after a deletion ends the chance to undo it.
+    ui.h.click(ui.draw, find_items("🗑", LOG_TITLE)[0].center());
+    ASSERT_EQ(ui.app->logbook.log.size(), 2u);
+    ui.app->logbook.qso.call = "IK9ZZZ";
+    ui.app->save_qso();
+    ui.frame();
+    EXPECT_FALSE(find_item("Annulla"));
+}
+
 // The screenshot's log is not the operator's: deleting from it leaves
 // log.json as it was.
 TEST(LogWindow, DeleteInScreenshotModeLeavesTheFileAlone) {

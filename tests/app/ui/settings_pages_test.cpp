@@ -118,6 +118,29 @@ TEST(SettingsPages, TransmitControlsWriteTheirMembers) {
         });
 }
 
+TEST(SettingsPages, FskLineAndPttLineChooseApart) {
+    // Both rows offer RTS and DTR; each button belongs to its own row.
+    struct Case {
+        const char* label;
+        FskLine fsk;
+    } cases[] = {{"RTS", FskLine::Rts}, {"DTR", FskLine::Dtr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SettingsUi ui(SettingsTab::Transmit);
+        ui.app->settings.tx_port = TxPort::SoundAndCom;
+        ui.app->settings.fsk_method = FskMethod::Software;
+        ui.app->settings.ptt_line = PttLine::Both;
+        ui.settle();
+        std::vector<ItemInfo> found = find_items(c.label, TITLE);
+        ASSERT_EQ(found.size(), 2u) << "one in the PTT row, one in the FSK row";
+        EXPECT_NE(found[0].id, found[1].id);
+        const ItemInfo& fsk_row = found[0].min.y > found[1].min.y ? found[0] : found[1];
+        ui.h.click(ui.draw, fsk_row.center());
+        EXPECT_EQ(ui.app->settings.fsk_line, c.fsk);
+        EXPECT_EQ(ui.app->settings.ptt_line, PttLine::Both) << "the PTT row stays as it was";
+    }
+}
+
 TEST(SettingsPages, ContestControlsWriteTheirMembers) {
     run_bindings(
         SettingsTab::Contest,

@@ -4,6 +4,7 @@
 // in Com mode with the fake port.
 #include "support/fake_keying.h"
 #include "support/headless.h"
+#include "app/app_env.h"
 
 #include "app/model/rtty_app.h"
 #include "app/ui/main_window.h"
@@ -34,7 +35,7 @@ struct TxUi {
     TxUi() {
         Platform p = hp.platform();
         p.keying = &keying.env;
-        app = std::make_unique<RttyApp>(p, LaunchOptions{}, Settings{});
+        app = std::make_unique<RttyApp>(p, LaunchOptions{}, station());
         zeb::ui::setup(*app);
         for (int i = 0; i < 3; ++i) frame(); // auto-sized panels find their size
     }
@@ -175,11 +176,11 @@ TEST(TransmitBox, TextAddedWhileTypingIsKept) {
     ui.type("TNX ");
     ui.keys({keys::f(8)}); // "Mio QTH": no <TX>, into the box
     ui.frame();
-    EXPECT_EQ(ui.tx().tx_text, "TNX N0CALL NAME OP QTH ITALIA ");
+    EXPECT_EQ(ui.tx().tx_text, "TNX QQ1ME NAME OP QTH ITALIA ");
     ui.type("K");
-    EXPECT_EQ(ui.tx().tx_text, "TNX N0CALL NAME OP QTH ITALIA K");
+    EXPECT_EQ(ui.tx().tx_text, "TNX QQ1ME NAME OP QTH ITALIA K");
     ui.keys({keys::Enter});
-    EXPECT_EQ(queued(ui.tx()), U"TNX N0CALL NAME OP QTH ITALIA K\n");
+    EXPECT_EQ(queued(ui.tx()), U"TNX QQ1ME NAME OP QTH ITALIA K\n");
 }
 
 TEST(TransmitBox, WidthLeavesTwoHundredPointsAndTwoRows) {
@@ -286,12 +287,12 @@ TEST(MacroRow, HoverShowsTheTextAndAClickRunsTheMacro) {
     ui.rest_on("F8 Mio QTH");
     EXPECT_TRUE(find_text("<MYCALL> NAME <MYNAME> QTH <MYQTH> "));
     ASSERT_TRUE(ui.click("F8 Mio QTH"));
-    EXPECT_EQ(ui.tx().tx_text, "N0CALL NAME OP QTH ITALIA ") << "no <TX>: into the box";
+    EXPECT_EQ(ui.tx().tx_text, "QQ1ME NAME OP QTH ITALIA ") << "no <TX>: into the box";
     EXPECT_FALSE(ui.tx().transmitting);
     ASSERT_TRUE(ui.click("F6 QRZ?"));
     EXPECT_TRUE(ui.tx().transmitting);
     EXPECT_TRUE(ui.tx().rx_when_done);
-    EXPECT_EQ(ui.tx().tx_text, "N0CALL NAME OP QTH ITALIA ");
+    EXPECT_EQ(ui.tx().tx_text, "QQ1ME NAME OP QTH ITALIA ");
 }
 
 TEST(MacroRow, EditOpensTheSettingsOnTheMacroPageWithTheListInUse) {
