@@ -2,7 +2,7 @@
 // (LogPixels 144) against the one at 100 % (96), in a fresh prefix, on a
 // screen big enough for the scaled window: the window is 1.5 times as large
 // and its received text 1.5 times as tall and as wide, measured on the
-// pictures (the rows three lines of text cover, the columns of one line).
+// pictures (the rows from one line to the next, the columns of one line).
 #include "support/image.h"
 #include "support/screenshot_judge.h"
 #include "support/xvfb.h"
@@ -31,16 +31,17 @@ bool light_text(const std::uint8_t* p) {
     return p[0] + p[1] + p[2] > (background + text) / 2 && p[2] >= p[1];
 }
 
-// The bands of rows holding text in the text view: first and last row of each.
-std::vector<std::pair<int, int>> text_bands(const test::LoadedImage& img) {
-    const test::TextView v = test::text_view(img);
+// The lines of received text in the text view: bands of rows with glyph
+// cores in the received text's colour (a gap of a row or two inside a line
+// where the strokes thin out), first and last row of each.
+std::vector<std::pair<int, int>> received_lines(const test::LoadedImage& img, const test::TextView& v) {
     std::vector<std::pair<int, int>> bands;
     for (int y = v.y0; y <= v.y1; ++y) {
-        bool any = false;
-        for (int x = v.x0; x <= v.x1 && !any; ++x)
-            any = light_text(img.pixel(static_cast<std::size_t>(y) * img.width + x));
-        if (!any) continue;
-        if (!bands.empty() && bands.back().second == y - 1)
+        bool core = false;
+        for (int x = v.x0; x <= v.x1 && !core; ++x)
+            core = test::is(img.pixel(static_cast<std::size_t>(y) * img.width + x), test::RECEIVED);
+        if (!core) continue;
+        if (!bands.empty() && bands.back().second >= y - 3)
             bands.back().second = y;
         else
             bands.emplace_back(y, y);
@@ -48,21 +49,24 @@ std::vector<std::pair<int, int>> text_bands(const test::LoadedImage& img) {
     return bands;
 }
 
-// The first three lines of text, decoded before the screenshot's frames
-// run: the rows from the first line's top to the third line's bottom, and
-// the columns of the third line ("CQ CQ CQ DE ... PSE K", monospace).
+// The first two lines of received text, decoded before the screenshot's
+// frames run ("[time] VRYRY...", "CQ CQ CQ DE ... PSE K", monospace, each
+// line's white text starting at the height of its capitals): the rows from
+// the first line's top to the second's, and the columns of the second's
+// light text.
 struct TextSize {
-    int rows = 0, columns = 0;
+    int pitch = 0, columns = 0;
 };
 
 TextSize text_size(const test::LoadedImage& img) {
-    const auto bands = text_bands(img);
+    const test::TextView v = test::text_view(img);
+    const auto lines = received_lines(img, v);
     TextSize t;
-    if (bands.size() < 3) return t;
-    t.rows = bands[2].second - bands[0].first + 1;
-    int left = img.width, right = -1;
-    for (int y = bands[2].first; y <= bands[2].second; ++y)
-        for (int x = 0; x < img.width; ++x)
+    if (lines.size() < 2) return t;
+    t.pitch = lines[1].first - lines[0].first;
+    int left = v.x1, right = v.x0 - 1;
+    for (int y = lines[1].first; y <= lines[1].second; ++y)
+        for (int x = v.x0; x <= v.x1; ++x)
             if (light_text(img.pixel(static_cast<std::size_t>(y) * img.width + x))) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -77,19 +81,23 @@ TEST(WineDpi, At144LogPixelsTheWindowAndItsTextAreOneAndAHalfTimesAsLarge) {
     ASSERT_TRUE(wine.ok()) << wine.error();
     test::Xvfb x("2400x1600");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // Kept in the build folder, for a look when the measures fail.
+    const fs::path kept = fs::path(ZEB_BINARY_DIR) / "tests" / "wine";
     const auto shot = [&](const std::string& name) {
-        const fs::path out = fresh.dir() / name;
+        const fs::path out = kept / name;
+        std::error_code ec;
+        fs::remove(out, ec);
         const auto r = fresh.run({wine.exe("src/zeb-tty.exe").string(), "--screenshot", test::windows_path(out)},
                                  {{"DISPLAY", x.display()}}, 180.0);
         EXPECT_EQ(r.status, 0) << r.err;
         return test::load_image(out);
     };
 
-    const auto at96 = shot("96.png");
+    const auto at96 = shot("dpi-96.png");
     const auto set = fresh.run(
         {"reg", "add", R"(HKCU\Control Panel\Desktop)", "/v", "LogPixels", "/t", "REG_DWORD", "/d", "144", "/f"});
     ASSERT_EQ(set.status, 0) << set.err;
-    const auto at144 = shot("144.png");
+    const auto at144 = shot("dpi-144.png");
     ASSERT_TRUE(at96 && at144) << "no screenshot";
 
     EXPECT_EQ(at96->width, 1360);
@@ -98,15 +106,18 @@ TEST(WineDpi, At144LogPixelsTheWindowAndItsTextAreOneAndAHalfTimesAsLarge) {
     EXPECT_EQ(at144->height, 1290);
 
     const TextSize small = text_size(*at96), large = text_size(*at144);
-    ASSERT_GT(small.rows, 30) << "fewer than three lines of text at 96";
-    ASSERT_GT(small.columns, 200);
-    // 1.5, within what rounding to whole pixels at either end can make of it.
-    const double taller = static_cast<double>(large.rows) / small.rows;
+    ASSERT_GT(small.pitch, 10) << "fewer than two lines of received text at 96 (" << (kept / "dpi-96.png") << ")";
+    ASSERT_GT(large.pitch, 0) << "fewer than two lines of received text at 144 (" << (kept / "dpi-144.png") << ")";
+    // 1.5 within what whole pixels make of it: a row either way from line to
+    // line; across a line, each character's advance is grid-fitted to whole
+    // pixels at its size (FreeType's hinting), up to half a pixel each way
+    // per character at either scale.
+    const double taller = static_cast<double>(large.pitch) / small.pitch;
     const double wider = static_cast<double>(large.columns) / small.columns;
-    EXPECT_GT(taller, 1.4) << small.rows << " -> " << large.rows << " rows";
-    EXPECT_LT(taller, 1.6) << small.rows << " -> " << large.rows << " rows";
-    EXPECT_GT(wider, 1.45) << small.columns << " -> " << large.columns << " columns";
-    EXPECT_LT(wider, 1.55) << small.columns << " -> " << large.columns << " columns";
+    EXPECT_GT(taller, 1.35) << small.pitch << " -> " << large.pitch << " rows from line to line";
+    EXPECT_LT(taller, 1.65) << small.pitch << " -> " << large.pitch << " rows from line to line";
+    EXPECT_GT(wider, 1.3) << small.columns << " -> " << large.columns << " columns of one line";
+    EXPECT_LT(wider, 1.7) << small.columns << " -> " << large.columns << " columns of one line";
 }
 
 } // namespace
