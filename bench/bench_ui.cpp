@@ -21,6 +21,20 @@ void BM_UiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The same with the band decoder on (its thread decodes beside the frame)
+// and its list open: what the frame itself pays for it.
+void BM_UiFrameBand(benchmark::State& state) {
+    Settings s;
+    s.band_decoder = true;
+    UiBench b(s);
+    b.app->settings_window.open = b.app->log_window.open = b.app->guide_window.open = true;
+    b.app->band.window.open = true;
+    b.app->set_source(Source::Demo);
+    b.run(state, 600);
+    state.counters["channels"] = b.app->band.view() ? static_cast<double>(b.app->band.view()->channels.size()) : 0;
+}
+BENCHMARK(BM_UiFrameBand)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The same with a transmission running: the sound card plays a frame's worth
 // (183 samples) between frames, so every frame tops the playback queue up,
 // feeds characters into the modulator and echoes them.

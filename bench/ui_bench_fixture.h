@@ -19,8 +19,11 @@ struct UiBench {
     Headless h{ImVec2(1360, 860), false}; // records nothing: frames as the program draws them
     std::unique_ptr<RttyApp> app;
 
-    explicit UiBench(const Settings& settings = Settings{}) {
-        app = std::make_unique<RttyApp>(hp.platform(), LaunchOptions{}, settings);
+    // `rigs`: a radio driver for settings that name a radio.
+    explicit UiBench(const Settings& settings = Settings{}, RigDriver* rigs = nullptr) {
+        Platform p = hp.platform();
+        p.rigs = rigs;
+        app = std::make_unique<RttyApp>(p, LaunchOptions{}, settings);
         zeb::ui::setup(*app);
         // Anti-aliased as in the window (the harness turns it off for tests).
         ImGui::GetStyle().AntiAliasedLines = true;

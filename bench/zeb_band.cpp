@@ -16,6 +16,7 @@
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
 #include "support/band_signal.h"
+#include "support/cer_measure.h"
 #include "support/cer_signal.h"
 
 #include <algorithm>
@@ -35,20 +36,6 @@ namespace {
 
 using zeb::SAMPLE_RATE;
 using zeb::test::Station;
-
-std::size_t edit_distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t sub = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            cur[j] = std::min({sub, prev[j] + 1, cur[j - 1] + 1});
-        }
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
 
 // Lines without trailing spaces, empty ones dropped, no CR: the band's
 // lines and a single decoder's characters compared alike.
@@ -72,7 +59,7 @@ std::string normal(const std::string& s) {
 
 double cer(const std::string& sent, const std::string& got) {
     const std::string a = normal(sent), b = normal(got);
-    return 100.0 * static_cast<double>(edit_distance(a, b)) / static_cast<double>(a.size());
+    return 100.0 * static_cast<double>(zeb::test::edit_distance(a, b)) / static_cast<double>(a.size());
 }
 
 zeb::DemodSettings tuned(double mark) {
@@ -83,37 +70,9 @@ zeb::DemodSettings tuned(double mark) {
 
 // The main receiver's path on one station: its decoder tuned to the Mark,
 // AFC as the receiver runs it, the default squelch.
-template <class Detector>
-std::string alone(const std::vector<float>& samples, zeb::DemodSettings ds) {
-    Detector det(ds);
-    zeb::Spectrum spectrum;
-    zeb::AfcState afc;
-    std::vector<char32_t> out;
-    for (unsigned i = 0; i < SAMPLE_RATE / 2; ++i) det.process(0.0, out);
-    out.clear();
-    for (float x : samples) {
-        det.process(static_cast<double>(x), out);
-        if (ds.afc && spectrum.push(x)) {
-            spectrum.clear_rows();
-            const double w = std::max(ds.afc_sweep, 5.0);
-            const zeb::AfcStep step =
-                zeb::afc_step(afc, spectrum.best_pair(ds.mark - w, ds.mark + w, ds.shift), ds.mark, ds.shift, ds.afc_time);
-            afc = step.state;
-            if (step.mark) {
-                ds.mark = *step.mark;
-                det.apply(ds);
-            }
-        }
-    }
-    std::string text;
-    for (char32_t c : out)
-        if (c < 0x80) text += static_cast<char>(c);
-    return text;
-}
-
 std::string alone_with(zeb::Decoder d, const std::vector<float>& s, double mark) {
-    return d == zeb::Decoder::Sensitive ? alone<zeb::SensitiveDemodulator>(s, tuned(mark))
-                                        : alone<zeb::Demodulator>(s, tuned(mark));
+    return d == zeb::Decoder::Sensitive ? zeb::test::receive_alone<zeb::SensitiveDemodulator>(s, tuned(mark))
+                                        : zeb::test::receive_alone<zeb::Demodulator>(s, tuned(mark));
 }
 
 // Lines by station: a line belongs to the station whose Mark is nearest

@@ -17,6 +17,7 @@
 #include "dsp/sensitive_demodulator.h"
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
+#include "support/cer_measure.h"
 #include "support/cer_signal.h"
 #include "wav/wav.h"
 
@@ -99,23 +100,9 @@ std::string without_cr(const std::string& s) {
     return out;
 }
 
-std::size_t edit_distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t sub = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            cur[j] = std::min({sub, prev[j] + 1, cur[j - 1] + 1});
-        }
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
 std::string percent(std::optional<std::string> decoded, const std::string& ref) {
     if (!decoded) return "      -";
-    const double cer = static_cast<double>(edit_distance(ref, without_cr(*decoded))) / static_cast<double>(ref.size());
+    const double cer = static_cast<double>(zeb::test::edit_distance(ref, without_cr(*decoded))) / static_cast<double>(ref.size());
     char buf[32];
     std::snprintf(buf, sizeof buf, "%6.2f%%", 100.0 * cer);
     return buf;
@@ -187,36 +174,6 @@ std::vector<double> transmit(const std::vector<std::uint8_t>& codes, const Chann
     return out;
 }
 
-// The receive path in process: half a second of silence, then the samples
-// through the detector, the spectrum and (when asked) the AFC, as the
-// program's pipeline runs them.
-template <class Detector>
-std::string receive(const std::vector<float>& samples, zeb::DemodSettings ds) {
-    Detector det(ds);
-    zeb::Spectrum spectrum;
-    zeb::AfcState afc;
-    std::vector<char32_t> out;
-    for (unsigned i = 0; i < zeb::SAMPLE_RATE / 2; ++i) det.process(0.0, out);
-    out.clear();
-    for (float x : samples) {
-        det.process(static_cast<double>(x), out);
-        if (ds.afc && spectrum.push(x)) {
-            const double w = std::max(ds.afc_sweep, 5.0);
-            const auto pair = spectrum.best_pair(ds.mark - w, ds.mark + w, ds.shift);
-            const zeb::AfcStep step = zeb::afc_step(afc, pair, ds.mark, ds.shift, ds.afc_time);
-            afc = step.state;
-            if (step.mark) {
-                ds.mark = *step.mark;
-                det.apply(ds);
-            }
-        }
-    }
-    std::string text;
-    for (char32_t c : out)
-        if (c != 7 && c != 13 && c < 0x80) text += static_cast<char>(c);
-    return text;
-}
-
 zeb::DemodSettings settings_for(double squelch, bool afc) {
     zeb::DemodSettings ds;
     ds.squelch = squelch;
@@ -230,7 +187,7 @@ struct Pair {
 
 Pair both(const std::vector<float>& s, double squelch, bool afc) {
     const zeb::DemodSettings ds = settings_for(squelch, afc);
-    return {receive<zeb::Demodulator>(s, ds), receive<zeb::SensitiveDemodulator>(s, ds)};
+    return {zeb::test::receive_alone<zeb::Demodulator>(s, ds), zeb::test::receive_alone<zeb::SensitiveDemodulator>(s, ds)};
 }
 
 struct Options {

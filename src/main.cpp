@@ -6,6 +6,7 @@
 #include "platform/ports/console.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/socket.h"
+#include "radio/rig.h"
 #include "platform/window/fonts.h"
 #include "platform/window/glfw_window.h"
 #include "ptt/ptt.h"
@@ -57,11 +58,15 @@ int main(int argc, char** argv) {
     zeb::GlfwWindowHost host(window->handle());
     // Serial ports on the system's own driver, keyers on threads of their own.
     const zeb::PttEnv keying = zeb::system_ptt_env();
+    // The network (the spot server, the logger link) and the radio through
+    // Hamlib; the screenshot shows the defaults, without a radio.
     const std::unique_ptr<zeb::Sockets> sockets = zeb::make_system_sockets();
+    const std::unique_ptr<zeb::RigDriver> rigs = screenshot ? nullptr : zeb::make_hamlib_driver();
 
     zeb::ui::load_fonts(window->content_scale());
     // Declared last: destroyed first, while the window and GL context live.
-    zeb::RttyApp app(zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying, sockets.get()}, launch);
+    zeb::RttyApp app(
+        zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying, sockets.get(), rigs.get()}, launch);
     zeb::ui::setup(app);
     window->show();
     while (!window->should_close()) {

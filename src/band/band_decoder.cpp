@@ -2,6 +2,8 @@
 
 #include "band/pair_finder.h"
 #include "dsp/baudot.h" // SAMPLE_RATE
+#include "dsp/demodulator.h"
+#include "dsp/sensitive_demodulator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,16 @@ constexpr double MARK_LO = 200.0; // the lowest Mark the main receiver tunes to
 constexpr double TRACK_HZ = 12.0; // a pair's peak moves less than this between rows
 constexpr std::size_t KEEP = static_cast<std::size_t>(BandDecoder::LOOKBACK_S * RATE) + 4096;
 
+std::unique_ptr<Detector> channel_detector(const BandConfig& c, const DemodSettings& s) {
+    std::unique_ptr<Detector> d;
+    if (c.decoder == Decoder::Sensitive)
+        d = std::make_unique<SensitiveDemodulator>(s);
+    else
+        d = std::make_unique<Demodulator>(s);
+    d->set_code(c.codeset, c.uos);
+    return d;
+}
+
 std::uint64_t samples_of(double seconds) {
     return static_cast<std::uint64_t>(seconds * RATE);
 }
@@ -25,11 +37,11 @@ struct BandDecoder::Channel {
     Channel(std::uint64_t id_, double mark_, std::shared_ptr<const FrontEndShape> shape, const SampleHistory& h,
             std::uint64_t start, const BandConfig& c, const DemodSettings& s)
         : id(id_), mark(mark_), fe(std::move(shape), mark_ + c.demod.shift / 2, h, start),
-          det(c.decoder, s, c.codeset, c.uos), text(c.my_call), last_char(h.end()) {}
+          det(channel_detector(c, s)), text(c.my_call), last_char(h.end()) {}
     std::uint64_t id;
     double mark; // lower tone
     ChannelFrontEnd fe;
-    ChannelDetector det;
+    std::unique_ptr<Detector> det;
     ChannelText text;
     AfcState afc;
     double snr_lin = -1; // smoothed SNR as a power ratio; < 0 until measured
@@ -40,7 +52,7 @@ struct BandDecoder::Channel {
 };
 
 BandDecoder::BandDecoder(const BandConfig& config) : history_(KEEP) {
-    chars_.reserve(64);
+    block_.chars.reserve(64);
     configure(config);
 }
 
@@ -62,7 +74,7 @@ void BandDecoder::configure(const BandConfig& config) {
                                config_.my_call == config.my_call;
     config_ = config;
     if (same_decoding) {
-        for (auto& ch : channels_) ch->det.set_codes(config.codeset, config.uos);
+        for (auto& ch : channels_) ch->det->set_code(config.codeset, config.uos);
         return;
     }
     // The channels were opened for other signals, or decode otherwise: anew.
@@ -84,9 +96,15 @@ void BandDecoder::process(std::span<const float> samples) {
         // Up to the next spectrum row, so that each row's work sees the
         // channels as far as the row.
         const std::size_t take = std::min(samples.size(), FFT_HOP - spectrum_.hop);
+        // Bounded at the door, as the receiver's are: a NaN or a huge click
+        // would stay in the filters' history and the shared samples.
+        std::array<float, FFT_HOP> bounded;
         bool row = false;
-        for (std::size_t i = 0; i < take; ++i) row = spectrum_.push(samples[i]) || row;
-        history_.append(samples.first(take));
+        for (std::size_t i = 0; i < take; ++i) {
+            bounded[i] = static_cast<float>(bound_sample(samples[i]));
+            row = spectrum_.push(bounded[i]) || row;
+        }
+        history_.append(std::span<const float>(bounded.data(), take));
         samples = samples.subspan(take);
         if (!active()) continue;
         for (auto& ch : channels_) run_channel(*ch);
@@ -99,14 +117,15 @@ void BandDecoder::process(std::span<const float> samples) {
 
 void BandDecoder::run_channel(Channel& ch) {
     while (ch.fe.position() < history_.end()) {
+        const std::uint64_t first = ch.fe.position();
         const std::size_t n = ch.fe.run(history_, buf_);
-        chars_.clear();
-        ch.det.process(std::span<const double>(buf_.data(), n), chars_);
-        const double at = static_cast<double>(ch.fe.position()) / RATE;
-        for (char32_t c : chars_) {
+        ch.det->process_block(std::span<const float>(buf_.data(), n), block_);
+        for (const DecodedChar& d : block_.chars) {
+            const std::uint64_t when = first + d.at + 1;
+            const double at = static_cast<double>(when) / RATE;
             ++ch.chars;
-            ch.last_char = ch.fe.position();
-            ChannelText::Step step = ch.text.push(c, at);
+            ch.last_char = when;
+            ChannelText::Step step = ch.text.push(d.c, at);
             if (!events) continue;
             if (step.call)
                 events->on_call({ch.id, ch.mark, *step.call, ch.text.cq(), ch.snr_db(), at});

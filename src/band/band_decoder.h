@@ -3,10 +3,10 @@
 // receiver's tuning range gets a channel of its own (front end, decoder,
 // AFC, text), opened when the spectrum shows the pair and closed after 30 s
 // without a character. One thread runs it; it knows nothing of threads.
-#include "band/channel_detector.h"
 #include "band/channel_text.h"
 #include "band/front_end.h"
 #include "dsp/demod_settings.h"
+#include "dsp/detector.h"
 #include "settings/settings.h" // Decoder
 #include "spectrum/afc.h"
 #include "spectrum/spectrum.h"
@@ -121,8 +121,8 @@ private:
     std::vector<std::unique_ptr<Channel>> channels_;
     std::vector<Tentative> tentatives_;
     std::uint64_t next_id_ = 1;
-    std::array<double, 1024> buf_{}; // one channel's decoder input at a time
-    std::vector<char32_t> chars_;
+    std::array<float, 1024> buf_{}; // one channel's decoder input at a time
+    DetectorBlock block_;           // and what its decoder made of it
 };
 
 } // namespace zeb

@@ -135,7 +135,7 @@ void ChannelFrontEnd::decimate(const SampleHistory& h) {
     cur_im_ = yi;
 }
 
-std::size_t ChannelFrontEnd::run(const SampleHistory& h, std::span<double> out) {
+std::size_t ChannelFrontEnd::run(const SampleHistory& h, std::span<float> out) {
     // e^(j 2 pi k / 8), times 2 for the half the mixing took.
     static constexpr double R = 1.4142135623730951;
     static constexpr double carrier_re[8] = {2, R, 0, -R, -2, -R, 0, R};
@@ -150,7 +150,7 @@ std::size_t ChannelFrontEnd::run(const SampleHistory& h, std::span<double> out) 
         const double yr = prev_re_ + t * (cur_re_ - prev_re_);
         const double yi = prev_im_ + t * (cur_im_ - prev_im_);
         const std::size_t k = pos_ & 7u;
-        out[n] = yr * carrier_re[k] - yi * carrier_im[k];
+        out[n] = static_cast<float>(yr * carrier_re[k] - yi * carrier_im[k]);
         phase_ = phase_ + 1 == d ? 0 : phase_ + 1;
     }
     return n;

@@ -58,7 +58,7 @@ public:
     double centre() const { return centre_; }
     // Decoder input for the history's samples from position() on, at most
     // out.size() of them; returns how many were written.
-    std::size_t run(const SampleHistory& h, std::span<double> out);
+    std::size_t run(const SampleHistory& h, std::span<float> out);
     std::uint64_t position() const { return pos_; }
 
 private:

@@ -15,7 +15,7 @@ bool word_char(char c) {
 }
 
 bool names_call(const std::vector<std::string>& words, std::string_view my_call) {
-    const std::string me = normal_call(my_call);
+    const std::string me = plain_call(my_call);
     if (me.empty()) return false;
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) {
         if (w == me) return true;

@@ -21,7 +21,7 @@ void CallMarks::update(const std::vector<QsoEntry>& log, const MarkRules& rules,
     for (const QsoEntry& q : log) {
         if (rules.contest && q.contest != rules.contest_key) continue;
         const bool same_band = band_name(q.freq_khz) == rules.band;
-        if (same_band) worked_.insert(normal_call(q.call));
+        if (same_band) worked_.insert(plain_call(q.call));
         // Outside a contest every country of the whole log counts; in one, per band.
         if (countries && (same_band || !rules.contest)) {
             if (const auto c = countries->lookup(q.call, rules.wae)) countries_seen_.insert(c->entity);
@@ -30,7 +30,7 @@ void CallMarks::update(const std::vector<QsoEntry>& log, const MarkRules& rules,
 }
 
 CallStatus CallMarks::status(std::string_view call) const {
-    const std::string c = normal_call(call);
+    const std::string c = plain_call(call);
     if (c.empty()) return CallStatus::Plain;
     if (worked_.contains(c)) return CallStatus::Dupe;
     if (countries_) {

@@ -23,7 +23,7 @@ bool in(char c, char lo, char hi) { return c >= lo && c <= hi; }
 
 } // namespace
 
-std::string normal_call(std::string_view call) {
+std::string plain_call(std::string_view call) {
     std::string out;
     for (char c : call) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -65,14 +65,14 @@ CallParts split_call(std::string_view call) {
 }
 
 bool is_us_call(std::string_view call) {
-    const std::string n = normal_call(call);
+    const std::string n = plain_call(call);
     const std::string_view l = split_call(n).location;
     if (l.empty()) return false;
     return l[0] == 'K' || l[0] == 'N' || l[0] == 'W' || (l[0] == 'A' && l.size() > 1 && in(l[1], 'A', 'L'));
 }
 
 CallRegion call_region(std::string_view call) {
-    const std::string n = normal_call(call);
+    const std::string n = plain_call(call);
     const CallParts p = split_call(n);
     const std::string_view l = p.location;
     if (l.size() < 2) return CallRegion::Unknown;

@@ -7,7 +7,7 @@
 namespace zeb {
 
 // Upper case, only letters, digits and "/" kept, no "/" at either end.
-std::string normal_call(std::string_view call);
+std::string plain_call(std::string_view call);
 
 struct CallParts {
     std::string_view location; // the part whose prefix gives the country

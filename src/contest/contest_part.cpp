@@ -12,7 +12,7 @@ std::optional<Country> ContestPart::country(std::string_view call) const {
 
 bool ContestPart::known(std::string_view call) const {
     const ScpList* s = known_calls();
-    return s && s->contains(normal_call(call));
+    return s && s->contains(plain_call(call));
 }
 
 namespace {

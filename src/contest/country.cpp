@@ -240,7 +240,7 @@ std::optional<Country> CountryTable::find_prefix(std::string_view text, bool wae
 }
 
 std::optional<Country> CountryTable::lookup(std::string_view call, bool wae) const {
-    const std::string whole = normal_call(call);
+    const std::string whole = plain_call(call);
     if (whole.empty()) return std::nullopt;
     if (auto c = find_exact(whole, wae)) return c;
     const CallParts parts = split_call(whole);

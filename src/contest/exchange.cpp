@@ -152,6 +152,31 @@ AdifExtra exchange_fields(ExchangeKind kind, std::string_view srx, std::string_v
     return f;
 }
 
+SentExchange sent_exchange(const Settings& s) {
+    const std::string own(trim_blank(s.my_exchange));
+    const bool serial = s.contest_exchange == ExchangeKind::Serial ||
+                        (s.contest_exchange == ExchangeKind::StateOrSerial && own.empty());
+    if (serial) return {format_serial(s.serial_next, s.serial_digits), true};
+    return {own, false};
+}
+
+std::array<CabrilloTag, 12> cabrillo_tags(const CabrilloHeader& h) {
+    return {{
+        {"CATEGORY-OPERATOR", h.category_operator},
+        {"CATEGORY-ASSISTED", h.category_assisted},
+        {"CATEGORY-BAND", h.category_band},
+        {"CATEGORY-POWER", h.category_power},
+        {"CATEGORY-STATION", h.category_station},
+        {"CATEGORY-TRANSMITTER", h.category_transmitter},
+        {"CLUB", h.club},
+        {"NAME", h.name},
+        {"ADDRESS", h.address, true},
+        {"EMAIL", h.email},
+        {"OPERATORS", h.operators},
+        {"SOAPBOX", h.soapbox, true},
+    }};
+}
+
 ExchangeKind logged_kind(std::string_view contest, std::string_view current_key, ExchangeKind current) {
     if (contest == current_key) return current;
     return contest_id_kind(contest).value_or(ExchangeKind::Serial);

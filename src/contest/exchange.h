@@ -3,15 +3,15 @@
 // state and province abbreviations, CQ zones, and the official contest ids.
 #include "contest/call_parts.h"
 #include "log/export.h"
+#include "settings/settings.h" // ExchangeKind
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace zeb {
-
-enum class ExchangeKind { Serial, Zone, ZoneState, StateOrSerial, Free };
 
 struct ExchangeKindInfo {
     ExchangeKind kind;
@@ -45,6 +45,18 @@ std::string tidy_exchange(std::string_view text);
 // The received exchange as logged: trimmed; in ZoneState a zone from
 // outside the USA and Canada gets the "DX" the contest's log checker expects.
 std::string logged_exchange(ExchangeKind kind, std::string_view text, std::string_view call);
+
+// The exchange this station sends: the own exchange, or the serial in
+// Serial and in StateOrSerial without one (a station outside the USA,
+// Canada or Italy sends its serial there).
+struct SentExchange {
+    std::string text;    // <XCH>, and the QSO's `stx`
+    bool serial = false; // the serial number: it advances with each QSO logged
+};
+SentExchange sent_exchange(const Settings& s);
+
+// The Cabrillo header lines of the settings, in the order the file has them.
+std::array<CabrilloTag, 12> cabrillo_tags(const CabrilloHeader& h);
 
 // What the ADIF export adds for a received exchange: the CQ zone, and the
 // state or province of a station in the USA or Canada.

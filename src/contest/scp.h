@@ -18,7 +18,7 @@ public:
     // Lines that hold no call sign (blank, comments, stray bytes) are passed over.
     static ScpList parse(std::string_view text);
 
-    // `call` upper case, as normal_call gives it.
+    // `call` upper case, as plain_call gives it.
     bool contains(std::string_view call) const;
     // The known calls containing `typed` (upper case, at least SCP_MIN_TYPED
     // characters), best first: the call itself, then calls that begin with

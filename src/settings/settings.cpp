@@ -63,6 +63,27 @@ constexpr f::Field<Macro> macro_fields[] = {
 };
 
 constexpr Names<Decoder, 2> decoder_names{{{Decoder::Standard, "Standard"}, {Decoder::Sensitive, "Sensitive"}}};
+constexpr Names<ExchangeKind, 5> exchange_names{{{ExchangeKind::Serial, "Serial"},
+                                                 {ExchangeKind::Zone, "Zone"},
+                                                 {ExchangeKind::ZoneState, "ZoneState"},
+                                                 {ExchangeKind::StateOrSerial, "StateOrSerial"},
+                                                 {ExchangeKind::Free, "Free"}}};
+
+// Only the lines set are written, the object only when one is.
+constexpr f::Field<CabrilloHeader> cabrillo_fields[] = {
+    field<&CabrilloHeader::category_operator, f::Text>("category_operator", Written::UnlessDefault),
+    field<&CabrilloHeader::category_assisted, f::Text>("category_assisted", Written::UnlessDefault),
+    field<&CabrilloHeader::category_band, f::Text>("category_band", Written::UnlessDefault),
+    field<&CabrilloHeader::category_power, f::Text>("category_power", Written::UnlessDefault),
+    field<&CabrilloHeader::category_station, f::Text>("category_station", Written::UnlessDefault),
+    field<&CabrilloHeader::category_transmitter, f::Text>("category_transmitter", Written::UnlessDefault),
+    field<&CabrilloHeader::club, f::Text>("club", Written::UnlessDefault),
+    field<&CabrilloHeader::name, f::Text>("name", Written::UnlessDefault),
+    field<&CabrilloHeader::address, f::Text>("address", Written::UnlessDefault),
+    field<&CabrilloHeader::email, f::Text>("email", Written::UnlessDefault),
+    field<&CabrilloHeader::operators, f::Text>("operators", Written::UnlessDefault),
+    field<&CabrilloHeader::soapbox, f::Text>("soapbox", Written::UnlessDefault),
+};
 
 // Every key of a demod object and of a macro is required; the file's own
 // keys are not. New keys go at the end, written only when not default.
@@ -114,6 +135,10 @@ constexpr f::Field<Settings> settings_fields[] = {
     field<&Settings::band_decoder, f::Bool>("band_decoder", Written::UnlessDefault),
     field<&Settings::spot_server, f::Bool>("spot_server", Written::UnlessDefault),
     field<&Settings::spot_port, f::UInt>("spot_port", Written::UnlessDefault),
+    // An exchange this build does not know is Serial, not a bad file.
+    field<&Settings::contest_exchange, f::LenientEnum<exchange_names>>("contest_exchange", Written::UnlessDefault),
+    field<&Settings::my_exchange, f::Text>("my_exchange", Written::UnlessDefault),
+    field<&Settings::cabrillo, f::Object<cabrillo_fields>>("cabrillo", Written::UnlessDefault),
 };
 
 std::string write_settings(const Settings& s, bool indented) {

@@ -26,6 +26,26 @@ std::vector<Macro> default_contest_macros();
 // Which detector receives: the standard one or the weak-signal one.
 enum class Decoder { Standard, Sensitive };
 
+// What a contest exchanges besides the report (the contest library reads it).
+enum class ExchangeKind { Serial, Zone, ZoneState, StateOrSerial, Free };
+
+// The Cabrillo header lines a contest's log checker asks for; empty: not written.
+struct CabrilloHeader {
+    std::string category_operator;
+    std::string category_assisted;
+    std::string category_band;
+    std::string category_power;
+    std::string category_station;
+    std::string category_transmitter;
+    std::string club;
+    std::string name;
+    std::string address; // one ADDRESS line for each of its lines
+    std::string email;
+    std::string operators;
+    std::string soapbox; // one SOAPBOX line for each of its lines
+    bool operator==(const CabrilloHeader&) const = default;
+};
+
 struct Settings {
     DemodSettings demod;
     CodeSet codeset = CodeSet::Us;
@@ -77,6 +97,12 @@ struct Settings {
     bool band_decoder = false; // every station in the passband decoded beside the main receiver
     bool spot_server = false;  // spots of the band decoder's calls for loggers, telnet on 127.0.0.1
     std::uint16_t spot_port = 7300;
+    // The contest's exchange, the own one ("15", "15 DX", "MI"; empty in
+    // StateOrSerial: the serial) and the Cabrillo header; each written only
+    // when not its default.
+    ExchangeKind contest_exchange = ExchangeKind::Serial;
+    std::string my_exchange;
+    CabrilloHeader cabrillo;
 };
 
 std::string settings_to_json(const Settings& s);         // indented file form

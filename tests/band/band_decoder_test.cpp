@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,6 +98,22 @@ TEST(BandDecoder, NoiseAloneOpensNoChannel) {
     BandDecoder band{BandConfig{}};
     feed(band, test::band_samples({}, 60, 11));
     EXPECT_EQ(band.channel_count(), 0u);
+}
+
+TEST(BandDecoder, NaNsAndClicksInTheInputLeaveTheStationsReadable) {
+    std::vector<float> s = test::band_samples(THREE, 12, 7);
+    for (std::size_t i = 3000; i < s.size(); i += 40000) s[i] = std::numeric_limits<float>::quiet_NaN();
+    s[50000] = 1e30f;
+    s[60000] = -std::numeric_limits<float>::infinity();
+    BandDecoder band{BandConfig{}};
+    Recorder rec;
+    band.events = &rec;
+    feed(band, s);
+    band.flush();
+    const auto texts = texts_by_mark(rec);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_NE(texts.at(1900).find("TEST OK1RR OK1RR"), std::string::npos) << texts.at(1900);
+    for (const ChannelView& v : band.channels()) EXPECT_TRUE(std::isfinite(v.mark));
 }
 
 TEST(BandDecoder, AnotherShiftClosesTheChannels) {

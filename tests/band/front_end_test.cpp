@@ -19,7 +19,7 @@ std::vector<float> tone(double hz, std::size_t n, double amp = 0.5) {
 }
 
 // Power of the front end's output at `hz` after the filters have settled.
-double power_at(const std::vector<double>& y, double hz) {
+double power_at(const std::vector<float>& y, double hz) {
     double re = 0, im = 0;
     const std::size_t from = y.size() / 2;
     for (std::size_t i = from; i < y.size(); ++i) {
@@ -31,11 +31,11 @@ double power_at(const std::vector<double>& y, double hz) {
     return (re * re + im * im) / (n * n);
 }
 
-std::vector<double> through(double centre, const std::vector<float>& s) {
+std::vector<float> through(double centre, const std::vector<float>& s) {
     SampleHistory h(4096);
     ChannelFrontEnd fe(front_end_shape(170, 45.45), centre, h, 0);
-    std::vector<double> y;
-    std::vector<double> buf(1000);
+    std::vector<float> y;
+    std::vector<float> buf(1000);
     for (std::size_t i = 0; i < s.size(); i += 1000) {
         h.append(std::span<const float>(s.data() + i, std::min<std::size_t>(1000, s.size() - i)));
         for (std::size_t n; (n = fe.run(h, buf)) > 0;) y.insert(y.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));
@@ -54,9 +54,9 @@ TEST(FrontEnd, ThePairComesOutAtTheFixedCentreAndTheNeighboursDoNot) {
     EXPECT_NEAR(10 * std::log10(space / 0.0625), 0, 1);
     // A neighbour's Mark 220 Hz above (50 Hz past the Space), and one 300 Hz below.
     for (double hz : {1220.0, 700.0}) {
-        const std::vector<double> y = through(1085, tone(hz, n));
+        const std::vector<float> y = through(1085, tone(hz, n));
         double total = 0;
-        for (std::size_t i = y.size() / 2; i < y.size(); ++i) total += y[i] * y[i];
+        for (std::size_t i = y.size() / 2; i < y.size(); ++i) total += static_cast<double>(y[i]) * y[i];
         EXPECT_LT(10 * std::log10(total / static_cast<double>(y.size() / 2) / 0.125), -40) << hz;
     }
 }
@@ -66,7 +66,7 @@ TEST(FrontEnd, RetuningFollowsTheSignal) {
     SampleHistory h(4096);
     ChannelFrontEnd fe(front_end_shape(170, 45.45), 1085, h, 0);
     fe.retune(1095);
-    std::vector<double> y, buf(1024);
+    std::vector<float> y, buf(1024);
     for (std::size_t i = 0; i < s.size(); i += 1024) {
         h.append(std::span<const float>(s.data() + i, std::min<std::size_t>(1024, s.size() - i)));
         for (std::size_t n; (n = fe.run(h, buf)) > 0;) y.insert(y.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n));

@@ -98,6 +98,10 @@ Settings every_member_changed() {
     s.band_decoder = true;
     s.spot_server = true;
     s.spot_port = 7373;
+    s.contest_exchange = ExchangeKind::Free;
+    s.my_exchange = "MARIO 59 \"MI\"";
+    s.cabrillo.category_band = "20M";
+    s.cabrillo.address = "Via Roma 1\nMilano";
     return s;
 }
 
@@ -144,6 +148,9 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_EQ(out->band_decoder, in.band_decoder);
     EXPECT_EQ(out->spot_server, in.spot_server);
     EXPECT_EQ(out->spot_port, in.spot_port);
+    EXPECT_EQ(out->contest_exchange, in.contest_exchange);
+    EXPECT_EQ(out->my_exchange, in.my_exchange);
+    EXPECT_EQ(out->cabrillo, in.cabrillo);
     EXPECT_EQ(settings_to_json(*out), text);
     // Non-ASCII text is written as UTF-8, not escaped; an empty list as [].
     EXPECT_NE(text.find("東京 🎙"), std::string::npos);

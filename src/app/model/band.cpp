@@ -1,6 +1,8 @@
 #include "app/model/band.h"
 
 #include "app/model/messages.h"
+#include "app/model/radio_control.h"
+#include "radio/vfo_tuning.h"
 
 namespace zeb {
 
@@ -8,6 +10,16 @@ double mark_rf_khz(double dial_khz, double mark, const DemodSettings& d, std::op
     const double tone = d.reverse ? mark + d.shift : mark; // the Mark tone's audio frequency
     const bool upper = upper_sideband.value_or(d.reverse);
     return upper ? dial_khz + tone / 1000 : dial_khz - tone / 1000;
+}
+
+std::optional<bool> radio_upper_sideband(const RadioControl& radio) {
+    if (!radio.connected()) return std::nullopt;
+    switch (sideband_of(radio.state().mode)) {
+    case Sideband::Upper: return true;
+    case Sideband::Lower: return false;
+    case Sideband::None: break;
+    }
+    return std::nullopt;
 }
 
 Band::~Band() = default;
@@ -72,12 +84,12 @@ void Band::feed(std::span<const float> block) {
     if (runner_) runner_->feed(block);
 }
 
-void Band::spots_step(const Settings& s) {
+void Band::spots_step(const Settings& s, std::optional<bool> upper) {
     if (!runner_) return;
     std::vector<BandCall> calls = runner_->take_calls();
     if (!spots_) return;
     for (const BandCall& c : calls)
-        spots_->post({c.call, mark_rf_khz(s.dial_khz, c.mark, s.demod), c.snr_db, s.demod.baud, c.cq});
+        spots_->post({c.call, mark_rf_khz(s.dial_khz, c.mark, s.demod, upper), c.snr_db, s.demod.baud, c.cq});
 }
 
 std::shared_ptr<const BandSnapshot> Band::view() const {

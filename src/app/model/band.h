@@ -14,12 +14,16 @@
 namespace zeb {
 
 class Messages;
+class RadioControl;
 class Sockets;
 
 // The radio frequency of the channel's Mark in kHz: in upper sideband the
 // dial plus the Mark tone, in lower the dial minus it. Without a radio to
 // say, normal polarity is lower sideband and `reverse` upper.
 double mark_rf_khz(double dial_khz, double mark, const DemodSettings& d, std::optional<bool> upper_sideband = {});
+// The connected radio's sideband (true: upper), none without a radio or in
+// a mode without one.
+std::optional<bool> radio_upper_sideband(const RadioControl& radio);
 
 struct BandWindow {
     bool open = false;
@@ -41,8 +45,9 @@ public:
     // settings say; the spot server's failure is a message.
     void follow(const Settings& s, Sockets* sockets, Messages& messages);
     void feed(std::span<const float> block);
-    // The calls heard since the last frame, as spots (the server drops repeats).
-    void spots_step(const Settings& s);
+    // The calls heard since the last frame, as spots (the server drops
+    // repeats); `upper` as for mark_rf_khz.
+    void spots_step(const Settings& s, std::optional<bool> upper = {});
     bool on() const { return runner_ != nullptr; }
     bool spotting() const { return spots_ != nullptr; }
     std::uint16_t spot_port() const { return spots_ ? spots_->port() : 0; }

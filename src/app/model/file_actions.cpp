@@ -57,12 +57,13 @@ void write_text(const std::vector<Line>& lines, const std::filesystem::path& pat
     if (err != 0) messages.error(Topic::Action, "Impossibile salvare il testo: " + std::string(std::strerror(err)));
 }
 
-void export_adif(const Logbook& logbook, const Platform& platform, Messages& messages) {
+void export_adif(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages) {
     if (!platform.dialogs) return;
-    report(messages, platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi",
-                                                 [&logbook, &messages](std::optional<std::filesystem::path> path) {
-                                                     if (path) messages.set(Topic::Action, logbook.export_adif(*path));
-                                                 }));
+    report(messages,
+           platform.dialogs->save_file(FileFilter{"ADIF", {"adi"}}, "registro.adi",
+                                       [&logbook, &settings, &messages](std::optional<std::filesystem::path> path) {
+                                           if (path) messages.set(Topic::Action, logbook.export_adif(*path, settings));
+                                       }));
 }
 
 void export_cabrillo(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages) {

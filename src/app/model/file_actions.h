@@ -25,7 +25,7 @@ void toggle_record(Sources& sources, const Platform& platform, Messages& message
 // "💾 Salva il testo ricevuto…": every line, not only the shown ones.
 void save_text(const ReceiveText& text, const Platform& platform, Messages& messages);
 void write_text(const std::vector<Line>& lines, const std::filesystem::path& path, Messages& messages);
-void export_adif(const Logbook& logbook, const Platform& platform, Messages& messages);
+void export_adif(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages);
 void export_cabrillo(const Logbook& logbook, const Settings& settings, const Platform& platform, Messages& messages);
 
 } // namespace zeb

@@ -3,19 +3,24 @@
 // (ui/floating_windows.h) and gives back what the frame must do after it.
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace zeb {
 
-enum class SettingsTab { Station, Audio, Transmit, Contest, Macros };
+enum class SettingsTab { Station, Audio, Transmit, Contest, Macros, Radio };
 
 struct SettingsWindow {
     bool open = false;
     SettingsTab tab = SettingsTab::Station; // kept while closed
     bool edit_contest_macros = false;       // the macro page shows the contest set
-    // Raised by the audio page; carried out once the window is drawn.
+    std::string rig_filter;                 // the radio page's search in the model list
+    std::string port_typed;                 // a serial port the list does not show, as typed
+    // Raised by the audio and radio pages; carried out once the window is drawn.
     struct Requests {
         bool reopen_input = false;
         bool drop_output = false;
+        bool connect_radio = false;
+        bool disconnect_radio = false;
     };
 };
 

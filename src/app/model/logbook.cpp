@@ -2,6 +2,7 @@
 // check and the exports.
 #include "app/model/logbook.h"
 
+#include "contest/exchange.h"
 #include "platform/ports/files.h"
 #include "platform/ports/platform.h"
 #include "log/calls.h"
@@ -60,12 +61,16 @@ std::size_t Logbook::contest_qso_count(const Settings& settings) const {
         std::count_if(log.begin(), log.end(), [&](const QsoEntry& e) { return e.contest == key; }));
 }
 
-void Logbook::tidy_qso_fields() {
+void Logbook::tidy_qso_fields(ExchangeKind kind) {
     std::string call;
     for (char c : qso.call) {
         if (c == '/' || is_ascii_alnum(c)) call += c;
     }
     qso.call = ascii_upper(call);
+    if (kind != ExchangeKind::Serial) {
+        qso.srx = tidy_exchange(qso.srx);
+        return;
+    }
 
     if (std::all_of(qso.srx.begin(), qso.srx.end(), is_ascii_digit)) return;
     std::optional<std::string> number;
@@ -107,10 +112,13 @@ Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_c
     entry.date = format_utc(now, "%Y-%m-%d");
     entry.time = format_utc(now, "%H:%M");
     entry.freq_khz = settings.dial_khz;
+    const SentExchange sent = sent_exchange(settings);
+    const ExchangeKind kind = settings.contest_exchange;
     if (contest) {
         entry.contest = contest_key(settings);
-        entry.stx = format_serial(settings.serial_next, settings.serial_digits);
-        entry.srx = std::string(trim_space(qso.srx));
+        entry.stx = sent.text;
+        entry.srx = kind == ExchangeKind::Serial ? std::string(trim_space(qso.srx))
+                                                 : logged_exchange(kind, trim_space(qso.srx), call);
     } else {
         entry.stx.clear();
         entry.srx.clear();
@@ -122,7 +130,7 @@ Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_c
     // Screenshot mode keeps its QSOs in memory only.
     const std::string error = write_log(log, write);
 
-    std::string text = contest ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
+    std::string text = contest && sent.serial ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
     if (error.empty()) {
         text += " salvato";
         if (dupe) text += " (doppio)";
@@ -134,7 +142,8 @@ Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_c
     }
     last_logged_call = call;
     qso = QsoEntry{};
-    if (!contest) return {text, {}};
+    // The serial advances only where it is what this station sends.
+    if (!contest || !sent.serial) return {text, {}};
     return {text, settings.serial_next + 1};
 }
 
@@ -161,14 +170,15 @@ Logbook::Undone Logbook::undo_delete(LogWrite write) {
     return {"QSO con " + call + " rimesso nel registro in memoria, ma log.json non è stato scritto: " + error, true};
 }
 
-std::string Logbook::export_adif(const std::filesystem::path& path) const {
-    const std::string error = write_file(path, adif(log));
+std::string Logbook::export_adif(const std::filesystem::path& path, const Settings& settings) const {
+    const std::string error = write_file(path, adif(log, adif_extras(contest_key(settings), settings.contest_exchange)));
     return error.empty() ? "Esportati " + std::to_string(log.size()) + " QSO in ADIF" : "Errore: " + error;
 }
 
 std::string Logbook::export_cabrillo(const std::filesystem::path& path, const Settings& settings) const {
     const std::string key = contest_key(settings);
-    const std::string error = write_file(path, cabrillo(log, key, settings.my_call));
+    const auto header = cabrillo_tags(settings.cabrillo);
+    const std::string error = write_file(path, cabrillo(log, key, settings.my_call, header));
     return error.empty() ? "Esportati " + std::to_string(contest_qso_count(settings)) + " QSO del contest " + key +
                                " in Cabrillo"
                          : "Errore: " + error;

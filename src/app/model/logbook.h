@@ -2,6 +2,7 @@
 // The QSO log, the QSO being entered, the dupe check, contest numbering and
 // the exports.
 #include "log/qso.h"
+#include "settings/settings.h" // ExchangeKind
 
 #include <chrono>
 #include <cstddef>
@@ -31,8 +32,9 @@ struct Logbook {
     // In contest mode: the QSO's call already worked on this band in this contest.
     bool is_dupe(const Settings& s) const;
     std::size_t contest_qso_count(const Settings& s) const;
-    // The call upper-cased without stray characters; the received serial reduced to one.
-    void tidy_qso_fields();
+    // The call upper-cased without stray characters; the received serial
+    // reduced to one (in the other exchanges: letters, digits, one space).
+    void tidy_qso_fields(ExchangeKind kind = ExchangeKind::Serial);
     // What saving a QSO did.
     struct Saved {
         std::string message;                    // the operator's
@@ -52,7 +54,8 @@ struct Logbook {
     };
     Undone undo_delete(LogWrite write);
     // The operator's message for each export.
-    std::string export_adif(const std::filesystem::path& path) const;
+    // ADIF adds what the exchanges mean (CQZ, STATE) by each QSO's contest.
+    std::string export_adif(const std::filesystem::path& path, const Settings& s) const;
     std::string export_cabrillo(const std::filesystem::path& path, const Settings& s) const;
 
     std::vector<QsoEntry> log;

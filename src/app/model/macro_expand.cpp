@@ -1,5 +1,6 @@
 #include "app/model/macro_expand.h"
 
+#include "contest/exchange.h"
 #include "settings/macros.h"
 #include "log/calls.h"
 #include "log/qso.h"
@@ -26,8 +27,9 @@ ExpandedMacro expand_macro(const std::string& text, const Settings& s, const Qso
     v.name = qso.name;
     v.rst = qso.rst_sent;
     v.rnr = qso.srx;
-    v.nr = format_serial(s.serial_next, s.serial_digits);
-    v.xch = v.nr; // a serial contest sends its serial
+    // <NR> is the exchange too, so the contest macros send whatever the contest asks for.
+    v.xch = sent_exchange(s).text;
+    v.nr = v.xch;
     v.contest = s.contest_name;
     v.utc = format_utc(utc, "%H%M");
     v.date = format_utc(utc, "%Y-%m-%d");

@@ -20,6 +20,8 @@ enum class Topic : std::uint8_t {
     Contest,    // the contest files of the data folder: why one could not be read
     Action,     // what the operator's last action did
     Spots,      // the spot server could not open its port
+    Radio,      // the radio's link: why it is down, or what a tuning click did
+    Logger,     // the logger link: a send that failed
 };
 
 enum class Tone : std::uint8_t { Info, Error };

@@ -37,8 +37,8 @@ void ReceiveText::on_reception_start() {
     std::string stamp = "[";
     stamp += format_utc(utc, "%H:%M");
     stamp += "Z] ";
-    break_line();
-    push_text(lines, Kind::Info, stamp);
+    if (!apart_) break_line();
+    push_text(rx_line(), Kind::Info, stamp);
 }
 
 void ReceiveText::on_char(char32_t c) {
@@ -46,31 +46,58 @@ void ReceiveText::on_char(char32_t c) {
     if (c == 10) {
         end_word();
         if (rules.autosave && files) autosave_line();
-        new_line(lines);
+        if (apart_)
+            grow(decode_at_);
+        else
+            new_line(lines);
     } else if (c == U' ') {
         end_word();
-        push_text(lines, Kind::Rx, " ");
+        push_text(rx_line(), Kind::Rx, " ");
     } else if (c < 0x80) {
         const char ch = static_cast<char>(c);
         word.push_back(ch);
-        push_text(lines, Kind::Rx, std::string_view(&ch, 1));
+        push_text(rx_line(), Kind::Rx, std::string_view(&ch, 1));
     } else {
         std::string t;
         append_utf8(t, c);
         word += t;
-        push_text(lines, Kind::Rx, t);
+        push_text(rx_line(), Kind::Rx, t);
     }
 }
 
 void ReceiveText::echo(char32_t c) {
     if (c == U'\n') {
-        new_line(lines);
+        if (apart_)
+            grow(echo_at_);
+        else
+            new_line(lines);
         return;
     }
     if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
     std::string utf8;
     append_utf8(utf8, c);
-    push_text(lines, Kind::Tx, utf8);
+    push_text(apart_ ? lines[echo_at_] : lines.back(), Kind::Tx, utf8);
+}
+
+void ReceiveText::keep_apart(bool apart) {
+    if (apart == apart_) return;
+    apart_ = apart;
+    if (!apart) return;
+    break_line();
+    echo_at_ = lines.size() - 1;
+    new_line(lines);
+    decode_at_ = lines.size() - 1;
+}
+
+void ReceiveText::grow(std::size_t& at) {
+    const std::size_t before = lines.size();
+    new_line(lines);
+    if (lines.size() <= before) { // the oldest lines were dropped
+        const std::size_t dropped = before + 1 - lines.size();
+        echo_at_ = echo_at_ >= dropped ? echo_at_ - dropped : 0;
+        decode_at_ = decode_at_ >= dropped ? decode_at_ - dropped : 0;
+    }
+    at = lines.size() - 1;
 }
 
 void ReceiveText::info(std::string_view text) {
@@ -118,7 +145,7 @@ void ReceiveText::autosave_line() {
         auto opened = platform::open_for_append(path);
         if (!opened) return;
         std::FILE* f = opened.value();
-        std::string text = lines.empty() ? std::string() : lines.back().text();
+        std::string text = lines.empty() ? std::string() : rx_line().text();
         text.push_back('\n');
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);

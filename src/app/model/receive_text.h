@@ -41,6 +41,9 @@ struct ReceiveText final : CharSink {
     void info(std::string_view text);
     // The line ends here unless it is empty.
     void break_line();
+    // The loop test: its echo and what is decoded from it each grow a line
+    // of their own, the decoded one under the echoed one, for comparing.
+    void keep_apart(bool apart);
     // The word just received is complete: heard calls and numbers.
     void end_word();
     // What was heard since the last call, oldest first.
@@ -60,7 +63,13 @@ struct ReceiveText final : CharSink {
     std::string search;
 
 private:
+    Line& rx_line() { return apart_ ? lines[decode_at_] : lines.back(); }
+    // A new last line for `at`, the other index kept right when old lines are dropped.
+    void grow(std::size_t& at);
+
     std::vector<HeardWord> heard_;
+    bool apart_ = false;
+    std::size_t echo_at_ = 0, decode_at_ = 0; // while apart: the lines each grows
 };
 
 } // namespace zeb

@@ -55,6 +55,9 @@ FileAccess file_access(bool writes, const zeb::platform::DirLock& claim) {
     return a;
 }
 
+// The radio's PTT keys this transmission (the loop test keys nothing).
+bool radio_keys(const Settings& s, const Transmitter& tx) { return s.ptt_via_rig && tx.transmitting && !tx.loop_test; }
+
 std::chrono::system_clock::time_point utc_of(Clock* clock) {
     return clock ? clock->utc_now() : std::chrono::system_clock::now();
 }
@@ -69,7 +72,7 @@ std::string no_claim_info(const std::filesystem::path& lock_file, const std::str
 RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settings> preset)
     : platform(platform_), settings(initial_settings(launch_, preset)),
       saved_json(compact_json(settings)), receiver(settings.demod, settings.codeset, settings.uos, settings.decoder),
-      launch(std::move(launch_)) {
+      radio(platform_.rigs), logger(platform_.sockets), launch(std::move(launch_)) {
     receiver.sink = &rx_text;
     const bool writes = !launch.screenshot;
 
@@ -99,6 +102,8 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
     if (!claim_info.empty()) rx_text.info(claim_info);
 
     if (!launch.screenshot) {
+        // The radio of the last session, as soon as it answers.
+        if (settings.rig_model != 0) radio.connect(settings);
         // The command-line tool has no sound card to open.
         if (platform.audio) open_input();
     } else {
@@ -138,12 +143,24 @@ void RttyApp::frame_io() {
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
     const TxStep sent = tx.step(dt, settings);
+    rx_text.keep_apart(sent.looped); // the loop test's echo and decode, line under line
     for (char32_t c : sent.echoed) rx_text.echo(c);
-    if (sent.ended) rx_text.break_line();
+    if (sent.ended && !sent.looped) rx_text.break_line();
+    // The radio: the dial follows it, its PTT follows the transmission, and
+    // a link lost under a keyed radio ends the transmission.
+    if (radio.step(settings, radio_keys(settings, tx), messages).stop_tx) {
+        stop_tx();
+        messages.error(Topic::Radio, "Trasmissione interrotta: " + radio.state().message);
+    }
 
     receive_step(dt, sent); // at most half a second of demo or file audio, however long the frame
+    if (sent.ended && sent.looped) { // decoded to its last character, in this frame
+        rx_text.keep_apart(false);
+        rx_text.break_line();
+    }
     contest_step();
-    band.spots_step(settings);
+    band.spots_step(settings, radio_upper_sideband(radio));
+    logger.step(settings, logbook.qso, tx.transmitting, messages);
     autosave_step();
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
@@ -220,9 +237,15 @@ void RttyApp::screenshot_step() {
 // ---- operations that join parts ----
 
 void RttyApp::start_tx() {
+    if (tx.transmitting) return;
+    if (settings.ptt_via_rig && !tx.loop_test && !radio.connected()) {
+        messages.error(Topic::Radio, "PTT tramite la radio: la radio non è collegata (Impostazioni → Radio)");
+        return;
+    }
     switch (tx.start_tx(settings, platform.audio, platform.keying, messages)) {
     case TxStart::Started:
         rx_text.break_line();
+        if (radio_keys(settings, tx)) radio.key(true);
         break;
     case TxStart::NeedsPort:
         settings_window.open = true;
@@ -235,6 +258,7 @@ void RttyApp::start_tx() {
 
 void RttyApp::stop_tx() {
     tx.stop_tx();
+    radio.key(false);
     rx_text.break_line();
 }
 
@@ -280,8 +304,10 @@ void RttyApp::save_qso() {
     if (saved.serial_next) settings.serial_next = *saved.serial_next;
     const bool logged = logbook.log.size() != before;
     messages.set(Topic::Action, std::move(saved.message), logged ? Tone::Info : Tone::Error);
+    if (!logged) return;
     // A new QSO starts without the numbers heard for the last one.
-    if (logged) rx_text.numbers.clear();
+    rx_text.numbers.clear();
+    logger.logged(logbook.log.back(), settings);
 }
 
 void RttyApp::delete_log_entry(std::size_t index) {

@@ -7,7 +7,9 @@
 #include "app/model/floating_windows.h"
 #include "app/model/launch_options.h"
 #include "app/model/logbook.h"
+#include "app/model/logger_feed.h"
 #include "app/model/messages.h"
+#include "app/model/radio_control.h"
 #include "app/model/receive_text.h"
 #include "app/model/receiver.h"
 #include "app/model/sources.h"
@@ -50,7 +52,7 @@ public:
     RttyApp& operator=(const RttyApp&) = delete;
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
-    // transmit → loop test or sources → recorder → receiver → text → log → contest → autosave.
+    // transmit → radio → loop test or sources → recorder → receiver → text → log → contest → logger → autosave.
     void frame_io();
     // The receive half of a frame of `dt` seconds, after the transmit step `sent`.
     void receive_step(double dt, const TxStep& sent = {});
@@ -84,6 +86,8 @@ public:
     Logbook logbook;
     ContestPart contest;
     Messages messages;
+    RadioControl radio;
+    LoggerFeed logger;
     TextureId wf_texture = 0;
     TextureId logo = 0;
 

@@ -132,11 +132,18 @@ Heard Sources::take(double dt, bool transmitting, const Settings& s, Messages& m
     frame_.clear();
     if (transmitting) {
         if (input) (void)input->take(); // never decode our own signal
+        was_transmitting_ = true;
         return {};
     }
+    if (std::exchange(was_transmitting_, false)) tail_hold_ = TX_TAIL_HOLD;
     switch (source) {
     case Source::SoundCard:
         if (input) frame_ = input->take();
+        if (tail_hold_ > 0) { // our own tail
+            const std::size_t n = std::min(tail_hold_, frame_.size());
+            frame_.erase(frame_.begin(), frame_.begin() + static_cast<std::ptrdiff_t>(n));
+            tail_hold_ -= n;
+        }
         return {frame_};
     case Source::Demo:
         return {demo(samples_for(dt, 1.0), s)};

@@ -23,6 +23,11 @@ struct Settings;
 
 enum class Source { SoundCard, Demo, File };
 
+// After the own transmission the sound card still hears its tail (about
+// 50 ms measured through a radio's receive path): this much of what it
+// captures next is dropped, never decoded, and so never moves the AFC.
+inline constexpr std::size_t TX_TAIL_HOLD = SAMPLE_RATE / 4; // 0.25 s, five times that
+
 // A frame's received samples.
 struct Heard {
     std::span<const float> samples;
@@ -82,6 +87,8 @@ private:
     void setup_demo();
     bool play_file(std::size_t n, Messages& messages); // true: the file's end was reached
     std::vector<float> frame_; // the samples handed out last
+    bool was_transmitting_ = false;
+    std::size_t tail_hold_ = 0; // captured samples still to drop after a transmission
 };
 
 } // namespace zeb

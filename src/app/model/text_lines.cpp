@@ -15,7 +15,11 @@ void push_text(std::vector<Line>& lines, Kind kind, std::string_view text) {
     // The list is never empty by contract; an empty one gets its line back
     // rather than writing past the end.
     if (lines.empty()) lines.emplace_back();
-    auto& segs = lines.back().segments;
+    push_text(lines.back(), kind, text);
+}
+
+void push_text(Line& line, Kind kind, std::string_view text) {
+    auto& segs = line.segments;
     if (!segs.empty() && segs.back().kind == kind) {
         segs.back().text.append(text);
     } else {

@@ -25,6 +25,7 @@ inline constexpr std::size_t LINE_LIMIT = 3000;
 inline constexpr std::size_t LINE_DROP = 500;
 
 void push_text(std::vector<Line>& lines, Kind kind, std::string_view text);
+void push_text(Line& line, Kind kind, std::string_view text);
 // Appends an empty line, dropping the 500 oldest when 3000 or more were held.
 void new_line(std::vector<Line>& lines);
 

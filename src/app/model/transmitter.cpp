@@ -112,7 +112,9 @@ TxStart Transmitter::start_tx(const Settings& s, AudioHost* audio, const PttEnv*
         output = std::move(opened).value();
         pushed = 0;
     }
-    if (!loop_test && port && !open_keying(s, *port, fsk, keying, messages)) return TxStart::Refused;
+    // Keyed through the radio, an AFSK transmission needs no port at all.
+    const bool needs_port = fsk || !s.ptt_via_rig;
+    if (!loop_test && port && needs_port && !open_keying(s, *port, fsk, keying, messages)) return TxStart::Refused;
     if (!port) messages.clear(Topic::Port); // no port in use: nothing of it to report
     if (fsk) {
         fsk_encoder = BaudotEncoder{}; // letters, unshift on space, US code set
@@ -149,7 +151,7 @@ bool Transmitter::open_keying(const Settings& s, const std::string& port, bool f
         }
     }
     messages.clear(Topic::Port);
-    p.set(true);
+    if (!s.ptt_via_rig) p.set(true); // else the radio keys and the port's PTT line stays at rest
     ptt.emplace(std::move(p));
     return true;
 }

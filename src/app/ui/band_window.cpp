@@ -28,7 +28,8 @@ std::string signed_whole(int v) {
 constexpr const char* TITLES[] = {"Mark (Hz)", "kHz", "SNR (dB)", "Nominativo", "", "Ultimi caratteri"};
 
 // One channel's row; what a click on it asked for.
-void channel_row(const ChannelView& c, const Settings& s, const ContestPart& contest, BandWindow::Requests& req) {
+void channel_row(const ChannelView& c, const Settings& s, std::optional<bool> upper, const ContestPart& contest,
+                 BandWindow::Requests& req) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::PushID(static_cast<int>(c.id));
@@ -40,7 +41,7 @@ void channel_row(const ChannelView& c, const Settings& s, const ContestPart& con
     ui::tooltip("Clic: sintonizza qui il ricevitore. Doppio clic: anche il nominativo nel QSO.");
     ImGui::PopID();
     ImGui::TableNextColumn();
-    ui::text(one_decimal(mark_rf_khz(s.dial_khz, c.mark, s.demod)));
+    ui::text(one_decimal(mark_rf_khz(s.dial_khz, c.mark, s.demod, upper)));
     ImGui::TableNextColumn();
     ui::text(signed_whole(c.snr_db));
     ImGui::TableNextColumn();
@@ -57,7 +58,7 @@ void channel_row(const ChannelView& c, const Settings& s, const ContestPart& con
 } // namespace
 
 BandWindow::Requests ui::band_window(BandWindow& win, const Band& band, const Settings& settings,
-                                     const ContestPart& contest) {
+                                     const ContestPart& contest, std::optional<bool> upper) {
     BandWindow::Requests req;
     if (!win.open) return req;
     // Room for a few rows however empty the list was when it first opened;
@@ -78,7 +79,7 @@ BandWindow::Requests ui::band_window(BandWindow& win, const Band& band, const Se
                     ImGui::TableNextColumn();
                     ui::strong(t);
                 }
-                for (const ChannelView& c : view->channels) channel_row(c, settings, contest, req);
+                for (const ChannelView& c : view->channels) channel_row(c, settings, upper, contest, req);
                 ImGui::EndTable();
             }
             ImGui::EndChild();

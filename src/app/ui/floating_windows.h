@@ -8,6 +8,7 @@
 
 namespace zeb {
 class Band;
+class RadioControl;
 struct BandWindow;
 struct ContestPart;
 struct Logbook;
@@ -16,11 +17,15 @@ struct Settings;
 
 namespace zeb::ui {
 
-SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform);
+SettingsWindow::Requests settings_window(SettingsWindow& win, Settings& settings, const Platform& platform,
+                                         RadioControl& radio, const ContestPart& contest);
+// The settings window's "Radio" page.
+SettingsWindow::Requests radio_page(SettingsWindow& win, Settings& s, RadioControl& radio, const PttEnv* keying);
 LogWindow::Requests log_window(LogWindow& win, const Logbook& logbook, const ContestPart& contest);
 void guide_window(GuideWindow& win);
 // The band decoder's channels; what a click on one asked for.
+// `upper`: the radio's sideband, for the radio frequency of each Mark.
 BandWindow::Requests band_window(BandWindow& win, const Band& band, const Settings& settings,
-                                 const ContestPart& contest);
+                                 const ContestPart& contest, std::optional<bool> upper = {});
 
 } // namespace zeb::ui

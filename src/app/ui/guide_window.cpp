@@ -24,6 +24,8 @@ constexpr const char* GUIDE[] = {
     "6. I nominativi riconosciuti appaiono in giallo: cliccali per compilare il QSO, poi «Salva "
     "QSO». "
     "Il registro si esporta in ADIF.",
+    "7. Contest: metti cty.dat (da country-files.com) e MASTER.SCP nella cartella dei dati (la pagina Contest delle impostazioni dice quale). Accanto al nominativo compare il paese (continente e zona nel suggerimento); sopra la casella, i nominativi noti che contengono quanto scritto.",
+    "Nel testo ricevuto i nominativi noti a MASTER.SCP sono sottolineati; in viola i doppi (già collegati su questa banda, in contest nel contest in corso), in verde quelli di un paese non ancora collegato (in contest: non ancora su questa banda).",
     "«Demo» genera un segnale di prova; «Prova in locale» decodifica ciò che trasmetti senza "
     "radio.",
     // Keying the radio: what a newcomer needs before the first transmission.

@@ -54,18 +54,27 @@ void ui::frame(RttyApp& app) {
     control_panel(app);
     central_area(app);
 
-    const SettingsWindow::Requests settings_req = settings_window(app.settings_window, app.settings, app.platform);
+    const SettingsWindow::Requests settings_req =
+        settings_window(app.settings_window, app.settings, app.platform, app.radio, app.contest);
+    if (settings_req.connect_radio) app.radio.connect(app.settings);
+    if (settings_req.disconnect_radio) {
+        if (app.tx.transmitting && app.settings.ptt_via_rig) app.stop_tx(); // no PTT left to key
+        app.radio.disconnect();
+    }
     if (settings_req.reopen_input) app.open_input();
     if (settings_req.drop_output) { // the next transmission opens the new device
+        // The transmission ends first: without its device it would key the
+        // radio with nothing to play and rush through its queue.
+        if (app.tx.transmitting) app.stop_tx();
         app.tx.output.reset();
         app.messages.clear(Topic::Output);
     }
     const LogWindow::Requests log_req = log_window(app.log_window, app.logbook, app.contest);
     if (log_req.remove) app.delete_log_entry(*log_req.remove);
-    if (log_req.adif) export_adif(app.logbook, app.platform, app.messages);
+    if (log_req.adif) export_adif(app.logbook, app.settings, app.platform, app.messages);
     if (log_req.cabrillo) export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
     guide_window(app.guide_window);
-    const BandWindow::Requests band_req = band_window(app.band.window, app.band, app.settings, app.contest);
+    const BandWindow::Requests band_req = band_window(app.band.window, app.band, app.settings, app.contest, radio_upper_sideband(app.radio));
     if (band_req.tune) tune_pointer(app.settings.demod, *band_req.tune, false);
     if (band_req.call) app.logbook.qso.call = *band_req.call;
 

@@ -67,10 +67,10 @@ void ui::transmit_panel(RttyApp& app) {
     macro_row(app);
     transmit_row(app);
     ImGui::Separator();
-    const bool save = ui::qso_row(app.logbook, app.settings, app.contest);
+    const bool save = ui::qso_row(app.logbook, app.settings, app.contest, app.radio.connected());
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::End();
-    app.logbook.tidy_qso_fields();
+    app.logbook.tidy_qso_fields(app.settings.contest_exchange);
     if (save) app.save_qso();
 }
 
@@ -114,8 +114,9 @@ void ui::central_area(RttyApp& app) {
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse);
     const std::shared_ptr<const BandSnapshot> channels = app.band.view();
-    waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window, app.wf_texture,
-              channels.get(), &app.contest);
+    const auto tune = waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window,
+                                app.wf_texture, channels.get(), &app.contest);
+    if (tune) app.radio.tune_to(tune->freq, tune->space, app.settings, app.messages);
     ImGui::Dummy(ImVec2(0, 4));
     receive_view(app.rx_text, app.settings, app.contest, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();

@@ -3,6 +3,8 @@
 // the functions that draw them, each over the parts it shows.
 #include <imgui.h>
 
+#include <optional>
+
 #include "platform/ports/platform.h" // TextureId
 
 namespace zeb {
@@ -51,10 +53,17 @@ void control_panel(RttyApp& app); // the right-hand panel around receive_control
 void receive_controls(const Receiver& receiver, Settings& settings, Sources& sources, Messages& messages);
 void central_area(RttyApp& app); // waterfall above the receive view
 // Pointing tunes `tuning`; the image goes to `texture` while a window can take it.
+// A Ctrl+click (Ctrl+right-click: `space`) in the waterfall: the radio is to
+// bring the tone at `freq` onto the Mark (the Space); the markers stay.
+struct RadioTune {
+    double freq;
+    bool space;
+};
 // `band`: the band decoder's channels, whose calls are written over their
 // traces, coloured as `contest` marks them.
-void waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window, TextureId& texture,
-               const BandSnapshot* band = nullptr, const ContestPart* contest = nullptr);
+std::optional<RadioTune> waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
+                                   TextureId& texture, const BandSnapshot* band = nullptr,
+                                   const ContestPart* contest = nullptr);
 void receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest, QsoEntry& qso,
                   Clipboard* clipboard, Messages& messages);
 

@@ -6,6 +6,7 @@
 #include "app/model/format.h"
 #include "app/model/logbook.h"
 #include "contest/contest_part.h"
+#include "contest/exchange.h"
 #include "settings/settings.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
@@ -185,14 +186,18 @@ bool call_field(std::string& call, float width, float font_size, const ContestPa
     return enter;
 }
 
-void khz_field(Flow& flow, double& khz) {
+// Read-only while the radio gives the dial.
+void khz_field(Flow& flow, double& khz, bool from_radio) {
     constexpr float WIDTH = 80.0f;
     flow.labelled("kHz", WIDTH);
     const ui::NoTabStop not_tabbed; // set once, not typed into on the way
     const double lo = 1800.0, hi = 148000.0;
     ImGui::SetNextItemWidth(WIDTH);
+    ImGui::BeginDisabled(from_radio);
     ImGui::DragScalar("##khz", ImGuiDataType_Double, &khz, 0.1f, &lo, &hi, "%.1f",
                       ImGuiSliderFlags_AlwaysClamp);
+    ImGui::EndDisabled();
+    if (from_radio) ui::tooltip("La frequenza della radio collegata");
 }
 
 bool save_button(Flow& flow, const char* tip) {
@@ -217,7 +222,7 @@ void dupe_badge(Flow& flow) {
     ui::tooltip("Già collegato in questo contest su questa banda");
 }
 
-bool normal_row(QsoEntry& q, Settings& s, const ContestPart& contest) {
+bool normal_row(QsoEntry& q, Settings& s, const ContestPart& contest, bool from_radio) {
     Flow flow;
     CountryLabel country(contest);
     flow.next(ImGui::CalcTextSize("QSO").x);
@@ -236,7 +241,7 @@ bool normal_row(QsoEntry& q, Settings& s, const ContestPart& contest) {
     ui::rst_combo("##rst_sent", q.rst_sent);
     flow.labelled("ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
-    khz_field(flow, s.dial_khz);
+    khz_field(flow, s.dial_khz, from_radio);
     const bool save = save_button(flow, nullptr);
     country.finish(flow);
     return save;
@@ -255,7 +260,20 @@ void serial_next_field(Flow& flow, Settings& s) {
     ui::tooltip("Il progressivo da inviare (<NR> nelle macro); sale da solo a ogni QSO salvato");
 }
 
-bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest) {
+// The exchange sent, in the kinds that do not send the serial: the own
+// exchange, editable by click (out of the Tab chain, like the serial).
+void my_exchange_field(Flow& flow, Settings& s) {
+    constexpr float WIDTH = 56.0f;
+    flow.labelled("Scambio inv.", WIDTH);
+    const ui::NoTabStop not_tabbed;
+    ImGui::SetNextItemWidth(WIDTH);
+    ImGui::PushFont(ui::font(true, 14));
+    ui::input_text("##my_exchange", s.my_exchange);
+    ImGui::PopFont();
+    ui::tooltip("Lo scambio da inviare (<XCH> e <NR> nelle macro)");
+}
+
+bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest, bool from_radio) {
     QsoEntry& q = logbook.qso;
     Flow flow;
     CountryLabel country(contest);
@@ -274,16 +292,18 @@ bool contest_row(Logbook& logbook, Settings& s, const ContestPart& contest) {
     if (logbook.is_dupe(s)) dupe_badge(flow);
     flow.labelled("RST inv.", 56);
     ui::rst_combo("##rst_sent", q.rst_sent);
-    serial_next_field(flow, s);
+    const bool serial_exchange = s.contest_exchange == ExchangeKind::Serial;
+    if (sent_exchange(s).serial) serial_next_field(flow, s);
+    else my_exchange_field(flow, s);
     flow.labelled("RST ric.", 56);
     ui::rst_combo("##rst_rcvd", q.rst_rcvd);
-    flow.labelled("N. ric.", 56);
+    flow.labelled(serial_exchange ? "N. ric." : "Scambio ric.", 56);
     ImGui::SetNextItemWidth(56);
     ImGui::PushFont(ui::font(true, 14));
     if (call_entered) ImGui::SetKeyboardFocusHere();
-    bool save = ui::input_text("##srx", q.srx, "000", ImGuiInputTextFlags_EnterReturnsTrue);
+    bool save = ui::input_text("##srx", q.srx, serial_exchange ? "000" : nullptr, ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopFont();
-    khz_field(flow, s.dial_khz);
+    khz_field(flow, s.dial_khz, from_radio);
     save |= save_button(
         flow, "Salva e passa al progressivo successivo (anche Invio nel numero ricevuto)");
     flow.next(Flow::button_width("✖"));
@@ -316,10 +336,10 @@ bool ui::rst_combo(const char* id, std::string& report) {
     return changed;
 }
 
-bool ui::qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest) {
+bool ui::qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest, bool from_radio) {
     ImGui::PushID("qso");
-    const bool save = settings.contest_mode ? contest_row(logbook, settings, contest)
-                                            : normal_row(logbook.qso, settings, contest);
+    const bool save = settings.contest_mode ? contest_row(logbook, settings, contest, from_radio)
+                                            : normal_row(logbook.qso, settings, contest, from_radio);
     ImGui::PopID();
     return save;
 }

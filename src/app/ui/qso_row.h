@@ -9,7 +9,8 @@ struct Settings;
 namespace ui {
 // A report chooser: the usual reports, no free typing; true when changed.
 bool rst_combo(const char* id, std::string& report);
-// Draws the row; true when it asked for the QSO to be saved.
-bool qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest);
+// Draws the row; true when it asked for the QSO to be saved. With the dial
+// `from_radio`, the kHz field only shows it.
+bool qso_row(Logbook& logbook, Settings& settings, const ContestPart& contest, bool from_radio = false);
 } // namespace ui
 } // namespace zeb

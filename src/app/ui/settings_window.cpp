@@ -1,10 +1,13 @@
-// The settings window: the tab row and its five pages. Every control edits
+// The settings window: the tab row and its six pages. Every control edits
 // its settings member in place; the autosave writes settings.json.
 #include "settings/settings.h"
 #include "app/ui/floating_windows.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
+#include "util/strings.h"
 #include "audio/audio.h"
+#include "contest/contest_part.h"
+#include "contest/exchange.h"
 #include "ptt/ptt.h"
 
 #include <algorithm>
@@ -25,7 +28,8 @@ constexpr Tab TABS[] = {{SettingsTab::Station, "Stazione"},
                         {SettingsTab::Audio, "Audio"},
                         {SettingsTab::Transmit, "Trasmissione"},
                         {SettingsTab::Contest, "Contest"},
-                        {SettingsTab::Macros, "Macro"}};
+                        {SettingsTab::Macros, "Macro"},
+                        {SettingsTab::Radio, "Radio"}};
 
 // The serial ports offered on the transmit page: those the system has (a
 // fixed COM1-COM20 where it cannot say), and the saved one even if absent.
@@ -117,9 +121,22 @@ SettingsWindow::Requests audio_page(Settings& s, AudioHost* audio) {
     return req;
 }
 
-void port_combo(std::optional<std::string>& port, const PttEnv* keying) {
+// The ports the system lists (read again while the list is open), and a
+// field for one it does not list: a pseudo-terminal, a name behind a link.
+void port_combo(std::optional<std::string>& port, const PttEnv* keying, std::string& typed) {
     constexpr const char* NONE = "Nessuno (VOX)";
     if (ui::begin_combo("##pttp", port ? port->c_str() : NONE)) {
+        // First, so that a long list does not scroll it out of sight.
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        if (ui::input_text("##port_typed", typed, "altra porta, poi Invio", ImGuiInputTextFlags_EnterReturnsTrue)) {
+            const std::string name(trim_space(typed));
+            if (!name.empty()) {
+                port = name;
+                typed.clear();
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::Separator();
         if (ImGui::Selectable(NONE, !port)) port.reset();
         for (const std::string& name : port_names(keying, port)) {
             if (ImGui::Selectable(name.c_str(), port && *port == name)) port = name;
@@ -135,7 +152,7 @@ bool lines_collide(FskLine fsk, PttLine ptt) {
     return false;
 }
 
-void transmit_grid(Settings& s, const PttEnv* keying) {
+void transmit_grid(Settings& s, const PttEnv* keying, std::string& port_typed) {
     const bool fsk = s.tx_port != TxPort::Sound;
     const bool soft = fsk && s.fsk_method == FskMethod::Software;
     if (!ui::begin_grid("##transmit")) return;
@@ -145,7 +162,7 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
                             {TxPort::SoundAndCom, "Audio + FSK su COM (TxD)"},
                             {TxPort::Com, "Solo FSK su COM (TxD), niente audio"}});
     ui::grid_label("Porta COM (PTT e FSK)");
-    port_combo(s.ptt_port, keying);
+    port_combo(s.ptt_port, keying, port_typed);
     ui::grid_label("Linea PTT");
     ui::enum_choices<PttLine>(
         "##ptt_line", s.ptt_line, {{PttLine::Rts, "RTS"}, {PttLine::Dtr, "DTR"}, {PttLine::Both, "Entrambe"}});
@@ -167,8 +184,8 @@ void transmit_grid(Settings& s, const PttEnv* keying) {
     ImGui::EndTable();
 }
 
-void transmit_page(Settings& s, const PttEnv* keying) {
-    transmit_grid(s, keying);
+void transmit_page(Settings& s, const PttEnv* keying, std::string& port_typed) {
+    transmit_grid(s, keying, port_typed);
     if (s.tx_port != TxPort::Sound && s.fsk_method == FskMethod::Software) {
         if (lines_collide(s.fsk_line, s.ptt_line)) {
             ImGui::PushTextWrapPos(0.0f);
@@ -188,7 +205,82 @@ void transmit_page(Settings& s, const PttEnv* keying) {
     ImGui::Checkbox("Diddle (LTRS) quando non c'è testo da inviare", &s.diddle);
 }
 
-void contest_page(Settings& s) {
+// A text setting chosen from fixed values, "—" for none.
+void choice(const char* id, std::string& value, std::initializer_list<const char*> values) {
+    if (!ui::begin_combo(id, value.empty() ? "—" : value.c_str(), COMBO_WIDTH)) return;
+    if (ImGui::Selectable("—", value.empty())) value.clear();
+    for (const char* v : values) {
+        if (ImGui::Selectable(v, value == v)) value = v;
+    }
+    ImGui::EndCombo();
+}
+
+// The contest's name, typed or picked from the official ids; picking one picks its exchange too.
+void contest_name_field(Settings& s) {
+    ImGui::SetNextItemWidth(COMBO_WIDTH - ImGui::GetFrameHeight() - ImGui::GetStyle().ItemInnerSpacing.x);
+    ui::input_text("##contest_name", s.contest_name);
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (ImGui::BeginCombo("##contest_ids", nullptr, ImGuiComboFlags_NoPreview | ImGuiComboFlags_PopupAlignLeft)) {
+        for (const ContestId& c : contest_ids()) {
+            if (ImGui::Selectable(c.id, s.contest_name == c.id)) {
+                s.contest_name = c.id;
+                s.contest_exchange = c.kind;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    ui::tooltip("I nomi ufficiali dei contest (scelto uno, anche il suo scambio)");
+}
+
+void exchange_rows(Settings& s) {
+    ui::grid_label("Scambio");
+    const char* shown = exchange_kind_info(s.contest_exchange).label;
+    if (ui::begin_combo("##contest_exchange", shown, COMBO_WIDTH)) {
+        for (const ExchangeKindInfo& k : exchange_kinds()) {
+            if (ImGui::Selectable(k.label, s.contest_exchange == k.kind)) s.contest_exchange = k.kind;
+        }
+        ImGui::EndCombo();
+    }
+    ui::grid_label("Il mio scambio");
+    ImGui::SetNextItemWidth(COMBO_WIDTH);
+    ui::input_text("##my_exchange", s.my_exchange, "es. 15 DX, 15, MI");
+    ui::tooltip("Quello che invii dopo il rapporto (<XCH> e <NR> nelle macro). Con «Progressivo», e con "
+                "«Stato/Provincia o progressivo» lasciato vuoto, si invia il progressivo");
+}
+
+void cabrillo_fields(CabrilloHeader& h) {
+    if (!ImGui::CollapsingHeader("Intestazione Cabrillo")) return;
+    if (!ui::begin_grid("##cabrillo")) return;
+    ui::grid_label("CATEGORY-OPERATOR");
+    choice("##cat_operator", h.category_operator, {"SINGLE-OP", "MULTI-OP", "CHECKLOG"});
+    ui::grid_label("CATEGORY-ASSISTED");
+    choice("##cat_assisted", h.category_assisted, {"NON-ASSISTED", "ASSISTED"});
+    ui::grid_label("CATEGORY-BAND");
+    choice("##cat_band", h.category_band, {"ALL", "160M", "80M", "40M", "20M", "15M", "10M"});
+    ui::grid_label("CATEGORY-POWER");
+    choice("##cat_power", h.category_power, {"HIGH", "LOW", "QRP"});
+    ui::grid_label("CATEGORY-STATION");
+    choice("##cat_station", h.category_station,
+           {"FIXED", "MOBILE", "PORTABLE", "ROVER", "EXPEDITION", "HQ", "SCHOOL", "EXPLORER"});
+    ui::grid_label("CATEGORY-TRANSMITTER");
+    choice("##cat_transmitter", h.category_transmitter, {"ONE", "TWO", "LIMITED", "UNLIMITED", "SWL"});
+    const auto line = [](const char* label, const char* id, std::string& v) {
+        ui::grid_label(label);
+        ImGui::SetNextItemWidth(COMBO_WIDTH);
+        ui::input_text(id, v);
+    };
+    line("CLUB", "##club", h.club);
+    line("NAME", "##cab_name", h.name);
+    ui::grid_label("ADDRESS");
+    ui::input_multiline("##address", h.address, ImVec2(COMBO_WIDTH, ImGui::GetTextLineHeight() * 3.5f));
+    line("EMAIL", "##email", h.email);
+    line("OPERATORS", "##operators", h.operators);
+    ui::grid_label("SOAPBOX");
+    ui::input_multiline("##soapbox", h.soapbox, ImVec2(COMBO_WIDTH, ImGui::GetTextLineHeight() * 3.5f));
+    ImGui::EndTable();
+}
+
+void contest_page(Settings& s, const ContestPart& contest) {
     if (ui::begin_grid("##contest")) {
         ui::grid_label("Modalità contest");
         ImGui::Checkbox("attiva (macro contest e progressivi)", &s.contest_mode);
@@ -196,7 +288,8 @@ void contest_page(Settings& s) {
         ImGui::Checkbox("nominativo e progressivo ricevuto dal testo decodificato",
                         &s.contest_autofill);
         ui::grid_label("Nome del contest");
-        ui::input_text("##contest_name", s.contest_name);
+        contest_name_field(s);
+        exchange_rows(s);
         ui::grid_label("Prossimo progressivo");
         const std::uint32_t lo = 1, hi = 99999;
         ImGui::DragScalar("##serial_next", ImGuiDataType_U32, &s.serial_next, 0.25f, &lo, &hi, "%u",
@@ -215,6 +308,10 @@ void contest_page(Settings& s) {
     ui::text_wrapped(
         "I doppi si controllano per nome del contest e banda: cambia il nome per un contest nuovo. "
         "«Esporta contest in Cabrillo» (menu File) crea il file da inviare agli organizzatori.");
+    cabrillo_fields(s.cabrillo);
+    const std::string folder = contest.files ? contest.files->folder().string() : std::string("la cartella dei dati");
+    ui::text_wrapped("Paesi e super check partial: metti cty.dat (da country-files.com) e MASTER.SCP in " + folder +
+                     "; si rileggono da soli quando cambiano.");
 }
 
 void macro_page(Settings& s, bool& contest) {
@@ -255,7 +352,8 @@ void macro_page(Settings& s, bool& contest) {
 
 } // namespace
 
-SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, const Platform& platform) {
+SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, const Platform& platform,
+                                             RadioControl& radio, const ContestPart& contest) {
     SettingsWindow::Requests req;
     if (!win.open) return req;
     const float display_h = ImGui::GetIO().DisplaySize.y;
@@ -272,13 +370,16 @@ SettingsWindow::Requests ui::settings_window(SettingsWindow& win, Settings& s, c
             req = audio_page(s, platform.audio);
             break;
         case SettingsTab::Transmit:
-            transmit_page(s, platform.keying);
+            transmit_page(s, platform.keying, win.port_typed);
             break;
         case SettingsTab::Contest:
-            contest_page(s);
+            contest_page(s, contest);
             break;
         case SettingsTab::Macros:
             macro_page(s, win.edit_contest_macros);
+            break;
+        case SettingsTab::Radio:
+            req = radio_page(win, s, radio, platform.keying);
             break;
         }
     }

@@ -66,7 +66,7 @@ void run_menu_action(RttyApp& app, MenuAction action) {
         save_text(app.rx_text, app.platform, app.messages);
         break;
     case MenuAction::Adif:
-        export_adif(app.logbook, app.platform, app.messages);
+        export_adif(app.logbook, app.settings, app.platform, app.messages);
         break;
     case MenuAction::Cabrillo:
         export_cabrillo(app.logbook, app.settings, app.platform, app.messages);
@@ -128,7 +128,7 @@ Source source_switches(RttyApp& app, bool compact) {
     return chosen;
 }
 
-// Recording indicator, UTC clock and theme button, ending at the bar's right edge.
+// Recording indicator, the radio's dial, UTC clock and theme button, ending at the bar's right edge.
 // Returns where the group starts, in window coordinates.
 float right_group(RttyApp& app) {
     const ImGuiStyle& st = ImGui::GetStyle();
@@ -137,15 +137,25 @@ float right_group(RttyApp& app) {
     std::string rec;
     if (app.sources.recorder)
         rec = "⏺ REC " + whole(static_cast<double>(app.sources.recorder->samples()) / SAMPLE_RATE) + "s";
+    // The radio's frequency and mode, while it answers.
+    const RadioState& radio = app.radio.state();
+    const std::string dial =
+        app.radio.connected() && radio.freq_hz ? radio_label(*radio.freq_hz, radio.mode) : std::string();
     float width = ImGui::CalcTextSize(theme).x + 2 * st.FramePadding.x + st.ItemSpacing.x +
                   ImGui::CalcTextSize(clock.c_str()).x;
     if (!rec.empty()) width += ImGui::CalcTextSize(rec.c_str()).x + st.ItemSpacing.x;
+    if (!dial.empty()) width += ImGui::CalcTextSize(dial.c_str()).x + st.ItemSpacing.x;
     ImGui::SameLine();
     const float right = ImGui::GetWindowContentRegionMax().x;
     const float start = right - width;
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), start));
     if (!rec.empty()) {
         ui::text_coloured(ui::accent(255, 80, 80), rec);
+        ImGui::SameLine();
+    }
+    if (!dial.empty()) {
+        ui::text(dial);
+        ui::tooltip("La frequenza e il modo della radio collegata");
         ImGui::SameLine();
     }
     ui::text(clock);

@@ -92,8 +92,9 @@ void band_calls(ImDrawList* dl, const Area& a, const BandSnapshot& band, double 
 
 } // namespace
 
-void ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
-                   TextureId& texture, const BandSnapshot* band, const ContestPart* contest) {
+std::optional<ui::RadioTune> ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain,
+                                          WindowHost* window, TextureId& texture, const BandSnapshot* band,
+                                          const ContestPart* contest) {
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##waterfall", ImVec2(width > 1 ? width : 1, WF_AREA_H),
@@ -138,11 +139,20 @@ void ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, 
     if (hovered) {
         // Below the waterfall, off the tones the pointer aims at.
         const ImVec2 below(mouse_known ? mouse.x + 12.0f : left, area.scale_bot + 6.0f);
-        ui::show_tooltip("Clic: Mark qui (tono più basso). Clic destro: Space qui. Trascina per regolare.", &below);
+        ui::show_tooltip("Clic: Mark qui (tono più basso). Clic destro: Space qui. Trascina per regolare.\n"
+                         "Ctrl+clic: la radio porta il segnale sul Mark (Ctrl+clic destro: sullo Space).",
+                         &below);
     }
 
+    // With Ctrl the radio moves instead of the markers.
+    const bool left_click = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+    if (ImGui::GetIO().KeyCtrl) {
+        if ((left_click || right_click) && mouse_known) return RadioTune{freq_at(mouse.x, left, w), right_click};
+        return std::nullopt;
+    }
     // Pointer tuning, after drawing: the markers move on the next frame.
     if ((right_click || held) && mouse_known) tune_pointer(tuning, freq_at(mouse.x, left, w), right_click);
+    return std::nullopt;
 }
 
 } // namespace zeb

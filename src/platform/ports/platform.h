@@ -13,6 +13,8 @@
 namespace zeb {
 
 class AudioHost;
+class RigDriver;
+class Sockets;
 struct PttEnv;
 class Sockets;
 
@@ -92,8 +94,10 @@ struct Platform {
     WindowHost* window = nullptr; // absent for the command-line tool
     // Serial ports, keyer time and threads for PTT and FSK; absent: no port opens.
     const PttEnv* keying = nullptr;
-    // Sockets on 127.0.0.1 for the spot server; absent: it does not start.
+    // Sockets: the spot server on 127.0.0.1, the logger link; absent: neither runs.
     Sockets* sockets = nullptr;
+    // Radios under computer control (Hamlib); absent: no radio connects.
+    RigDriver* rigs = nullptr;
 };
 
 } // namespace zeb

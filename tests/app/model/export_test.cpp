@@ -14,7 +14,7 @@ TEST_F(ExportOps, AdifExportWritesTheWholeLog) {
     const std::filesystem::path out = data.base.path / "registro.adi";
     test::spit(out, std::string(5000, 'x')); // an older, longer file
     fake.dialogs.replies.push_back(out);
-    export_adif(a.logbook, a.platform, a.messages);
+    export_adif(a.logbook, a.settings, a.platform, a.messages);
     ASSERT_EQ(fake.dialogs.calls.size(), 1u);
     const auto& call = fake.dialogs.calls[0];
     EXPECT_TRUE(call.save);
@@ -48,7 +48,7 @@ TEST_F(ExportOps, EmptyLogExportsCountZero) {
     const std::filesystem::path adi = data.base.path / "vuoto.adi";
     const std::filesystem::path cbr = data.base.path / "vuoto.log";
     fake.dialogs.replies = {adi, cbr};
-    export_adif(a.logbook, a.platform, a.messages);
+    export_adif(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Esportati 0 QSO in ADIF");
     EXPECT_EQ(test::slurp(adi), adif({}));
     export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
@@ -73,7 +73,7 @@ TEST_F(ExportOps, CancelledExportsAreSilent) {
     a.logbook.log = {logged("QQ2ABC", 14080, "CONTEST")};
     a.messages.set(Topic::Action, "prima");
     fake.dialogs.replies = {std::nullopt, std::nullopt};
-    export_adif(a.logbook, a.platform, a.messages);
+    export_adif(a.logbook, a.settings, a.platform, a.messages);
     export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(fake.dialogs.calls.size(), 2u);
     EXPECT_EQ(a.messages.latest(), "prima");
@@ -86,13 +86,13 @@ TEST_F(ExportOps, WriteErrorsAreReported) {
     const auto before = a.logbook.log;
     const std::string missing = std::generic_category().message(ENOENT);
     fake.dialogs.replies = {data.base.path / "manca" / "registro.adi", data.base.path / "manca" / "c.log"};
-    export_adif(a.logbook, a.platform, a.messages);
+    export_adif(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Errore: " + missing);
     a.messages.clear_all();
     export_cabrillo(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Errore: " + missing);
     EXPECT_EQ(a.logbook.log, before);
     fake.dialogs.replies = {data.base.path};
-    export_adif(a.logbook, a.platform, a.messages);
+    export_adif(a.logbook, a.settings, a.platform, a.messages);
     EXPECT_EQ(a.messages.latest(), "Errore: " + std::generic_category().message(EISDIR));
 }

@@ -264,7 +264,7 @@ TEST(FileDialog, FramesGoOnWhileADialogIsOpen) {
     app.set_source(Source::Demo);
     fp.dialogs.hold = true;
     fp.dialogs.replies.push_back(dir.root() / "registro.adi");
-    export_adif(app.logbook, app.platform, app.messages);
+    export_adif(app.logbook, app.settings, app.platform, app.messages);
     ASSERT_TRUE(fp.dialogs.busy());
     const std::size_t before = all_text(app.rx_text.lines).size();
     for (int i = 0; i < 5 * 60; ++i) {
@@ -290,7 +290,7 @@ TEST(FileDialog, ADialogThatCannotOpenIsSaidInTheStatusLine) {
         [&] { app.open_file(); },
         [&] { toggle_record(app.sources, app.platform, app.messages); },
         [&] { save_text(app.rx_text, app.platform, app.messages); },
-        [&] { export_adif(app.logbook, app.platform, app.messages); },
+        [&] { export_adif(app.logbook, app.settings, app.platform, app.messages); },
         [&] { export_cabrillo(app.logbook, app.settings, app.platform, app.messages); },
     };
     for (const auto& op : ops) {
@@ -305,7 +305,7 @@ TEST(FileDialog, OnlyOneAtATime) {
     FakePlatform fp;
     RttyApp app(fp.platform(), LaunchOptions{}, Settings{});
     fp.dialogs.hold = true;
-    export_adif(app.logbook, app.platform, app.messages);
+    export_adif(app.logbook, app.settings, app.platform, app.messages);
     app.open_file();
     EXPECT_EQ(app.messages.latest(), "Una finestra di dialogo è già aperta");
     EXPECT_EQ(fp.dialogs.calls.size(), 2u); // asked, and refused by the open one

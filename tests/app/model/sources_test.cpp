@@ -238,11 +238,15 @@ TEST(Sources, TransmittingWithoutLoopTestDiscardsTheInput) {
     app->receive_step(FRAME, TxStep{sent, false, {}, false});
     EXPECT_EQ(app->sources.recorder->samples(), 0u);
     EXPECT_TRUE(fp.audio.last_input->pending.empty());
-    // Afterwards decoding resumes with what is captured from then on.
+    // Afterwards decoding resumes with what is captured from then on, once
+    // the tail of the own transmission has passed.
     app->tx.transmitting = false;
-    fp.audio.last_input->pending.assign(700, 0.2f);
+    fp.audio.last_input->pending.assign(TX_TAIL_HOLD + 700, 0.2f);
     app->receive_step(FRAME);
     EXPECT_EQ(app->sources.recorder->samples(), 700u);
+    fp.audio.last_input->pending.assign(300, 0.2f);
+    app->receive_step(FRAME);
+    EXPECT_EQ(app->sources.recorder->samples(), 1000u);
 }
 
 TEST(Sources, LoopTestDecodesTheOwnSignalWithALittleNoise) {

@@ -76,7 +76,7 @@ TEST_F(SpecialFiles, ChosenFilesThatAreNotFilesAreRefused) {
         const char* text;
     };
     const Case cases[] = {
-        {"ADIF", [](RttyApp& r) { export_adif(r.logbook, r.platform, r.messages); }, Topic::Action, "Errore: non è un file regolare"},
+        {"ADIF", [](RttyApp& r) { export_adif(r.logbook, r.settings, r.platform, r.messages); }, Topic::Action, "Errore: non è un file regolare"},
         {"Cabrillo", [](RttyApp& r) { export_cabrillo(r.logbook, r.settings, r.platform, r.messages); }, Topic::Action, "Errore: non è un file regolare"},
         {"testo", [](RttyApp& r) { save_text(r.rx_text, r.platform, r.messages); }, Topic::Action,
          "Impossibile salvare il testo: non è un file regolare"},

@@ -497,3 +497,91 @@ TEST(SendFskChar, WithoutAPortOnlyTheShiftChanges) {
 
 } // namespace
 } // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+// A tone pair `offset` Hz off the Mark for `seconds`, as a tail our own
+// transmission leaves in the capture.
+std::vector<float> tail(double mark, double offset, double seconds) {
+    std::vector<float> s(samples_in(seconds));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double t = static_cast<double>(i) / SAMPLE_RATE;
+        s[i] = static_cast<float>(0.2 * std::sin(2 * std::numbers::pi * (mark + offset) * t) +
+                                  0.2 * std::sin(2 * std::numbers::pi * (mark + offset + 170) * t));
+    }
+    return s;
+}
+
+TEST(AfcAfterTx, OurOwnTailNeverMovesTheMark) {
+    TxApp t;
+    Settings& s = t.app->settings;
+    s.demod.afc = true;
+    s.demod.afc_time = 1; // the quickest: any pull shows
+    const double mark = s.demod.mark;
+    for (int round = 0; round < 5; ++round) {
+        t.app->start_tx();
+        ASSERT_TRUE(t.tx().transmitting);
+        t.tx().queue_text("E");
+        t.tx().rx_when_done = true;
+        for (int f = 0; f < 600 && t.tx().transmitting; ++f) t.frame();
+        ASSERT_FALSE(t.tx().transmitting);
+        // What the sound card heard right after unkeying: our tail, then quiet.
+        t.fp.audio.last_input->pending = tail(mark, -60, 0.2);
+        t.frame();
+        for (int f = 0; f < 20; ++f) {
+            t.fp.audio.last_input->pending.assign(183, 0.0f);
+            t.frame();
+        }
+    }
+    EXPECT_EQ(s.demod.mark, mark);
+
+    // The same pair heard later, from another station, is followed.
+    t.fp.audio.last_input->pending = tail(mark, -60, 0.5);
+    t.frame();
+    EXPECT_LT(s.demod.mark, mark - 30);
+}
+
+} // namespace
+} // namespace zeb::test
+
+namespace zeb::test {
+namespace {
+
+TEST(LoopTest, EchoAndDecodeGrowALineEachLineUnderLine) {
+    TxApp t;
+    t.app->settings.macros = {{"T", "<TX>CQ CQ DE Q0ABC\nQ0ABC PSE K\n<RX>"}};
+    t.tx().loop_test = true;
+    t.app->run_macro(0);
+    ASSERT_TRUE(t.tx().transmitting);
+    for (int f = 0; f < 1500 && t.tx().transmitting; ++f) t.frame();
+    ASSERT_FALSE(t.tx().transmitting);
+
+    // Every line is the echo's or the decoder's, never both (a reception's
+    // time stamp may open a decoded line).
+    std::vector<std::pair<Kind, std::string>> shown;
+    for (const Line& l : t.app->rx_text.lines) {
+        std::optional<Kind> k;
+        std::string text;
+        for (const Segment& s : l.segments) {
+            if (s.kind == Kind::Info) continue;
+            if (!k) k = s.kind;
+            EXPECT_EQ(s.kind, *k) << l.text();
+            text += s.text;
+        }
+        if (k) shown.emplace_back(*k, text);
+    }
+    // Each echoed line is followed by the line decoded from it.
+    const char* sent[] = {"CQ CQ DE Q0ABC", "Q0ABC PSE K"};
+    std::size_t i = 0;
+    for (const char* text : sent) {
+        while (i < shown.size() && !(shown[i].first == Kind::Tx && shown[i].second == text)) ++i;
+        ASSERT_LT(i + 1, shown.size()) << text;
+        EXPECT_EQ(shown[i + 1].first, Kind::Rx) << text;
+        EXPECT_NE(shown[i + 1].second.find(text), std::string::npos) << shown[i + 1].second;
+        i += 2;
+    }
+}
+
+} // namespace
+} // namespace zeb::test

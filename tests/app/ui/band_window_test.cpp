@@ -90,5 +90,15 @@ TEST(BandWindow, ClickTunesTheReceiverAndDoubleClickAlsoTakesTheCall) {
     EXPECT_EQ(ui.app->logbook.qso.call, channels[2].call);
 }
 
+TEST(BandWindow, TheSpotServerIsSwitchedOnTheRadioPage) {
+    UiApp ui;
+    ui.app->settings_window.open = true;
+    ui.app->settings_window.tab = SettingsTab::Radio;
+    ui.settle();
+    ASSERT_TRUE(ui.click("server degli spot per i logger su 127.0.0.1 (con «Banda» accesa)")) << drawn_text();
+    EXPECT_TRUE(ui.app->settings.spot_server);
+    EXPECT_EQ(ui.app->settings.spot_port, 7300);
+}
+
 } // namespace
 } // namespace zeb::test

@@ -185,5 +185,27 @@ TEST(ContestView, DupesAndNewCountriesInTheirColours) {
     EXPECT_EQ(colour("IK2ZEB"), u32(tone::CALL_NEW));
 }
 
+TEST(ContestView, PickingAContestIdPicksItsExchangeAndTheRowFollows) {
+    ContestUi ui;
+    ui.app->settings.contest_mode = true;
+    ui.app->settings_window.open = true;
+    ui.app->settings_window.tab = SettingsTab::Contest;
+    ui.settle();
+    ASSERT_TRUE(ui.click("##contest_ids"));
+    ui.frame();
+    ASSERT_TRUE(ui.click("CQ-WW-RTTY"));
+    ui.frame();
+    EXPECT_EQ(ui.app->settings.contest_name, "CQ-WW-RTTY");
+    EXPECT_EQ(ui.app->settings.contest_exchange, ExchangeKind::ZoneState);
+    EXPECT_TRUE(find_text("Zona + Stato/Provincia"));
+    ui.app->settings_window.open = false;
+    ui.settle();
+    // Sent: the own exchange in place of the serial; received: "Scambio ric.".
+    EXPECT_TRUE(find_text("Scambio ric."));
+    EXPECT_TRUE(find_text("Scambio inv."));
+    EXPECT_FALSE(find_item("##serial_next"));
+    EXPECT_TRUE(find_item("##my_exchange"));
+}
+
 } // namespace
 } // namespace zeb::test

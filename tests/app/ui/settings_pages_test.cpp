@@ -261,6 +261,39 @@ TEST(SettingsPages, InputChangeReopensTheInputOutputChangeDropsTheOutput) {
     EXPECT_EQ(audio.input_opens, opens + 1);
 }
 
+TEST(SettingsPages, AnotherOutputDuringATransmissionEndsItFirst) {
+    SettingsUi ui(SettingsTab::Audio);
+    ui.app->start_tx();
+    ASSERT_TRUE(ui.app->tx.transmitting);
+    ui.app->tx.queue_text("CQ CQ CQ DE QQ1ME QQ1ME QQ1ME PSE K\n");
+    ui.settle();
+    const std::size_t queued = ui.app->tx.tx_queue.size();
+    ASSERT_GT(queued, 20u);
+    ASSERT_TRUE(ui.choose("##out", "Finta uscita"));
+    EXPECT_FALSE(ui.app->tx.transmitting);
+    EXPECT_TRUE(ui.app->tx.tx_queue.empty()) << "nothing echoed as if sent";
+    EXPECT_EQ(ui.app->tx.output, nullptr);
+    ui.settle();
+    EXPECT_FALSE(ui.app->tx.transmitting) << "and it does not start again by itself";
+}
+
+TEST(SettingsPages, APortTheListLacksCanBeTypedAndIsUsed) {
+    SettingsUi ui(SettingsTab::Transmit);
+    ASSERT_TRUE(ui.click("##pttp", TITLE));
+    ui.frame();
+    ASSERT_TRUE(ui.click("##port_typed"));
+    FrameInput in;
+    in.text = " /dev/pts/7 ";
+    ui.frame(in);
+    ui.keys({keys::Enter});
+    ui.frame();
+    EXPECT_EQ(ui.app->settings.ptt_port, "/dev/pts/7");
+    EXPECT_FALSE(find_item("##port_typed")) << "the list closes";
+    ui.app->start_tx(); // the transmission asks for that port
+    EXPECT_NE(ui.app->messages.text(Topic::Port).find("Porta /dev/pts/7 "), std::string_view::npos)
+        << ui.app->messages.text(Topic::Port);
+}
+
 TEST(SettingsPages, TabRowSelectsAndThePageIsKeptWhileClosed) {
     SettingsUi ui(SettingsTab::Station);
     ASSERT_TRUE(ui.click("Contest", TITLE));

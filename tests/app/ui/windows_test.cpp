@@ -106,6 +106,8 @@ TEST(Windows, QuickGuideShowsItsSevenTextsThenPttAndTheVersion) {
         "6. I nominativi riconosciuti appaiono in giallo: cliccali per compilare il QSO, poi "
         "«Salva QSO». "
         "Il registro si esporta in ADIF.",
+        "7. Contest: metti cty.dat (da country-files.com) e MASTER.SCP nella cartella dei dati",
+        "Nel testo ricevuto i nominativi noti a MASTER.SCP sono sottolineati; in viola i doppi",
         "«Demo» genera un segnale di prova; «Prova in locale» decodifica ciò che trasmetti senza "
         "radio.",
     };
