@@ -34,10 +34,16 @@ fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_FUZZ=ON -DZEB_BUILD_UI=OFF
 	cmake --build $(BUILD_FUZZ) -j$(JOBS) --target fuzzers
 
+# The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the end-to-end tests labelled "asan": the real window (OpenGL under Xvfb),
+# once, in screenshot mode. That one runs without the leak check: the
+# system's OpenGL and X libraries keep a few blocks to the end, from code
+# that is unloaded by then and cannot be named in a suppression.
 test-asan:
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=OFF
-	cmake --build $(BUILD_ASAN) -j$(JOBS) --target tests_unit
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug $(WERROR) -DZEB_SANITIZE=ON -DZEB_BUILD_UI=ON
+	cmake --build $(BUILD_ASAN) -j$(JOBS) --target tests_unit tests_asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD_ASAN) -L asan --output-on-failure
 
 # ThreadSanitizer over the tests of the folders labelled "tsan" (sound card,
 # receive path). libpulse is not instrumented: tests/tsan.supp covers it, and

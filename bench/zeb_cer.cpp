@@ -9,9 +9,18 @@
 // detectors side by side on selective fading, on a slow drift (with AFC) and
 // on pure noise (default squelch: characters printed per minute).
 //
-//   zeb-cer [--chars N] [--keep DIR] [--cli PATH] [--only white|fading|drift|noise]
+// Then as a station hears them, each decoder at its defaults (squelch 600,
+// AFC on) through `zeb-tty-cli decode`, beside minimodem: transmissions
+// sent by minimodem (the program's own modulator without it), each with a
+// second of band noise before and after it, in white noise ("bursts"); ten
+// minutes of noise alone ("noise10"); the two-path Watterson channel of
+// ITU-R F.1487, moderate and disturbed ("watterson").
+//
+//   zeb-cer [--chars N] [--seed S] [--keep DIR] [--cli PATH]
+//           [--only white|fading|drift|noise|bursts|noise10|watterson]
 //
 // --keep DIR keeps the recordings and the sent text (testo.txt) in DIR.
+// --seed S draws other texts, noise and fading (held-out recordings).
 #include "dsp/demodulator.h"
 #include "dsp/modulator.h"
 #include "dsp/sensitive_demodulator.h"
@@ -19,6 +28,7 @@
 #include "spectrum/spectrum.h"
 #include "support/cer_measure.h"
 #include "support/cer_signal.h"
+#include "support/watterson.h"
 #include "wav/wav.h"
 
 #include <fcntl.h>
@@ -192,10 +202,156 @@ Pair both(const std::vector<float>& s, double squelch, bool afc) {
 
 struct Options {
     std::size_t chars = 4000;
+    unsigned seed = 0;
     std::optional<fs::path> keep;
     std::string cli = ZEB_CLI;
     std::string only;
 };
+
+// Samples of a 16-bit or float WAV file as doubles (full scale 1).
+std::optional<std::vector<double>> wav_doubles(const fs::path& f) {
+    auto r = zeb::read_wav(f);
+    if (!r) return std::nullopt;
+    return std::vector<double>(r.value().begin(), r.value().end());
+}
+
+// One transmission as a tone of amplitude 1: minimodem's when it is
+// installed, else the program's own modulator after a fifth of a second of
+// Mark (a station keying up).
+std::vector<double> transmission(const std::string& text, const fs::path& dir, bool mm) {
+    if (mm) {
+        const fs::path t = dir / "tx.txt", w = dir / "tx.wav";
+        if (std::FILE* f = std::fopen(t.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        const std::string cmd = "minimodem --tx rtty -M 2125 -S 2295 -R 11025 -f '" + w.string() + "' < '" + t.string() + "'";
+        if (capture({"sh", "-c", cmd}))
+            if (auto s = wav_doubles(w)) return *s;
+    }
+    zeb::Modulator m;
+    std::vector<double> out;
+    m.diddle = false;
+    for (unsigned i = 0; i < zeb::SAMPLE_RATE / 5; ++i) out.push_back(m.next());
+    m.diddle = true;
+    m.start();
+    m.queue_text(text);
+    while (!m.bits.empty() || m.level) out.push_back(m.next());
+    for (int i = 0; i < 1820; ++i) out.push_back(m.next());
+    return out;
+}
+
+// The text in transmissions of three lines, each with a second of silence
+// before and after it (the noise comes later, over all of it).
+std::vector<double> bursts_of(const std::string& text, const fs::path& dir, bool mm) {
+    std::vector<double> out(zeb::SAMPLE_RATE, 0.0);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = from;
+        for (int lines = 0; lines < 3 && to < text.size(); ++lines) to = text.find('\n', to) + 1;
+        const auto tx = transmission(text.substr(from, to - from), dir, mm);
+        out.insert(out.end(), tx.begin(), tx.end());
+        out.insert(out.end(), zeb::SAMPLE_RATE, 0.0);
+        from = to;
+    }
+    return out;
+}
+
+struct Decoded {
+    std::optional<std::string> standard, sensitive, open, minimodem;
+};
+
+// Each decoder at its defaults on one file; `open` is the sensitive one
+// with the squelch open.
+Decoded decode_all(const Options& o, const fs::path& f, bool mm) {
+    Decoded d;
+    d.standard = capture({o.cli, "decode", f.string()});
+    d.sensitive = capture({o.cli, "decode", "--decoder", "sensitive", f.string()});
+    d.open = capture({o.cli, "decode", "--decoder", "sensitive", "--squelch", "0", f.string()});
+    if (mm) d.minimodem = capture({"minimodem", "--rx", "rtty", "-M", "2125", "-S", "2295", "-q", "-f", f.string()});
+    return d;
+}
+
+bool write_samples(const fs::path& f, const std::vector<float>& s) {
+    auto w = zeb::WavWriter::create(f);
+    if (!w) return false;
+    w.value().write(s);
+    w.value().finish();
+    return true;
+}
+
+bool run_bursts(const Options& o, const fs::path& dir) {
+    const bool mm = have_minimodem();
+    const std::string text = zeb::test::cer_text(2224, 3000 + o.seed);
+    const auto clean = bursts_of(text, dir, mm);
+    if (std::FILE* t = std::fopen((dir / "testo-bursts.txt").c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), t);
+        std::fclose(t);
+    }
+    std::printf("\nTransmissions with a second of noise before and after each (%s), white noise, defaults "
+                "(squelch 600, AFC). %zu characters, %.0f s per file\n",
+                mm ? "minimodem" : "own modulator", text.size(), static_cast<double>(clean.size()) / zeb::SAMPLE_RATE);
+    std::printf("SNR (2500 Hz)  minimodem  standard  sensitive  sensitive, squelch 0\n");
+    for (int snr = -12; snr <= 10; snr += 2) {
+        const fs::path f = dir / ("bursts" + std::to_string(snr) + "dB.wav");
+        if (!write_samples(f, zeb::test::cer_noisy(clean, snr, 5000 + 100 * o.seed + static_cast<unsigned>(snr + 12))))
+            return false;
+        const Decoded d = decode_all(o, f, mm);
+        std::printf("%6d dB      %s   %s    %s    %s\n", snr, mm ? percent(d.minimodem, text).c_str() : "(missing)",
+                    percent(d.standard, text).c_str(), percent(d.sensitive, text).c_str(), percent(d.open, text).c_str());
+        std::fflush(stdout);
+    }
+    return true;
+}
+
+std::size_t printed(const std::optional<std::string>& s) {
+    if (!s) return 0;
+    return static_cast<std::size_t>(std::count_if(s->begin(), s->end(), [](char c) { return c != '\r' && c != '\n'; }));
+}
+
+bool run_noise10(const Options& o, const fs::path& dir) {
+    const std::vector<double> silence(static_cast<std::size_t>(600 * zeb::SAMPLE_RATE), 0.0);
+    std::printf("\nNoise alone, 10 minutes (the noise of the 0 dB files), defaults: characters printed\n");
+    std::printf("seed   standard  sensitive\n");
+    for (unsigned seed : {21u, 22u}) {
+        const fs::path f = dir / ("noise10-" + std::to_string(seed + 100 * o.seed) + ".wav");
+        if (!write_samples(f, zeb::test::cer_noisy(silence, 0, seed + 100 * o.seed))) return false;
+        const Decoded d = decode_all(o, f, false);
+        std::printf("%4u   %8zu   %8zu\n", seed + 100 * o.seed, printed(d.standard), printed(d.sensitive));
+        std::fflush(stdout);
+    }
+    return true;
+}
+
+bool run_watterson(const Options& o, const fs::path& dir) {
+    const bool mm = have_minimodem();
+    const std::string text = zeb::test::cer_text(std::max<std::size_t>(o.chars / 2, 200), 4000 + o.seed);
+    const auto tx = zeb::test::afsk_analytic(codes_of(text));
+    std::printf("\nTwo-path Watterson fading (ITU-R F.1487), SNR against the mean received power, defaults. "
+                "%zu characters\n",
+                text.size());
+    std::printf("channel          SNR   minimodem  standard  sensitive  sensitive, squelch 0\n");
+    const struct {
+        const char* name;
+        zeb::test::Watterson ch;
+    } channels[] = {{"moderate", zeb::test::WATTERSON_MODERATE}, {"disturbed", zeb::test::WATTERSON_DISTURBED}};
+    for (const auto& c : channels) {
+        zeb::test::Watterson ch = c.ch;
+        ch.seed += 10 * o.seed;
+        const auto faded = zeb::test::watterson(tx, ch);
+        for (int snr : {10, 20, 30}) {
+            const fs::path f = dir / (std::string(c.name) + std::to_string(snr) + "dB.wav");
+            if (!write_samples(f, zeb::test::cer_noisy(faded, snr, 6000 + 100 * o.seed + static_cast<unsigned>(snr))))
+                return false;
+            const Decoded d = decode_all(o, f, mm);
+            std::printf("%-14s %3d dB   %s   %s    %s    %s\n", c.name, snr,
+                        mm ? percent(d.minimodem, text).c_str() : "(missing)", percent(d.standard, text).c_str(),
+                        percent(d.sensitive, text).c_str(), percent(d.open, text).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return true;
+}
 
 bool run_white(const Options& o, const fs::path& dir, const std::string& text, const std::vector<double>& clean) {
     const bool mm = have_minimodem();
@@ -274,8 +430,10 @@ int main(int argc, char** argv) {
         else if (a == "--keep" && i + 1 < argc) o.keep = argv[++i];
         else if (a == "--cli" && i + 1 < argc) o.cli = argv[++i];
         else if (a == "--only" && i + 1 < argc) o.only = argv[++i];
+        else if (a == "--seed" && i + 1 < argc) o.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else {
-            std::fprintf(stderr, "uso: zeb-cer [--chars N] [--keep DIR] [--cli PATH] [--only white|fading|drift|noise]\n");
+            std::fprintf(stderr, "uso: zeb-cer [--chars N] [--seed S] [--keep DIR] [--cli PATH] "
+                                 "[--only white|fading|drift|noise|bursts|noise10|watterson]\n");
             return 2;
         }
     }
@@ -304,6 +462,9 @@ int main(int argc, char** argv) {
     if (o.only.empty() || o.only == "fading") run_fading(part);
     if (o.only.empty() || o.only == "drift") run_drift(part);
     if (o.only.empty() || o.only == "noise") run_noise();
+    if ((o.only.empty() || o.only == "bursts") && !run_bursts(o, dir)) status = 1;
+    if ((o.only.empty() || o.only == "noise10") && !run_noise10(o, dir)) status = 1;
+    if ((o.only.empty() || o.only == "watterson") && !run_watterson(o, dir)) status = 1;
     if (!o.keep) fs::remove_all(dir);
     return status;
 }

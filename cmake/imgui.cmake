@@ -46,10 +46,38 @@ else()
   set(ZEB_IMGUI_WIDE OFF)
 endif()
 
+# The OpenGL loader of ImGui 1.86 (imgui_impl_opengl3_loader.h) declares its
+# table of functions one entry short (ptr[53] for 54 names) and fills all 54:
+# a write past the array, which stops the sanitizer build's window. The
+# renderer and its loader are compiled from a copy in the build folder with
+# the table as long as the list of names (the renderer includes the loader
+# from its own folder, so the copy must sit beside a copy of it).
+function(zeb_fixed_gl_loader backends out_dir)
+  file(READ "${backends}/imgui_impl_opengl3_loader.h" loader)
+  string(REGEX MATCH "GL3WglProc ptr\\[([0-9]+)\\];" table "${loader}")
+  set(declared "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "static const char \\*proc_names\\[\\] = {[^}]*}" names "${loader}")
+  string(REGEX MATCHALL "\"gl[A-Za-z0-9]+\"" name_list "${names}")
+  list(LENGTH name_list count)
+  if(declared AND count GREATER declared)
+    string(REPLACE "${table}" "GL3WglProc ptr[${count}];" loader "${loader}")
+    message(STATUS "ImGui's OpenGL loader: table of ${declared} entries for ${count} names, built with ${count}")
+  endif()
+  file(WRITE "${out_dir}/imgui_impl_opengl3_loader.h.new" "${loader}")
+  file(COPY_FILE "${out_dir}/imgui_impl_opengl3_loader.h.new" "${out_dir}/imgui_impl_opengl3_loader.h" ONLY_IF_DIFFERENT)
+  file(COPY_FILE "${backends}/imgui_impl_opengl3.cpp" "${out_dir}/imgui_impl_opengl3.cpp" ONLY_IF_DIFFERENT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${backends}/imgui_impl_opengl3_loader.h" "${backends}/imgui_impl_opengl3.cpp")
+endfunction()
+
 if(EXISTS "${ZEB_IMGUI_BACKENDS}/imgui_impl_glfw.cpp")
+  set(zeb_gl_dir "${CMAKE_CURRENT_BINARY_DIR}/imgui_gl")
+  file(MAKE_DIRECTORY "${zeb_gl_dir}")
+  zeb_fixed_gl_loader("${ZEB_IMGUI_BACKENDS}" "${zeb_gl_dir}")
   add_library(imgui_glfw STATIC
     ${ZEB_IMGUI_BACKENDS}/imgui_impl_glfw.cpp
-    ${ZEB_IMGUI_BACKENDS}/imgui_impl_opengl3.cpp)
+    ${zeb_gl_dir}/imgui_impl_opengl3.cpp)
   target_include_directories(imgui_glfw SYSTEM PUBLIC ${ZEB_IMGUI_BACKENDS})
+  target_include_directories(imgui_glfw SYSTEM PRIVATE ${zeb_gl_dir})
   target_link_libraries(imgui_glfw PUBLIC imgui PkgConfig::GLFW OpenGL::GL ${CMAKE_DL_LIBS})
 endif()

@@ -1,14 +1,17 @@
 // ZEB-TTY: the window program.
 #include "app/model/logo.h"
+#include "app/model/redraw.h"
 #include "app/model/rtty_app.h"
 #include "app/ui/main_window.h"
 #include "audio/audio.h"
 #include "platform/ports/console.h"
+#include "platform/ports/end_request.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/socket.h"
 #include "radio/rig.h"
 #include "platform/window/fonts.h"
 #include "platform/window/glfw_window.h"
+#include "platform/window/native.h"
 #include "ptt/ptt.h"
 
 #include <cstdio>
@@ -36,6 +39,9 @@ public:
 
 int main(int argc, char** argv) {
     zeb::platform::attach_parent_console();
+    // From the start: a request before the window exists ends the program
+    // as soon as the loop begins, with nothing keyed yet.
+    zeb::platform::catch_end_requests();
     // A screenshot path outside the ANSI code page must reach us whole.
     const std::vector<std::string> args = zeb::platform::utf8_arguments(argc, argv);
     std::vector<const char*> arg_texts;
@@ -68,17 +74,25 @@ int main(int argc, char** argv) {
     zeb::RttyApp app(
         zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying, sockets.get(), rigs.get()}, launch);
     zeb::ui::setup(app);
+    const zeb::SessionEnd session_end{[](void* a) { static_cast<zeb::RttyApp*>(a)->finish(); }, &app};
+    zeb::on_session_end(window->handle(), &session_end);
     window->show();
-    while (!window->should_close()) {
-        if (window->minimised()) {
-            // Reception and a transmission under way go on; nothing is drawn.
-            window->idle();
+    // Reception and a transmission under way go on every turn; the window is
+    // drawn only when something on it changed (never while minimised).
+    zeb::RedrawWatch redraw;
+    while (!window->should_close() && !zeb::platform::end_requested()) {
+        const bool input = window->take_input();
+        if (window->minimised() || !redraw.due(app, input)) {
             app.frame_io();
+            window->idle();
             continue;
         }
         window->begin_frame();
         zeb::ui::frame(app);
         window->end_frame(host);
+        redraw.drawn(app);
     }
+    app.finish();
+    zeb::platform::end_done();
     return 0;
 }

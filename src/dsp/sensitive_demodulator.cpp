@@ -60,8 +60,10 @@ void SensitiveDemodulator::process_block(std::span<const float> in, DetectorBloc
 }
 
 void SensitiveDemodulator::rest() {
-    quality = 0;
-    open_ = squelch_open();
+    squelch_.reset(static_cast<std::size_t>(char_blocks_));
+    held_.clear();
+    shut_decided_ = -1;
+    open_ = settings_.squelch <= 0;
     mark_out_ = space_out_ = 0;
 }
 
@@ -78,7 +80,7 @@ void SensitiveDemodulator::apply(const DemodSettings& s) {
     baud_ = baud >= 1 ? baud : 45.45;
     if (retime) reset_timing();
     make_mixers(f_mark, f_space);
-    open_ = squelch_open();
+    if (settings_.squelch <= 0) open_ = true;
 }
 
 // Phasor steps e^(-j w n) for one block, straight from cos and sin so that
@@ -86,22 +88,29 @@ void SensitiveDemodulator::apply(const DemodSettings& s) {
 void SensitiveDemodulator::make_mixers(double f_mark, double f_space) {
     const double rate = static_cast<double>(SAMPLE_RATE);
     const double om = 2 * std::numbers::pi * f_mark / rate, os = 2 * std::numbers::pi * f_space / rate;
+    const double ob = (om + os) / 2;
     for (unsigned n = 0; n < decim_; ++n) {
         mc_[n] = std::cos(om * n), ms_[n] = -std::sin(om * n);
         sc_[n] = std::cos(os * n), ss_[n] = -std::sin(os * n);
+        bc_[n] = std::cos(ob * n), bs_[n] = -std::sin(ob * n);
     }
     wm_re_ = std::cos(om * decim_), wm_im_ = -std::sin(om * decim_);
     ws_re_ = std::cos(os * decim_), ws_im_ = -std::sin(os * decim_);
+    wb_re_ = std::cos(ob * decim_), wb_im_ = -std::sin(ob * decim_);
 }
 
 void SensitiveDemodulator::mix_block() {
-    double mr = 0, mi = 0, sr = 0, si = 0;
+    double mr = 0, mi = 0, sr = 0, si = 0, br = 0, bi = 0;
     for (unsigned n = 0; n < decim_; ++n) {
         mr += x_[n] * mc_[n];
         mi += x_[n] * ms_[n];
         sr += x_[n] * sc_[n];
         si += x_[n] * ss_[n];
+        br += x_[n] * bc_[n];
+        bi += x_[n] * bs_[n];
     }
+    ab_re_ = br;
+    ab_im_ = bi;
     am_re_ = pm_re_ * mr - pm_im_ * mi;
     am_im_ = pm_re_ * mi + pm_im_ * mr;
     as_re_ = ps_re_ * sr - ps_im_ * si;
@@ -113,6 +122,12 @@ void SensitiveDemodulator::mix_block() {
     const double qr = ps_re_ * ws_re_ - ps_im_ * ws_im_, qi = ps_re_ * ws_im_ + ps_im_ * ws_re_;
     const double gs = 1.5 - 0.5 * (qr * qr + qi * qi);
     ps_re_ = qr * gs, ps_im_ = qi * gs;
+    const double br2 = ab_re_, bi2 = ab_im_;
+    ab_re_ = pb_re_ * br2 - pb_im_ * bi2;
+    ab_im_ = pb_re_ * bi2 + pb_im_ * br2;
+    const double ur = pb_re_ * wb_re_ - pb_im_ * wb_im_, ui = pb_re_ * wb_im_ + pb_im_ * wb_re_;
+    const double gb = 1.5 - 0.5 * (ur * ur + ui * ui);
+    pb_re_ = ur * gb, pb_im_ = ui * gb;
 }
 
 // A new bit rate: new block length, bit window and frame offsets. The tone
@@ -131,8 +146,8 @@ void SensitiveDemodulator::reset_timing() {
     lag_ = blocks(1.5); // less than half the shortest gap: no next frame competes yet
     bit_ring_.fill(0);
     bit_pos_ = 0;
-    im_re_ = im_im_ = is_re_ = is_im_ = 0;
-    am_re_ = am_im_ = as_re_ = as_im_ = 0;
+    im_re_ = im_im_ = is_re_ = is_im_ = ib_re_ = ib_im_ = 0;
+    am_re_ = am_im_ = as_re_ = as_im_ = ab_re_ = ab_im_ = 0;
     phase_ = 0;
     gm_.fill(0);
     gs_.fill(0);
@@ -152,43 +167,34 @@ void SensitiveDemodulator::reset_timing() {
     rhythm_ = 0;
     make_gap_prior();
     frames_ = 0;
-    // 0.3 s time constant: twice the standard detector's, for a steadier
-    // level on noise alone.
-    quality_k_ = 1.0 / (0.3 * static_cast<double>(SAMPLE_RATE) / decim_);
+    char_blocks_ = static_cast<std::int64_t>(std::floor(7.5 * blocks_per_bit_ + 0.5));
+    squelch_.reset(static_cast<std::size_t>(char_blocks_));
+    held_.clear();
+    shut_decided_ = -1;
+    open_ = settings_.squelch <= 0;
 }
 
-// The level on the standard detector's scale: measured, for the same
-// signals (45.45 baud, 170 Hz, white noise), the contrast here against the
-// standard's mean level, from noise alone (1.39 nats, level 97) through
-// -14, -12, -10, -8, -6, -4, -2 and 0 dB to +5 dB in 2500 Hz.
 double SensitiveDemodulator::squelch_level() const {
-    static constexpr double contrast[] = {1.2, 1.391, 1.565, 1.727, 1.949, 2.210, 2.484, 2.744, 2.983, 3.193, 3.560};
-    static constexpr double level[] = {0, 97, 263, 362, 504, 674, 847, 1004, 1121, 1178, 1200};
-    const double q = quality;
-    if (!(q > contrast[0])) return 0;
-    for (std::size_t i = 1; i < std::size(contrast); ++i)
-        if (q < contrast[i])
-            return level[i - 1] + (q - contrast[i - 1]) / (contrast[i] - contrast[i - 1]) * (level[i] - level[i - 1]);
-    return 1200;
+    return squelch_.level();
 }
 
 // Slides the bit integrals by one block.
 void SensitiveDemodulator::slide_integrals() {
-    double* r = bit_ring_.data() + 4 * bit_pos_;
+    double* r = bit_ring_.data() + RING_STRIDE * bit_pos_;
     im_re_ += am_re_ - r[0];
     im_im_ += am_im_ - r[1];
     is_re_ += as_re_ - r[2];
     is_im_ += as_im_ - r[3];
-    r[0] = am_re_, r[1] = am_im_, r[2] = as_re_, r[3] = as_im_;
+    ib_re_ += ab_re_ - r[4];
+    ib_im_ += ab_im_ - r[5];
+    r[0] = am_re_, r[1] = am_im_, r[2] = as_re_, r[3] = as_im_, r[4] = ab_re_, r[5] = ab_im_;
     if (++bit_pos_ == bit_len_) {
         bit_pos_ = 0;
         // Rounding in the running sums is cleared once per bit.
-        im_re_ = im_im_ = is_re_ = is_im_ = 0;
+        im_re_ = im_im_ = is_re_ = is_im_ = ib_re_ = ib_im_ = 0;
         for (std::size_t i = 0; i < bit_len_; ++i) {
-            im_re_ += bit_ring_[4 * i];
-            im_im_ += bit_ring_[4 * i + 1];
-            is_re_ += bit_ring_[4 * i + 2];
-            is_im_ += bit_ring_[4 * i + 3];
+            const double* q = bit_ring_.data() + RING_STRIDE * i;
+            im_re_ += q[0], im_im_ += q[1], is_re_ += q[2], is_im_ += q[3], ib_re_ += q[4], ib_im_ += q[5];
         }
     }
     // Re(I conj(p_n)) with p_n = p0 w^n is Re((I conj(p0)) conj(w^n)).
@@ -222,12 +228,12 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     const double es = is_re_ * is_re_ + is_im_ * is_im_;
     const double am = std::sqrt(em), as = std::sqrt(es);
     disc_ = (am - as) / (am + as + TINY);
-    // Contrast of the two bit energies in nats: |ln(em / es)| averages
-    // 2 ln 2 on noise alone and grows with the signal-to-noise ratio.
-    quality += (std::abs(std::log((em + TINY) / (es + TINY))) - quality) * quality_k_;
-    open_ = squelch_open();
+    const double eb = ib_re_ * ib_re_ + ib_im_ * ib_im_;
+    squelch_.push(std::max(em, es), eb);
 
     ++k_;
+    eb_[at(k_)] = eb;
+    squelch_step(out);
     const std::size_t i = at(k_);
     em_[i] = em;
     es_[i] = es;
@@ -337,7 +343,7 @@ void SensitiveDemodulator::extend(std::int64_t t) {
 void SensitiveDemodulator::decide(std::int64_t horizon, std::vector<char32_t>& out) {
     std::int64_t s = best_at_[at(horizon + lag_)];
     while (s > horizon) s = prev_[at(s)];
-    if (s < 0 || s <= horizon - lag_ || (last_ >= 0 && s < last_ + gap_min_)) return;
+    if (s < 0 || s <= horizon - lag_ || s == refused_ || (last_ >= 0 && s < last_ + gap_min_)) return;
     double against_idle = gs_[at(s)] - gm_[at(s)];
     for (std::size_t b = 1; b <= 5; ++b) {
         const std::size_t j = at(s + off_[b]);
@@ -367,6 +373,41 @@ void SensitiveDemodulator::make_gap_prior() {
     }
     far_prior_ = std::log(1 - c);
     gap_prior_rev_.assign(gap_prior_.rbegin(), gap_prior_.rend());
+}
+
+// The median of the data bits' tones as decided.
+double SensitiveDemodulator::data_median(std::int64_t d, const bool (&mark_bit)[7]) const {
+    std::array<double, 5> on{};
+    for (std::size_t b = 1; b <= 5; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        on[b - 1] = mark_bit[b] ? em_[j] : es_[j];
+    }
+    std::nth_element(on.begin(), on.begin() + 2, on.end());
+    return on[2];
+}
+
+// A frame found not to be one: decided once, and no sequence goes through
+// it any more, so that the frame it hid (the station's first, whose start
+// bit it took for a data bit) can be the best.
+void SensitiveDemodulator::refuse(std::int64_t d) {
+    refused_ = d;
+    const std::size_t i = at(d);
+    path_[i] = key2_[i] = key2_[i + HIST] = -1e300;
+    const std::int64_t newest = k_ - off_[6];
+    for (std::int64_t t = d; t <= newest; ++t) {
+        const std::size_t j = at(t), before = at(t - 1);
+        const bool newer = key2_[j] > best_[before];
+        best_[j] = newer ? key2_[j] : best_[before];
+        best_at_[j] = newer ? t : best_at_[before];
+    }
+}
+
+void SensitiveDemodulator::forget_stream() {
+    last_ = -1;
+    wait_mark_ = false;
+    rhythm_ = 0;
+    period_ = 7.5 * blocks_per_bit_;
+    make_gap_prior();
 }
 
 void SensitiveDemodulator::learn_rhythm(std::int64_t d) {
@@ -458,6 +499,19 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     }
     const std::size_t js = at(d + off_[6]);
     const bool stop_bad = gs_[js] - gm_[js] > clear;
+    // With a squelch set, the start bit must be a quarter as clear as the
+    // data bits are, and its Space not far weaker than their tones: a frame
+    // that straddles the noise before a station and its first Mark has its
+    // start in the noise, and is not the station's. Nor is a frame whose
+    // bits are mostly noise. Neither is taken: the station's first frame
+    // may begin inside it.
+    mark_bit[0] = false;
+    mark_bit[6] = true;
+    const double level = frame_level(d, mark_bit);
+    if (not_the_station(d, mark_bit, clear, level)) {
+        refuse(d);
+        return;
+    }
 
     mark_bit[0] = false; // as decided: start Space, stop Mark
     mark_bit[6] = true;
@@ -469,16 +523,106 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
         ++frame_errors_;
         if (!settings_.ignore_frame_error && stop_bad) return;
     }
-    // With a squelch set, the start bit must be a quarter as clear as the
-    // data bits are: a frame that straddles the noise before a station and
-    // its first Mark has its start in the noise, and is not the station's.
-    const std::size_t j0 = at(d);
-    const bool start_clear = settings_.squelch <= 0 || gs_[j0] - gm_[j0] >= 0.25 * clear;
-    if (!squelch_open() || !start_clear) return;
+    last_shut_ = !open_;
+    if (open_) {
+        const char32_t ch = decode_code(code, figures_, codeset_, uos_);
+        if (ch != 0) emit(ch, out);
+        return;
+    }
+    // Shut: kept back for a character time, with the shift state as it was
+    // before, should the squelch not open.
+    if (shut_decided_ < 0) shut_figures_ = figures_;
+    shut_decided_ = k_;
     const char32_t ch = decode_code(code, figures_, codeset_, uos_);
-    if (ch != 0) {
-        out.push_back(ch);
-        ++char_count_;
+    if (ch != 0) held_.hold(ch, k_, d, level);
+}
+
+// The squelch's measure over the frame's own bits as decided, from its
+// median bit: a frame that straddles the noise before a station and its
+// first bits has most of its bits in the noise, however strong the rest.
+double SensitiveDemodulator::frame_level(std::int64_t d, const bool (&mark_bit)[7]) const {
+    std::array<double, 7> on{};
+    double between = 0;
+    for (std::size_t b = 0; b < 7; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        on[b] = mark_bit[b] ? em_[j] : es_[j];
+        between += eb_[j] / 7;
+    }
+    std::nth_element(on.begin(), on.begin() + 3, on.end());
+    return ToneSquelch::level_of(on[3], between);
+}
+
+// Whether a decided frame is not the station's, with a squelch set. Its
+// start bit's Space must not be far weaker than its data bits' tones (a
+// frame begun in the noise before a station, or on a phase jump of its
+// Mark). Inside a reception whose signal is still clear, that is all. Where
+// it fades towards the closing point, a frame must be as clear as that
+// point (the noise just after a transmission is not). Otherwise, as the
+// squelch opens or while it is shut, a frame must be as clear as the
+// threshold, its start a quarter as clear as its data bits, a Mark must
+// come before it (a stop or the idle tone), and its first bits must not be
+// far weaker than the station is now: a frame whose start lies in the
+// noise before a station's first Mark takes its level from that Mark.
+bool SensitiveDemodulator::not_the_station(std::int64_t d, const bool (&mark_bit)[7], double clear,
+                                           double level) const {
+    const double threshold = settings_.squelch;
+    if (threshold <= 0) return false;
+    const bool receiving = open_ && k_ - opened_at_ > 2 * char_blocks_;
+    const std::size_t j0 = at(d);
+    const double data = data_median(d, mark_bit);
+    if (es_[j0] < (receiving ? 0.1 : 0.3) * data) return true;
+    if (receiving && squelch_.level() >= threshold) return false;
+    if (receiving) return level < threshold - SQUELCH_HYSTERESIS;
+    const auto bit = static_cast<std::int64_t>(bit_len_);
+    const double mark_before = em_[at(d - bit)];
+    double now = 0; // the better tone over the last bit: the station, if one is there
+    for (std::int64_t j = k_ - bit + 1; j <= k_; ++j) now += std::max(em_[at(j)], es_[at(j)]) / static_cast<double>(bit);
+    double early = 0; // the frame's first three bits as decided
+    for (std::size_t b = 0; b < 3; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        early += (mark_bit[b] ? em_[j] : es_[j]) / 3;
+    }
+    return level < threshold || gs_[j0] - gm_[j0] < 0.25 * clear || mark_before < 0.3 * data || early < 0.5 * now;
+}
+
+void SensitiveDemodulator::emit(char32_t c, std::vector<char32_t>& out) {
+    out.push_back(c);
+    ++char_count_;
+}
+
+// Opens at the threshold and shuts a little below it, so that a station
+// right at the threshold does not flicker. On opening, what was kept back
+// comes out; shut for a character time, what was kept back is forgotten.
+void SensitiveDemodulator::squelch_step(std::vector<char32_t>& out) {
+    const auto bit_blocks = static_cast<std::int64_t>(bit_len_);
+    const double level = squelch_.level();
+    const double threshold = settings_.squelch;
+    const bool was = open_;
+    open_ = threshold <= 0 || level >= threshold || (was && level >= threshold - SQUELCH_HYSTERESIS);
+    if (open_ && !was) opened_at_ = k_;
+    if (open_) {
+        bool released = false;
+        if (!held_.empty())
+            held_.release([&](char32_t c, std::int64_t start, double frame) {
+                // Only frames inside the character that opened it, and as
+                // clear as the threshold: the noise just before a station is
+                // not its first word.
+                if (start >= k_ - char_blocks_ - bit_blocks && frame >= threshold) {
+                    emit(c, out);
+                    released = true;
+                }
+            });
+        // The frames taken in the noise before are no part of the station's
+        // stream: its first frame may overlap the last of them, and its
+        // rhythm is its own.
+        if (!was && last_shut_ && !released) forget_stream();
+        shut_decided_ = -1;
+        return;
+    }
+    held_.expire(k_ - char_blocks_);
+    if (shut_decided_ >= 0 && k_ - shut_decided_ > char_blocks_) {
+        figures_ = shut_figures_;
+        shut_decided_ = -1;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "dsp/baudot.h"
 #include "dsp/demod_settings.h"
 #include "dsp/detector.h"
+#include "dsp/tone_squelch.h"
 
 #include <array>
 #include <cstddef>
@@ -44,9 +45,22 @@ private:
     friend struct SensitiveProbe; // the tests' view of the state below
 
     void step(double sample, std::vector<char32_t>& out);
-    double quality = 0; // smoothed contrast of the bit energies, nats
-    bool open_ = false; // the squelch as of the last block
     std::vector<char32_t> block_chars_; // one sample's characters inside process_block
+
+    // The squelch: its evidence, open or shut as of the last block, and
+    // what was decided while it was shut.
+    void squelch_step(std::vector<char32_t>& out);
+    void emit(char32_t c, std::vector<char32_t>& out);
+    bool not_the_station(std::int64_t d, const bool (&mark_bit)[7], double clear, double level) const;
+    // Open at the threshold, shut 5 dB below it: a weak station's level
+    // wanders over a character.
+    static constexpr double SQUELCH_HYSTERESIS = 250;
+    ToneSquelch squelch_;
+    bool open_ = false;
+    HeldChars held_;
+    std::int64_t shut_decided_ = -1; // block of the last decision while shut, -1 after a char time
+    bool shut_figures_ = false;      // the shift state before that run of decisions
+    std::int64_t char_blocks_ = 121; // one character time in blocks
 
     // Set by apply.
     double baud_ = 45.45;         // the rate in force
@@ -65,6 +79,9 @@ private:
     void learn_levels(std::int64_t d, const bool (&mark_bit)[7]);
     void commit(std::int64_t d, std::vector<char32_t>& out);
     void learn_rhythm(std::int64_t d);
+    void forget_stream();
+    void refuse(std::int64_t d);
+    double data_median(std::int64_t d, const bool (&mark_bit)[7]) const;
     void make_gap_prior();
     void reset_timing();
     std::size_t at(std::int64_t k) const { return static_cast<std::size_t>(k) & (HIST - 1); }
@@ -77,21 +94,29 @@ private:
     void mix_block();
     std::array<double, MAX_DECIM> x_{};
     std::array<double, MAX_DECIM> mc_{}, ms_{}, sc_{}, ss_{}; // w^n of Mark and Space (cos, sin)
+    std::array<double, MAX_DECIM> bc_{}, bs_{};               // the same midway between them, for the squelch
     double pm_re_ = 1, pm_im_ = 0, ps_re_ = 1, ps_im_ = 0;     // p0 of each tone
+    double pb_re_ = 1, pb_im_ = 0;
     double wm_re_ = 1, wm_im_ = 0, ws_re_ = 1, ws_im_ = 0;     // w^D of each tone
+    double wb_re_ = 1, wb_im_ = 0;
     double am_re_ = 0, am_im_ = 0, as_re_ = 0, as_im_ = 0;     // the block's sums
+    double ab_re_ = 0, ab_im_ = 0;
     // The bit integrals times conj(p0), for the scope: Re(J conj(w^n)).
     double scope_m_re_ = 0, scope_m_im_ = 0, scope_s_re_ = 0, scope_s_im_ = 0;
     unsigned decim_ = 10; // samples per block
     unsigned phase_ = 0;  // samples into the current block
 
-    // Bit integrals: a sliding sum of the last bit_len_ block sums per tone.
-    std::array<double, 4 * MAX_BIT_BLOCKS> bit_ring_{};
+    // Bit integrals: a sliding sum of the last bit_len_ block sums per tone
+    // (and midway).
+    static constexpr std::size_t RING_STRIDE = 6;
+    std::array<double, RING_STRIDE * MAX_BIT_BLOCKS> bit_ring_{};
     std::size_t bit_len_ = 24, bit_pos_ = 0;
-    double im_re_ = 0, im_im_ = 0, is_re_ = 0, is_im_ = 0;
+    double im_re_ = 0, im_im_ = 0, is_re_ = 0, is_im_ = 0, ib_re_ = 0, ib_im_ = 0;
 
     // Per block: the two tones' likelihood terms and energies.
     std::array<double, HIST> gm_{}, gs_{}, em_{}, es_{};
+    std::array<double, HIST> eb_{}; // the midway energy, for the squelch
+    double frame_level(std::int64_t d, const bool (&mark_bit)[7]) const;
     std::int64_t k_ = -1; // index of the newest block
     double blocks_per_bit_ = 24;
     std::array<std::int64_t, 7> off_{}; // bit b's window ends off_[b] blocks after the start bit's
@@ -112,6 +137,10 @@ private:
     double far_prior_ = 0;                   // log prior of a longer gap
     std::int64_t lag_ = 0;                   // blocks a start waits before it is decided
     std::int64_t last_ = -1;                 // start of the last frame taken, -1 for none
+    std::int64_t refused_ = -1;              // start of the last frame refused
+    bool last_shut_ = false;                 // the last frame was taken with the squelch shut
+    std::int64_t opened_at_ = 0;             // block where the squelch last opened
+    double last_score_ = 0;
     bool wait_mark_ = false;                 // that frame's stop was Space
     double period_ = 180;                    // learned start-to-start period, blocks
     double rhythm_ = 0;                      // how often the stream kept that period, 0 ... 1
@@ -120,7 +149,6 @@ private:
     double noise_m_ = 1e-20, noise_s_ = 1e-20, on_m_ = 1e-20, on_s_ = 1e-20;
     double boot_off_m_ = 0, boot_off_s_ = 0, boot_on_m_ = 0, boot_on_s_ = 0;
     std::uint64_t frames_ = 0; // frames taken since the timing was reset
-    double quality_k_ = 0.005;
 };
 
 // The per-sample path: the sample is stored for its block, and the scope

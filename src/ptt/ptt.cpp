@@ -98,6 +98,15 @@ Ptt& Ptt::operator=(Ptt&& other) noexcept {
 
 Ptt::~Ptt() { release(); }
 
+bool Ptt::release_and_wait(Duration limit) {
+    const std::weak_ptr<SerialPort> port = port_;
+    release();
+    // The keyer's thread holds the port until its line is at mark.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!port.expired() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    return port.expired();
+}
+
 void Ptt::release() {
     if (!port_)
         return;

@@ -47,6 +47,10 @@ public:
     Ptt& operator=(const Ptt&) = delete;
     // Stops the keyer at its next edge and leaves every line at rest.
     ~Ptt();
+    // The same, and waits (at most `limit`) until the keyer has put its line
+    // at rest and let go of the port: at the program's exit, after which no
+    // thread is left to do it. Whether it had.
+    bool release_and_wait(KeyerTiming::duration limit);
 
     void set(bool keyed);
     std::optional<Error> start_fsk(double baud);

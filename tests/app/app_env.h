@@ -35,7 +35,14 @@ protected:
         return *app;
     }
     std::filesystem::path log_file() const { return data.dir() / "log.json"; }
+    // The saves asked for so far written, and a frame to report a failure.
+    void saves_done() {
+        app->log_saver.wait();
+        app->frame_io();
+    }
+    // What log.json holds once the saves asked for so far are written.
     std::vector<QsoEntry> log_on_disk() const {
+        if (app) app->log_saver.wait();
         auto log = log_from_json(slurp(log_file()));
         return log ? *log : std::vector<QsoEntry>{};
     }

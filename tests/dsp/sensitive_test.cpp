@@ -231,7 +231,7 @@ TEST(SensitiveFrames, NonFiniteSamplesDoNotPoisonTheState) {
     sig.insert(sig.end(), tail.begin(), tail.end());
     EXPECT_EQ(receive(d, sig), U"TEST\r\n");
     EXPECT_TRUE(std::isfinite(d.disc()));
-    EXPECT_TRUE(std::isfinite(SensitiveProbe::quality(d)));
+    EXPECT_TRUE(std::isfinite(d.squelch_level()));
 }
 
 TEST(SensitiveFrames, LearnsTheCharacterPeriod) {
@@ -303,6 +303,71 @@ TEST(SensitiveRates, FasterRatesCopyAndExtremesStayInBounds) {
         EXPECT_GE(d.squelch_level(), 0.0);
         EXPECT_LE(d.squelch_level(), 1200.0);
     }
+}
+
+} // namespace
+} // namespace zeb
+
+namespace zeb {
+namespace {
+
+// A station keying up (a fifth of a second of Mark) and sending `text`,
+// with `gap` seconds of nothing before and after it; noise over all of it
+// at `snr_db` in 2500 Hz against the tone.
+std::vector<double> on_air(const std::string& text, double snr_db, unsigned seed, double gap = 1.0) {
+    const double amp = 0.1;
+    std::vector<double> v(static_cast<std::size_t>(gap * SAMPLE_RATE), 0.0);
+    Modulator mod;
+    mod.diddle = false;
+    for (unsigned i = 0; i < SAMPLE_RATE / 5; ++i) v.push_back(amp * mod.next());
+    mod.diddle = true;
+    mod.start();
+    mod.queue_text(text);
+    while (!mod.bits.empty() || mod.level) v.push_back(amp * mod.next());
+    v.insert(v.end(), static_cast<std::size_t>(gap * SAMPLE_RATE), 0.0);
+    add_noise(v, amp, snr_db, seed);
+    return v;
+}
+
+// The squelch at its default: noise alone prints nothing; a weak station
+// keeps its first word, and nothing follows its end; shut within a
+// character after it; the squelch open (0) is open from the first sample.
+TEST(SensitiveSquelch, OpensOnTheStationNotOnTheNoise) {
+    const std::string text = "CQ CQ DE IK2ZZV IK2ZZV PSE K\n";
+    const double char_time = 7.5 * SAMPLE_RATE / 45.45;
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SensitiveDemodulator quiet{DemodSettings{}};
+        std::vector<double> noise(60 * SAMPLE_RATE, 0.0);
+        add_noise(noise, 0.1, 0, 100 + seed);
+        EXPECT_EQ(receive(quiet, noise), U"") << "noise alone, seed " << seed;
+
+        for (double snr : {-6.0, 0.0, 20.0}) {
+            const auto sig = on_air(text, snr, 200 + seed);
+            SensitiveDemodulator d{DemodSettings{}};
+            std::vector<char32_t> out;
+            std::size_t shut_at = 0;
+            const std::size_t end = sig.size() - SAMPLE_RATE; // the last stop bit's end
+            for (std::size_t i = 0; i < sig.size(); ++i) {
+                d.process(sig[i], out);
+                if (i >= end && shut_at == 0 && !d.squelch_open()) shut_at = i;
+            }
+            const std::u32string got(out.begin(), out.end());
+            EXPECT_EQ(got.substr(0, 6), U"CQ CQ ") << snr << " dB, seed " << seed;
+            EXPECT_EQ(got.substr(got.size() - 4), U" K\r\n") << snr << " dB, seed " << seed << ": nothing after the end";
+            EXPECT_LE(test::edit_distance(got, as_received(text)), 2u) << snr << " dB, seed " << seed;
+            ASSERT_GT(shut_at, 0u) << snr << " dB, seed " << seed;
+            EXPECT_LE(static_cast<double>(shut_at - end), char_time) << snr << " dB, seed " << seed;
+        }
+    }
+    DemodSettings open;
+    open.squelch = 0;
+    SensitiveDemodulator d(open);
+    EXPECT_TRUE(d.squelch_open());
+    std::vector<char32_t> out;
+    d.process(0.0, out);
+    EXPECT_TRUE(d.squelch_open());
+    Modulator mod;
+    EXPECT_EQ(receive(d, transmit(mod, "RYRY TEST\n", 0.3)), U"RYRY TEST\r\n");
 }
 
 } // namespace

@@ -35,7 +35,8 @@ struct DemodulatorProbe {
 };
 
 struct SensitiveProbe {
-    static double& quality(SensitiveDemodulator& d) { return d.quality; }
+    // The squelch's level; the open state follows at the next block.
+    static double& level(SensitiveDemodulator& d) { return d.squelch_.level_; }
 };
 
 } // namespace zeb

@@ -145,6 +145,10 @@ public:
         closed_ = true;
         changed_.notify_all();
     }
+    bool closed() {
+        std::lock_guard lock(m_);
+        return closed_;
+    }
     // Guards against a hang only: a working keyer gets there in milliseconds.
     bool wait_closed() {
         std::unique_lock lock(m_);

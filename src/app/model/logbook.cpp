@@ -3,6 +3,8 @@
 #include "app/model/logbook.h"
 
 #include "contest/exchange.h"
+#include "store/background_save.h"
+#include "store/data_dir.h"
 #include "platform/ports/files.h"
 #include "platform/ports/platform.h"
 #include "log/calls.h"
@@ -90,11 +92,16 @@ void Logbook::tidy_qso_fields(ExchangeKind kind) {
 
 namespace {
 
-// Writes the log as `write` says; an empty text, or why log.json was not written.
-std::string write_log(const std::vector<QsoEntry>& log, LogWrite write) {
+// Writes the log as `write` says: at once, or with a saver as a snapshot
+// written on its thread, whose failure comes later as `failure` and the
+// error. An empty text, or why log.json was not written now.
+std::string write_log(const std::vector<QsoEntry>& log, LogWrite write, BackgroundSave* saver, std::string failure) {
     switch (write) {
     case LogWrite::MemoryOnly: return {};
-    case LogWrite::File: return save_log(log);
+    case LogWrite::File:
+        if (!saver) return save_log(log);
+        saver->save(data_dir() / "log.json", [snapshot = log] { return log_to_json(snapshot); }, std::move(failure));
+        return {};
     case LogWrite::OtherCopy: return OTHER_COPY_REASON;
     case LogWrite::NoClaim: return NO_CLAIM_REASON;
     }
@@ -127,19 +134,13 @@ Logbook::Saved Logbook::save_qso(const Settings& settings, std::chrono::system_c
 
     log.push_back(entry);
     deleted.reset(); // a deletion is undone only until the log changes again
-    // Screenshot mode keeps its QSOs in memory only.
-    const std::string error = write_log(log, write);
-
-    std::string text = contest && sent.serial ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
-    if (error.empty()) {
-        text += " salvato";
-        if (dupe) text += " (doppio)";
-    } else {
-        // The entry stays in memory; the next change writes the whole log again.
-        text += " salvato in memoria";
-        if (dupe) text += " (doppio)";
-        text += ", ma log.json non è stato scritto: " + error;
-    }
+    const std::string who = contest && sent.serial ? "QSO n. " + entry.stx + " con " + call : "QSO con " + call;
+    const std::string doppio = dupe ? " (doppio)" : "";
+    // The entry stays in memory if the write fails; the next change writes
+    // the whole log again. Screenshot mode keeps its QSOs in memory only.
+    const std::string failure = who + " salvato in memoria" + doppio + ", ma log.json non è stato scritto: ";
+    const std::string error = write_log(log, write, saver, failure);
+    const std::string text = error.empty() ? who + " salvato" + doppio : failure + error;
     last_logged_call = call;
     qso = QsoEntry{};
     // The serial advances only where it is what this station sends.
@@ -154,9 +155,9 @@ std::string Logbook::delete_entry(std::size_t index, LogWrite write) {
     log.erase(log.begin() + static_cast<std::ptrdiff_t>(index));
     // Nothing written in screenshot mode: its log never came from log.json,
     // and writing it would replace the operator's log with the screenshot's.
-    const std::string error = write_log(log, write);
-    if (error.empty()) return {};
-    return "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: " + error;
+    const std::string failure = "QSO con " + call + " eliminato dal registro, ma log.json non è stato scritto: ";
+    const std::string error = write_log(log, write, saver, failure);
+    return error.empty() ? std::string() : failure + error;
 }
 
 Logbook::Undone Logbook::undo_delete(LogWrite write) {
@@ -165,9 +166,10 @@ Logbook::Undone Logbook::undo_delete(LogWrite write) {
     const std::string call = deleted->entry.call;
     log.insert(log.begin() + static_cast<std::ptrdiff_t>(at), std::move(deleted->entry));
     deleted.reset();
-    const std::string error = write_log(log, write);
+    const std::string failure = "QSO con " + call + " rimesso nel registro in memoria, ma log.json non è stato scritto: ";
+    const std::string error = write_log(log, write, saver, failure);
     if (error.empty()) return {"QSO con " + call + " rimesso nel registro"};
-    return {"QSO con " + call + " rimesso nel registro in memoria, ma log.json non è stato scritto: " + error, true};
+    return {failure + error, true};
 }
 
 std::string Logbook::export_adif(const std::filesystem::path& path, const Settings& settings) const {

@@ -14,6 +14,7 @@
 
 namespace zeb {
 
+class BackgroundSave;
 struct Settings;
 
 // What a change to the log does with log.json.
@@ -59,6 +60,9 @@ struct Logbook {
     std::string export_cabrillo(const std::filesystem::path& path, const Settings& s) const;
 
     std::vector<QsoEntry> log;
+    // When set, log.json is written on the saver's thread from a snapshot;
+    // a failure comes from the saver later, as the same message.
+    BackgroundSave* saver = nullptr;
     QsoEntry qso;
     std::string last_logged_call; // heard words do not propose it again
     // The last deletion, while it can still be undone.

@@ -45,6 +45,15 @@ std::string compact_json(const Settings& s) {
     }
 }
 
+// Writes settings.json when the settings differ from `saved_json`, the
+// compact text as last written, and keeps the new text (written or not).
+void save_if_changed(const Settings& settings, std::string& saved_json) {
+    std::string json = compact_json(settings);
+    if (json == saved_json) return;
+    save_settings(settings);
+    saved_json = std::move(json);
+}
+
 FileAccess file_access(bool writes, const zeb::platform::DirLock& claim) {
     FileAccess a;
     a.writes = writes;
@@ -91,6 +100,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
         else if (!data_claim.may_write()) claim_info = no_claim_info(dir / LOCK_FILE, data_claim.error());
     }
     files = file_access(writes, data_claim);
+    logbook.saver = &log_saver;
     rx_text.files = writes;
     // Only read, never written: another copy on the folder may read them too.
     if (writes) contest.files = std::make_unique<ContestFiles>(data_dir());
@@ -162,6 +172,7 @@ void RttyApp::frame_io() {
     band.spots_step(settings, radio_upper_sideband(radio));
     logger.step(settings, logbook.qso, tx.transmitting, messages);
     autosave_step();
+    for (std::string& failed : log_saver.take_failures()) messages.error(Topic::Action, std::move(failed));
     // A dialog answered since the last frame: its operation finishes now.
     if (platform.dialogs) platform.dialogs->poll();
 }
@@ -190,16 +201,19 @@ void RttyApp::autosave_step() {
     const auto now = platform.clock->now();
     if (now - settings_check_time <= AUTOSAVE_EVERY) return;
     settings_check_time = now;
-    std::string json;
-    try {
-        json = settings_to_compact_json(settings);
-    } catch (...) {
-        json.clear(); // counts as changed
+    save_if_changed(settings, saved_json);
+}
+
+void RttyApp::finish() {
+    if (finished) return;
+    finished = true;
+    if (tx.transmitting || tx.ptt) {
+        tx.stop_tx(true);
+        rx_text.break_line();
     }
-    if (json != saved_json) {
-        save_settings(settings);
-        saved_json = std::move(json);
-    }
+    // A change made since the last autosave is not lost, nor the last QSO.
+    if (files.may_write) save_if_changed(settings, saved_json);
+    log_saver.wait();
 }
 
 void RttyApp::contest_step() {

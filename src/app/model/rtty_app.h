@@ -18,6 +18,7 @@
 #include "platform/ports/dir_lock.h"
 #include "platform/ports/platform.h"
 #include "settings/settings.h"
+#include "store/background_save.h"
 
 #include <chrono>
 #include <cstdint>
@@ -50,6 +51,10 @@ public:
     ~RttyApp();
     RttyApp(const RttyApp&) = delete;
     RttyApp& operator=(const RttyApp&) = delete;
+    // The normal exit, whatever asked for it (the window's close, a signal,
+    // the session's end): the transmission stopped with every line at rest,
+    // the settings written if they changed. Again, it does nothing.
+    void finish();
 
     // ---- the frame, in its order (the drawing is app/ui's ui::frame) ----
     // transmit → radio → loop test or sources → recorder → receiver → text → log → contest → logger → autosave.
@@ -83,6 +88,7 @@ public:
     ReceiveText rx_text;
     Sources sources;
     Transmitter tx;
+    BackgroundSave log_saver; // log.json, written beside the frame
     Logbook logbook;
     ContestPart contest;
     Messages messages;
@@ -103,6 +109,7 @@ public:
     std::chrono::steady_clock::time_point last_frame;
     std::uint32_t frame_count = 0;
     bool screenshot_requested = false;
+    bool finished = false;
 
 private:
     void autosave_step();

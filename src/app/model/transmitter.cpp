@@ -9,6 +9,7 @@
 #include "util/utf8.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -156,7 +157,7 @@ bool Transmitter::open_keying(const Settings& s, const std::string& port, bool f
     return true;
 }
 
-void Transmitter::stop_tx() {
+void Transmitter::stop_tx(bool at_exit) {
     transmitting = false;
     rx_when_done = false;
     tx_queue.clear();
@@ -166,6 +167,7 @@ void Transmitter::stop_tx() {
         ptt.reset();
         if (!p.drained()) p.abort();
         p.set(false);
+        if (at_exit) (void)p.release_and_wait(std::chrono::seconds(1));
     } // destroying it stops the keyer and closes the port
 }
 

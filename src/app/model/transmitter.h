@@ -74,7 +74,8 @@ struct Transmitter {
     // keyer, as `s` says and the loop test allows) and starts it.
     TxStart start_tx(const Settings& s, AudioHost* audio, const PttEnv* keying, Messages& messages);
     // Ends it at once: the queue, the played audio and the keyer are dropped, PTT released.
-    void stop_tx();
+    // `at_exit`: waits until the keyer's line is at rest too (at most a second).
+    void stop_tx(bool at_exit = false);
     // One frame of `dt` seconds: characters to the modulator or the keyer,
     // samples to the output device; ends the transmission once the text to
     // <RX> has been sent. The result holds until the next step.

@@ -12,4 +12,16 @@ void set_class_hints(const char* name);
 // as its initial state, after it as a request.
 void keep_below(GLFWwindow* window, bool mapped);
 
+// What runs when the user's session ends while the window is open: Windows
+// tells the window of a logoff or shutdown (not the console) and ends the
+// process once the window has answered, so the program's normal exit runs
+// before the answer. X11 programs get SIGTERM or SIGHUP instead
+// (platform/ports/end_request.h): nothing to do there. `hook` must outlive
+// the window.
+struct SessionEnd {
+    void (*run)(void* context);
+    void* context;
+};
+void on_session_end(GLFWwindow* window, const SessionEnd* hook);
+
 } // namespace zeb

@@ -16,6 +16,7 @@ int main() {
     for (std::string call; std::getline(std::cin, call);) {
         app.logbook.qso.call = call;
         app.save_qso();
+        app.log_saver.wait(); // on disk before the parent looks
         app.settings.my_qth = "QTH " + call;
         fake.clock.advance(4.0);
         app.frame_io(); // its autosave

@@ -143,6 +143,36 @@ TEST(Autosave, WritesOnceJustOverThreeSecondsAfterAChange) {
     EXPECT_EQ(settings_on_disk(dir).my_name, "MARIO");
 }
 
+// The program's exit keeps a change the autosave has not written yet, and
+// writes nothing when nothing changed (nor in screenshot mode).
+TEST(Autosave, TheExitWritesAChangeNotYetSaved) {
+    struct Case {
+        const char* what;
+        bool screenshot;
+        bool change;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a change within the last 3 s", false, true, true},
+        {"nothing changed", false, false, false},
+        {"screenshot mode", true, true, false},
+    };
+    for (const Case& c : cases) {
+        ScopedDataDir outer;
+        ScopedDataDir dir;
+        FakePlatform fp;
+        RttyApp app(fp.platform(), c.screenshot ? screenshot_launch(outer.root() / "shot.png") : LaunchOptions{});
+        if (c.change) app.settings.my_call = "IK0XYZ";
+        fp.clock.advance(1.0);
+        app.frame_io();
+        app.finish();
+        ASSERT_EQ(settings_file_exists(dir), c.written) << c.what;
+        if (c.written) {
+            EXPECT_EQ(settings_on_disk(dir).my_call, "IK0XYZ") << c.what;
+        }
+    }
+}
+
 TEST(Autosave, NeverWritesInScreenshotMode) {
     ScopedDataDir outer;
     ScopedDataDir dir;

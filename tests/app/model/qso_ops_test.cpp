@@ -192,6 +192,7 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
     test::spit(log_file() / "blocco", "x");
     a.logbook.qso.call = "QQ2ABC";
     a.save_qso();
+    saves_done(); // a failure comes from the saver's thread
     EXPECT_EQ(a.messages.latest(), "QSO n. 001 con QQ2ABC salvato in memoria, ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
     ASSERT_EQ(a.logbook.log.size(), 1u);
@@ -200,15 +201,18 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
 
     a.logbook.qso.call = "QQ2ABC";
     a.save_qso();
+    saves_done();
     EXPECT_EQ(a.messages.latest(), "QSO n. 002 con QQ2ABC salvato in memoria (doppio), ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
 
     a.settings.contest_mode = false;
     a.logbook.qso.call = "QQ3DEF";
     a.save_qso();
+    saves_done();
     EXPECT_EQ(a.messages.latest(), "QSO con QQ3DEF salvato in memoria, ma log.json non è stato scritto: " + sys_text(EISDIR));
 
     a.delete_log_entry(0);
+    saves_done();
     EXPECT_EQ(a.messages.latest(), "QSO con QQ2ABC eliminato dal registro, ma log.json non è stato scritto: " +
                             sys_text(EISDIR));
     EXPECT_EQ(a.logbook.log.size(), 2u);
@@ -217,6 +221,7 @@ TEST_F(QsoOps, FailedLogWriteIsReportedAndTheEntryKept) {
     std::filesystem::remove_all(log_file());
     a.logbook.qso.call = "QQ4GHI";
     a.save_qso();
+    saves_done();
     EXPECT_EQ(a.messages.latest(), "QSO con QQ4GHI salvato");
     EXPECT_EQ(log_on_disk(), a.logbook.log);
     EXPECT_EQ(a.logbook.log.size(), 3u);
@@ -230,7 +235,9 @@ TEST_F(QsoOps, AnInvalidLogIsKeptAsideAtTheFirstSave) {
     EXPECT_EQ(test::slurp(log_file()), bad);
     a.logbook.qso.call = "QQ2NEW";
     a.save_qso();
+    saves_done();
     EXPECT_EQ(a.messages.latest(), "QSO con QQ2NEW salvato");
+    saves_done();
     const auto aside = test::names_starting(data.dir(), "log.json.illeggibile-");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(test::slurp(data.dir() / aside[0]), bad);
@@ -264,6 +271,7 @@ TEST_F(QsoOps, DeleteRewritesTheLog) {
     a.delete_log_entry(1);
     a.delete_log_entry(0);
     EXPECT_TRUE(a.logbook.log.empty());
+    saves_done();
     EXPECT_EQ(test::slurp(log_file()), "[]");
 }
 
@@ -285,4 +293,24 @@ TEST_F(QsoOps, ScreenshotRunsNeverWriteTheLog) {
     a.delete_log_entry(0);
     EXPECT_EQ(a.logbook.log.size(), 1u);
     EXPECT_EQ(test::slurp(log_file()), real);
+}
+
+// A save of a big log costs the frame only the snapshot: frames go on while
+// log.json is written beside them, and the file holds every QSO after.
+TEST_F(QsoOps, ABigLogIsWrittenWhileTheFramesGoOn) {
+    RttyApp& a = make();
+    a.logbook.log = test::some_log(200000);
+    a.logbook.qso.call = "QQ2NEW";
+    a.save_qso();
+    EXPECT_EQ(a.messages.latest(), "QSO con QQ2NEW salvato");
+    std::size_t frames = 0;
+    while (a.log_saver.busy() && frames < 1000000) {
+        fake.clock.advance(1.0 / 60.0);
+        a.frame_io();
+        ++frames;
+    }
+    EXPECT_GE(frames, 3u) << "the frames waited for the save";
+    const auto disk = log_on_disk();
+    ASSERT_EQ(disk.size(), 200001u);
+    EXPECT_EQ(disk.back().call, "QQ2NEW");
 }

@@ -50,6 +50,7 @@ TEST_F(SpecialFiles, DataFilesThatAreNotFilesCountAsUnreadable) {
             EXPECT_EQ(a.settings.my_call, Settings{}.my_call) << name;
             a.logbook.qso.call = "IK1ABC";
             a.save_qso();
+            a.log_saver.wait();
             a.settings.my_call = "IK1ABC";
             save_settings(a.settings);
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << name;

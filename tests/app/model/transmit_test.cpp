@@ -282,6 +282,27 @@ TEST(StopTx, DropsWhatIsQueuedAndReleasesThePort) {
     EXPECT_EQ(t.out().queued(), 0u) << "nothing more is made";
 }
 
+// The program's exit in the middle of a transmission (a signal, the session's
+// end): when finish() returns, PTT is released, the keyer's line is at mark
+// and the port is closed; nothing is left to a thread the exit would end.
+TEST(Finish, TheTransmissionEndsWithEveryLineAtRestBeforeItReturns) {
+    TxApp t(system_keyer_timing()); // the software keyer on real time
+    t.app->settings.ptt_port = PORT;
+    t.app->settings.tx_port = TxPort::Com;
+    t.app->start_tx();
+    ASSERT_TRUE(t.tx().transmitting);
+    ASSERT_TRUE(t.tx().queue_text("RYRYRYRYRYRYRYRYRYRYRY"));
+    t.frame();
+    ASSERT_TRUE(t.keying.log->wait_events(PortOp::Break, 3)) << "the keyer is sending";
+    t.app->finish();
+    EXPECT_FALSE(t.tx().transmitting);
+    EXPECT_TRUE(t.keying.log->closed()) << "the port is closed, by the keyer too";
+    EXPECT_FALSE(t.keying.log->level(PortOp::Rts)) << "PTT released";
+    EXPECT_FALSE(t.keying.log->level(PortOp::Break)) << "TxD at mark";
+    t.app->finish(); // again: nothing more
+    EXPECT_FALSE(t.tx().transmitting);
+}
+
 // <RX> in the Sound modes: the transmission ends once the sound card has
 // played the last sample of the text's last stop element, whatever its
 // pace, and nothing is made after that sample.

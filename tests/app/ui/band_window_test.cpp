@@ -90,6 +90,29 @@ TEST(BandWindow, ClickTunesTheReceiverAndDoubleClickAlsoTakesTheCall) {
     EXPECT_EQ(ui.app->logbook.qso.call, channels[2].call);
 }
 
+TEST(BandWindow, RowsFollowWhatTheChannelsHear) {
+    UiApp ui;
+    ui.app->settings.band_decoder = true;
+    ui.app->band.window.open = true;
+    ui.frame();
+    const std::vector<Station> one = {{900, 0.2, 10, "CQ DE OK1RR OK1RR K\nQRZ DE OK1RR\n"}};
+    const std::vector<float> s = band_samples(one, 12, 5);
+    const std::size_t half = 6 * SAMPLE_RATE;
+    hear(ui, std::vector<float>(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(half)));
+    ASSERT_TRUE(find_text("OK1RR", BAND_TITLE)) << drawn_text();
+    EXPECT_TRUE(find_text("CQ", BAND_TITLE)) << drawn_text();
+    EXPECT_FALSE(find_text("QRZ", BAND_TITLE));
+    hear(ui, std::vector<float>(s.begin() + static_cast<std::ptrdiff_t>(half), s.end()));
+    const auto tail = find_text("QRZ DE OK1RR", BAND_TITLE);
+    ASSERT_TRUE(tail) << drawn_text();
+    // The CQ line is no longer the last one.
+    for (const DrawnText& t : drawn_texts()) {
+        if (t.window.find(BAND_TITLE) != std::string::npos) {
+            EXPECT_NE(t.text, "CQ");
+        }
+    }
+}
+
 TEST(BandWindow, TheSpotServerIsSwitchedOnTheRadioPage) {
     UiApp ui;
     ui.app->settings_window.open = true;

@@ -218,6 +218,7 @@ TEST(LogWindow, DeleteRemovesThatEntryAndWritesTheLog) {
     ui.h.click(ui.draw, bins[0].center()); // the top row: the newest entry
     ASSERT_EQ(ui.app->logbook.log.size(), 2u);
     EXPECT_EQ(ui.app->logbook.log.back().call, "IK1ABC");
+    ui.app->log_saver.wait(); // written beside the frame
     const std::string file = ScopedDataDir::read(ui.dir.log_file());
     EXPECT_EQ(file.find("IK2ABC"), std::string::npos);
     EXPECT_NE(file.find("IK1ABC"), std::string::npos);
@@ -255,6 +256,7 @@ TEST(LogWindow, ADeletionIsUndoneUntilTheNextChange) {
     ASSERT_TRUE(ui.click("Annulla"));
     ASSERT_EQ(ui.app->logbook.log.size(), 3u);
     EXPECT_EQ(ui.app->logbook.log[1].call, "IK1ABC") << "back where it was";
+    ui.app->log_saver.wait();
     EXPECT_NE(ScopedDataDir::read(ui.dir.log_file()).find("IK1ABC"), std::string::npos);
     ui.frame();
     EXPECT_FALSE(find_item("Annulla")) << "undone once";

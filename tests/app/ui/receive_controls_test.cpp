@@ -141,7 +141,7 @@ TEST_F(ControlsUi, ReadoutsComeFromTheSensitiveDecoder) {
     auto& d = dynamic_cast<SensitiveDemodulator&>(h.app->receiver.detector());
     DetectorProbe::char_count(d) = 12;
     DetectorProbe::frame_errors(d) = 3;
-    SensitiveProbe::quality(d) = 10; // as clear as it gets: level 1200, squelch open
+    SensitiveProbe::level(d) = 1200; // as clear as it gets: squelch open
     DetectorProbe::disc(d) = 0.5;
     h.frame();
     EXPECT_TRUE(test::find_text("car. 12  err. 3"));

@@ -40,4 +40,6 @@ void keep_below(GLFWwindow* window, bool mapped) {
     XFlush(dpy);
 }
 
+void on_session_end(GLFWwindow*, const SessionEnd*) {}
+
 } // namespace zeb

@@ -1,6 +1,7 @@
 // What the window asks of Windows beyond GLFW.
 #include "platform/window/native.h"
 
+#include "platform/ports/end_request.h"
 #include "platform/win32/wide.h"
 
 #include <GLFW/glfw3.h>
@@ -32,7 +33,26 @@ LRESULT CALLBACK stay_below(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+constexpr UINT_PTR SESSION_SUBCLASS = 0x7a6563;
+
+// The session ends once this returns: the normal exit runs first.
+LRESULT CALLBACK session_end(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, session_end, SESSION_SUBCLASS);
+    if (msg == WM_ENDSESSION && wp) {
+        const auto* hook = reinterpret_cast<const SessionEnd*>(data);
+        hook->run(hook->context);
+        platform::end_done();
+        return 0;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 } // namespace
+
+void on_session_end(GLFWwindow* window, const SessionEnd* hook) {
+    HWND hwnd = glfwGetWin32Window(window);
+    if (hwnd && hook) SetWindowSubclass(hwnd, session_end, SESSION_SUBCLASS, reinterpret_cast<DWORD_PTR>(hook));
+}
 
 // GLFW's window class is its own ("GLFW30"); the taskbar groups windows by
 // the application id instead.

@@ -1,5 +1,6 @@
-/* Loaded into wine with LD_PRELOAD by serial_test.cpp: writes down what the
- * Windows program's serial calls ask of one terminal device, named by
+/* Loaded with LD_PRELOAD (into wine by tests/wine/serial_test.cpp, into the
+ * window program by tests/window/end_request_e2e_test.cpp): writes down what the
+ * program's serial calls ask of one terminal device, named by
  * ZEB_IOCTL_TTY, into the file named by ZEB_IOCTL_LOG, one line per call:
  *
  *   <seconds on the monotonic clock> <call> <argument> <result>
