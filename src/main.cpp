@@ -1,5 +1,6 @@
 // ZEB-TTY: the window program.
 #include "app/model/logo.h"
+#include "app/model/redraw.h"
 #include "app/model/rtty_app.h"
 #include "app/ui/main_window.h"
 #include "audio/audio.h"
@@ -76,16 +77,20 @@ int main(int argc, char** argv) {
     const zeb::SessionEnd session_end{[](void* a) { static_cast<zeb::RttyApp*>(a)->finish(); }, &app};
     zeb::on_session_end(window->handle(), &session_end);
     window->show();
+    // Reception and a transmission under way go on every turn; the window is
+    // drawn only when something on it changed (never while minimised).
+    zeb::RedrawWatch redraw;
     while (!window->should_close() && !zeb::platform::end_requested()) {
-        if (window->minimised()) {
-            // Reception and a transmission under way go on; nothing is drawn.
-            window->idle();
+        const bool input = window->take_input();
+        if (window->minimised() || !redraw.due(app, input)) {
             app.frame_io();
+            window->idle();
             continue;
         }
         window->begin_frame();
         zeb::ui::frame(app);
         window->end_frame(host);
+        redraw.drawn(app);
     }
     app.finish();
     zeb::platform::end_done();

@@ -139,6 +139,8 @@ constexpr f::Field<Settings> settings_fields[] = {
     field<&Settings::contest_exchange, f::LenientEnum<exchange_names>>("contest_exchange", Written::UnlessDefault),
     field<&Settings::my_exchange, f::Text>("my_exchange", Written::UnlessDefault),
     field<&Settings::cabrillo, f::Object<cabrillo_fields>>("cabrillo", Written::UnlessDefault),
+    field<&Settings::waterfall_height, f::F32>("waterfall_height", Written::UnlessDefault),
+    field<&Settings::text_size, f::F32>("text_size", Written::UnlessDefault),
 };
 
 std::string write_settings(const Settings& s, bool indented) {

@@ -103,6 +103,10 @@ struct Settings {
     ExchangeKind contest_exchange = ExchangeKind::Serial;
     std::string my_exchange;
     CabrilloHeader cabrillo;
+    // The receive area: the waterfall's height in points (its splitter) and
+    // the received text's size in points; each written only when not its default.
+    float waterfall_height = 258.0f;
+    float text_size = 15.0f;
 };
 
 std::string settings_to_json(const Settings& s);         // indented file form

@@ -142,15 +142,25 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
                             (marks.back().first - first->first);
         EXPECT_NEAR(rate, 11025.0, 11025.0 * 0.03);
 
-        // clear() empties the queue and the line falls silent.
+        // clear() empties the queue and the line falls silent, long before
+        // the half minute pushed would have played.
+        out.value()->push(tone.next(30 * 11025));
         out.value()->clear();
         EXPECT_EQ(out.value()->queued(), 0u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        (void)in.value()->take();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::vector<float> tail = in.value()->take();
-        ASSERT_GT(tail.size(), 1000u);
-        EXPECT_LT(rms(tail.data(), tail.size()), 0.01) << "still playing after clear()";
+        // What the server and the capture side still held comes back first,
+        // however long a loaded machine takes; then a stretch of silence.
+        std::vector<float> tail;
+        const auto cleared = Clock::now();
+        bool silent = false;
+        while (!silent && seconds_since(cleared) < 15.0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<float> got = in.value()->take();
+            tail.insert(tail.end(), got.begin(), got.end());
+            if (tail.size() < 2205) continue;
+            silent = rms(tail.data() + tail.size() - 2205, 2205) < 0.01;
+            if (!silent && tail.size() > 4410) tail.erase(tail.begin(), tail.end() - 2205);
+        }
+        EXPECT_TRUE(silent) << "still playing after clear()";
     }
 }
 

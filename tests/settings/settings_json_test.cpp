@@ -102,6 +102,8 @@ Settings every_member_changed() {
     s.my_exchange = "MARIO 59 \"MI\"";
     s.cabrillo.category_band = "20M";
     s.cabrillo.address = "Via Roma 1\nMilano";
+    s.waterfall_height = 200.5f;
+    s.text_size = 18.0f;
     return s;
 }
 
@@ -151,6 +153,8 @@ TEST(SettingsJson, EveryMemberSurvivesTheRoundTrip) {
     EXPECT_EQ(out->contest_exchange, in.contest_exchange);
     EXPECT_EQ(out->my_exchange, in.my_exchange);
     EXPECT_EQ(out->cabrillo, in.cabrillo);
+    EXPECT_EQ(out->waterfall_height, in.waterfall_height);
+    EXPECT_EQ(out->text_size, in.text_size);
     EXPECT_EQ(settings_to_json(*out), text);
     // Non-ASCII text is written as UTF-8, not escaped; an empty list as [].
     EXPECT_NE(text.find("東京 🎙"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "app/ui/ui_env.h"
 #include "audio/audio.h"
 #include "support/pulse_server.h"
+#include "support/window_program.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -41,60 +42,6 @@ fs::path station_wav(const fs::path& dir) {
     if (!p) return {};
     std::fputs(heard, p);
     return ::pclose(p) == 0 ? wav : fs::path();
-}
-
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
-
-// The window program with its environment; ended when the object goes.
-class Program {
-  public:
-    explicit Program(const std::map<std::string, std::string>& env) {
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            if (!env.count(kv.substr(0, kv.find('=')))) vars_.push_back(kv);
-        }
-        for (const auto& [k, v] : env) vars_.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& v : vars_) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(ZEB_TTY_EXE), const_cast<char*>("--contest"), nullptr};
-        pid_ = fork();
-        if (pid_ == 0) {
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        if (!wait_for([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-  private:
-    std::vector<std::string> vars_;
-    pid_t pid_ = -1;
-};
-
-std::string xdotool(const std::string& display, const std::string& args) {
-    std::string out;
-    FILE* p = ::popen(("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out;
 }
 
 TEST(ContestE2e, StationHeardThroughTheSoundCardFillsTheCallAndItsCountryShows) {
@@ -148,11 +95,14 @@ TEST(ContestE2e, StationHeardThroughTheSoundCardFillsTheCallAndItsCountryShows) 
     const fs::path home = tmp.path / "home", data = home / "ZEB-TTY";
     ScopedDataDir::write(data / "cty.dat", cty);
     fs::create_directories(tmp.path / "cache");
-    Program program({{"DISPLAY", x.display()},
-                     {"HOME", home.string()},
-                     {"APPDATA", home.string()},
-                     {"XDG_DATA_HOME", home.string()},
-                     {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    const Frames frames{tmp.path / "frames.count"};
+    std::map<std::string, std::string> env = frames.env(ZEB_FRAME_COUNT_LIB);
+    env.insert({{"DISPLAY", x.display()},
+                {"HOME", home.string()},
+                {"APPDATA", home.string()},
+                {"XDG_DATA_HOME", home.string()},
+                {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    Program program({ZEB_TTY_EXE, "--contest"}, env);
     std::string window;
     ASSERT_TRUE(wait_for(
         [&] {
@@ -162,17 +112,26 @@ TEST(ContestE2e, StationHeardThroughTheSoundCardFillsTheCallAndItsCountryShows) 
         },
         30s))
         << "the window never appeared";
-    std::this_thread::sleep_for(2s); // the first frames lay the panels out
+    // The first frames lay the panels out (auto-sized ones take a few).
+    ASSERT_TRUE(wait_for([&] { return frames.count() >= 4; }, 60s)) << "the window drew no frames";
     const pid_t player = pulse.spawn({"paplay", "--device=" + pulse.sink(), wav.string()});
     ASSERT_GT(player, 0);
     EXPECT_EQ(PulseServer::wait(player, 60.0), 0);
-    std::this_thread::sleep_for(3s); // the last words decoded and drawn
-    xdotool(x.display(), "mousemove --window " + window + " " + std::to_string(static_cast<int>(save.x)) + " " +
-                             std::to_string(static_cast<int>(save.y)));
-    std::this_thread::sleep_for(1s);
-    xdotool(x.display(), "click 1");
-    EXPECT_TRUE(wait_for([&] { return ScopedDataDir::read(data / "log.json").find("\"DL1ABC\"") != std::string::npos; },
-                         15s))
+    // The last words may still be on their way through the server and the
+    // receiver: the button saves nothing until the call is filled, so it is
+    // pressed until the log holds the QSO. Each press is seen whole (hovered,
+    // then clicked) before the next.
+    const auto logged = [&] { return ScopedDataDir::read(data / "log.json").find("\"DL1ABC\"") != std::string::npos; };
+    const std::string at = std::to_string(static_cast<int>(save.x)) + " " + std::to_string(static_cast<int>(save.y));
+    EXPECT_TRUE(wait_for(
+        [&] {
+            xdotool(x.display(), "mousemove --window " + window + " " + at);
+            EXPECT_TRUE(frames.settle()) << "the window stopped drawing";
+            xdotool(x.display(), "click 1");
+            EXPECT_TRUE(frames.settle()) << "the window stopped drawing";
+            return wait_for(logged, 2s);
+        },
+        60s))
         << "log.json: " << ScopedDataDir::read(data / "log.json");
 }
 

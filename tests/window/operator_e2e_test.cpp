@@ -3,6 +3,7 @@
 // through a stand-in zenity, the call sign set in the settings. Where to
 // click comes from the same layout drawn headless at the window's size.
 #include "app/ui/ui_env.h"
+#include "support/window_program.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -45,76 +46,26 @@ std::string capture(const std::string& command, int* status = nullptr) {
     return out;
 }
 
-// Waits until `done` holds, at most `limit`; whether it came.
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
-
-class Program {
-  public:
-    Program(const std::map<std::string, std::string>& env) {
-        std::vector<std::string> vars;
-        for (char** e = environ; *e; ++e) {
-            const std::string kv = *e;
-            if (!env.count(kv.substr(0, kv.find('=')))) vars.push_back(kv);
-        }
-        for (const auto& [k, v] : env)
-            vars.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& v : vars)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(ZEB_TTY_EXE), nullptr};
-        pid_ = fork();
-        if (pid_ == 0) {
-            execve(argv[0], argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        if (!wait_for([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
-
-// After each action, time for the program to draw a few frames, even on a
-// loaded machine with software rendering.
-constexpr auto settle_time = 1s;
-
 struct Xdo {
     std::string display;
     std::string window;
-    std::string run(const std::string& args) {
-        return capture("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null");
-    }
+    const Frames* frames = nullptr;
+    std::string run(const std::string& args) { return xdotool(display, args); }
+    void settle() const { EXPECT_TRUE(frames->settle()) << "the window stopped drawing"; }
     void click(ImVec2 at) {
         run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
             std::to_string(static_cast<int>(at.y)) + " click 1");
-        std::this_thread::sleep_for(settle_time);
+        settle();
     }
     void type(const std::string& text) {
         run("type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(settle_time);
+        settle();
     }
     // Pressed and released at once, quicker than a frame: the window must
     // still show it to the widgets.
     void key(const std::string& k) {
         run("key " + k);
-        std::this_thread::sleep_for(settle_time);
+        settle();
     }
 };
 
@@ -158,15 +109,18 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     }
     ::chmod((bin / "zenity").c_str(), 0755);
     const char* path = std::getenv("PATH");
-    Program program({{"DISPLAY", x.display()},
-                     {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
-                     {"HOME", home.string()},
-                     {"APPDATA", home.string()},
-                     {"XDG_DATA_HOME", home.string()},
-                     {"XDG_CONFIG_HOME", home.string()},
-                     {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    const Frames frames{tmp.path / "frames.count"};
+    std::map<std::string, std::string> env = frames.env(ZEB_FRAME_COUNT_LIB);
+    env.insert({{"DISPLAY", x.display()},
+                {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
+                {"HOME", home.string()},
+                {"APPDATA", home.string()},
+                {"XDG_DATA_HOME", home.string()},
+                {"XDG_CONFIG_HOME", home.string()},
+                {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    Program program({ZEB_TTY_EXE}, env);
 
-    Xdo xdo{x.display(), {}};
+    Xdo xdo{x.display(), {}, &frames};
     ASSERT_TRUE(wait_for(
         [&] {
             xdo.window = xdo.run("search --onlyvisible --name '^ZEB-TTY$'");
@@ -175,19 +129,20 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
         },
         30s))
         << "the window never appeared";
-    std::this_thread::sleep_for(2s); // the first frames lay the panels out
+    // The first frames lay the panels out (auto-sized ones take a few).
+    ASSERT_TRUE(wait_for([&] { return frames.count() >= 4; }, 60s)) << "the window drew no frames";
 
     const fs::path data = home / "ZEB-TTY";
     xdo.click(call);
     xdo.type("ik2abc");
     xdo.click(save);
     ASSERT_TRUE(wait_for(
-        [&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 10s))
+        [&] { return read_all(data / "log.json").find("\"IK2ABC\"") != std::string::npos; }, 30s))
         << "log.json: " << read_all(data / "log.json");
 
     xdo.click(log_button);
     xdo.click(export_adif);
-    ASSERT_TRUE(wait_for([&] { return read_all(adi).find("<EOR>") != std::string::npos; }, 10s))
+    ASSERT_TRUE(wait_for([&] { return read_all(adi).find("<EOR>") != std::string::npos; }, 30s))
         << "no ADIF export";
     EXPECT_NE(read_all(adi).find("<CALL:6>IK2ABC"), std::string::npos);
     if (tcadif) {

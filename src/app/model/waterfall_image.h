@@ -39,8 +39,11 @@ public:
             std::memcpy(buf_.data() + (top_ - 1) * row_bytes_, buf_.data() + top_ * row_bytes_, row_bytes_);
         }
         --top_;
+        ++rows_;
         return row(0);
     }
+    // Rows painted since the start: the picture changed when this did.
+    std::uint64_t rows() const { return rows_; }
 
     std::uint8_t* row(std::size_t y) { return data() + y * row_bytes_; }
     const std::uint8_t* data() const { return buf_.data() + top_ * row_bytes_; }
@@ -63,6 +66,7 @@ private:
     std::size_t height_;
     std::vector<std::uint8_t> buf_;
     std::size_t top_; // buffer row of picture row 0
+    std::uint64_t rows_ = 0;
 };
 
 } // namespace zeb

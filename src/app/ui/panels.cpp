@@ -4,6 +4,7 @@
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
 #include "app/ui/panels.h"
+#include "app/ui/rx_draw.h"
 #include "app/ui/qso_row.h"
 
 #include <imgui_internal.h>
@@ -51,6 +52,20 @@ float messages_height(const Messages& messages, bool undo) {
     for (const Message& m : messages.list())
         h += ImGui::CalcTextSize(m.text.c_str(), nullptr, false, width).y + ImGui::GetStyle().ItemSpacing.y;
     return h;
+}
+
+// The bar between the waterfall and the text: dragging it sets the
+// waterfall's height, from its least to what leaves the text its lines.
+void splitter(float& wanted, float shown, float most, float height) {
+    ImGui::InvisibleButton("##wf_split", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), height));
+    const bool active = ImGui::IsItemActive();
+    if (ImGui::IsItemHovered() || active) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddRectFilled(a, b, ImGui::GetColorU32(ImGuiCol_SeparatorHovered));
+    }
+    if (active && ImGui::GetIO().MouseDelta.y != 0.0f)
+        wanted = std::clamp(shown + ImGui::GetIO().MouseDelta.y, rxdraw::WF_MIN_H, most);
 }
 
 void wrapped(const std::string& text) {
@@ -113,11 +128,17 @@ void ui::central_area(RttyApp& app) {
     ImGui::Begin(ui::CENTRAL_AREA, nullptr,
                  ui::PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar |
                      ImGuiWindowFlags_NoScrollWithMouse);
+    // The waterfall gives way first: the text keeps its lines at any size.
+    constexpr float SPLITTER_H = 4.0f;
+    const float line = ui::font(true, rxdraw::text_size(app.settings.text_size))->FontSize;
+    const float text_min = rxdraw::RX_MIN_LINES * line + 2 * ImGui::GetFrameHeightWithSpacing() + 12.0f;
+    const float room = ImGui::GetContentRegionAvail().y - SPLITTER_H - ImGui::GetStyle().ItemSpacing.y;
+    const float wf_h = rxdraw::waterfall_height(app.settings.waterfall_height, room, text_min);
     const std::shared_ptr<const BandSnapshot> channels = app.band.view();
     const auto tune = waterfall(app.receiver, app.settings.demod, app.settings.waterfall_gain, app.platform.window,
-                                app.wf_texture, channels.get(), &app.contest);
+                                app.wf_texture, channels.get(), &app.contest, wf_h);
     if (tune) app.radio.tune_to(tune->freq, tune->space, app.settings, app.messages);
-    ImGui::Dummy(ImVec2(0, 4));
+    splitter(app.settings.waterfall_height, wf_h, std::max(rxdraw::WF_MIN_H, room - text_min), SPLITTER_H);
     receive_view(app.rx_text, app.settings, app.contest, app.logbook.qso, app.platform.clipboard, app.messages);
     ImGui::End();
 }

@@ -63,7 +63,8 @@ struct RadioTune {
 // traces, coloured as `contest` marks them.
 std::optional<RadioTune> waterfall(const Receiver& receiver, DemodSettings& tuning, float gain, WindowHost* window,
                                    TextureId& texture, const BandSnapshot* band = nullptr,
-                                   const ContestPart* contest = nullptr);
+                                   const ContestPart* contest = nullptr,
+                                   float height = 258.0f); // of the whole area: strip, image, scale
 void receive_view(ReceiveText& text, const Settings& settings, const ContestPart& contest, QsoEntry& qso,
                   Clipboard* clipboard, Messages& messages);
 

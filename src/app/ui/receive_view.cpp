@@ -9,6 +9,7 @@
 #include "app/model/text_layout.h"
 #include "util/strings.h"
 #include "app/ui/drawing.h"
+#include "app/ui/rx_draw.h"
 #include "app/ui/widgets.h"
 
 #include <imgui_internal.h>
@@ -172,7 +173,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
               TextActions& act) {
     const bool contest = settings.contest_mode;
     TextBox box;
-    box.font = ui::font(true, 15);
+    box.font = ui::font(true, rxdraw::text_size(settings.text_size));
     ImGui::PushFont(box.font);
     box.lh = box.font->FontSize;
     box.adv = font_advance(box.font);

@@ -19,6 +19,20 @@ inline constexpr Rgb DIM_GREY{160, 160, 160};
 
 inline constexpr double BAND_HZ = 3000.0;
 inline constexpr float WF_AREA_H = 258, WF_STRIP_H = 70, WF_IMAGE_H = 170, WF_SCALE_H = 18;
+// The least the splitter leaves the waterfall: its strip, its scale and 40 points of image.
+inline constexpr float WF_MIN_H = WF_STRIP_H + WF_SCALE_H + 40;
+// The received text keeps at least this many lines before the waterfall gives way.
+inline constexpr float RX_MIN_LINES = 12;
+
+// The received text's size as set, within the sizes the view has fonts for.
+inline float text_size(float wanted) { return std::isfinite(wanted) ? std::clamp(wanted, 10.0f, 18.0f) : 15.0f; }
+
+// The waterfall's height in the central area: the operator's choice, made
+// smaller first when the area cannot also hold `text_min` points of text.
+inline float waterfall_height(float wanted, float area_h, float text_min) {
+    const float w = std::isfinite(wanted) ? wanted : WF_AREA_H;
+    return std::max(WF_MIN_H, std::min(w, area_h - text_min));
+}
 
 inline double freq_at(double x, double left, double width) { return (x - left) / width * BAND_HZ; }
 inline double x_of(double f, double left, double width) { return left + width * f / BAND_HZ; }

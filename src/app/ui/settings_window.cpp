@@ -76,6 +76,19 @@ void station_page(Settings& s) {
     ui::strong("Ricezione");
     ImGui::Checkbox("Ora UTC all'inizio di ogni ricezione", &s.timestamps);
     ImGui::Checkbox("Salva automaticamente il testo ricevuto (cartella dati)", &s.autosave_text);
+    if (ui::begin_grid("##rx_text")) {
+        ui::grid_label("Dimensione del testo ricevuto");
+        static constexpr float SIZES[] = {12, 13, 14, 15, 18};
+        const std::string shown = std::to_string(static_cast<int>(s.text_size)) + " punti";
+        if (ui::begin_combo("##text_size", shown.c_str(), 110)) {
+            for (float size : SIZES) {
+                const std::string label = std::to_string(static_cast<int>(size)) + " punti";
+                if (ImGui::Selectable(label.c_str(), s.text_size == size)) s.text_size = size;
+            }
+            ImGui::EndCombo();
+        }
+        ImGui::EndTable();
+    }
 }
 
 // A device combo: "Predefinito" (no name) and the names listed; true when changed.

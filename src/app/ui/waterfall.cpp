@@ -94,10 +94,12 @@ void band_calls(ImDrawList* dl, const Area& a, const BandSnapshot& band, double 
 
 std::optional<ui::RadioTune> ui::waterfall(const Receiver& receiver, DemodSettings& tuning, float gain,
                                           WindowHost* window, TextureId& texture, const BandSnapshot* band,
-                                          const ContestPart* contest) {
+                                          const ContestPart* contest, float height) {
+    // The image takes what the strip and the scale leave of `height`.
+    const float image_h = std::max(height, WF_MIN_H) - WF_STRIP_H - WF_SCALE_H;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
-    ImGui::InvisibleButton("##waterfall", ImVec2(width > 1 ? width : 1, WF_AREA_H),
+    ImGui::InvisibleButton("##waterfall", ImVec2(width > 1 ? width : 1, WF_STRIP_H + image_h + WF_SCALE_H),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
     const bool hovered = ImGui::IsItemHovered();
     const bool right_click = ImGui::IsItemClicked(ImGuiMouseButton_Right);
@@ -105,7 +107,7 @@ std::optional<ui::RadioTune> ui::waterfall(const Receiver& receiver, DemodSettin
 
     const float left = p0.x, w = width > 1 ? width : 1;
     const float strip_top = p0.y, strip_bot = p0.y + WF_STRIP_H;
-    const float img_top = strip_bot, img_bot = img_top + WF_IMAGE_H;
+    const float img_top = strip_bot, img_bot = img_top + image_h;
     const Area area{left, w, strip_top, strip_bot, img_top, img_bot, img_bot, img_bot + WF_SCALE_H};
     ImDrawList* dl = ImGui::GetWindowDrawList();
 

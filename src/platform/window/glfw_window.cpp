@@ -88,6 +88,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     // Ours first: the toolkit's backend chains to the callback it finds.
     glfwSetWindowUserPointer(w, win.get());
     glfwSetKeyCallback(w, on_key);
+    win->watch_events();
     win->imgui_glfw_ = ImGui_ImplGlfw_InitForOpenGL(w, true);
     win->imgui_gl_ = win->imgui_glfw_ && ImGui_ImplOpenGL3_Init("#version 130");
     if (!win->imgui_gl_) {
@@ -111,8 +112,29 @@ void GlfwWindow::show() {
     if (background_) keep_below(window_, true);
 }
 
+void GlfwWindow::poke(GLFWwindow* w) {
+    if (auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))) self->input_ = true;
+}
+
+void GlfwWindow::watch_events() {
+    // Set before the toolkit's backend, which chains to the ones it finds
+    // (focus, cursor enter, buttons, wheel, keys, characters); the others it
+    // does not use.
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int) { poke(w); });
+    glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int) { poke(w); });
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { poke(w); });
+    glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { poke(w); });
+    glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { poke(w); });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { poke(w); });
+    glfwSetWindowSizeCallback(window_, [](GLFWwindow* w, int, int) { poke(w); });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { poke(w); });
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { poke(w); });
+    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int) { poke(w); });
+}
+
 void GlfwWindow::on_key(GLFWwindow* w, int key, int, int action, int mods) {
     auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
+    if (self) self->input_ = true;
     if (self && action == GLFW_PRESS && key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown)))
         self->taps_.push_back({key, mods});
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct GLFWwindow;
@@ -41,6 +42,9 @@ public:
     bool minimised() const;
     // Waits for events for about one frame's time (instead of drawing one).
     void idle();
+    // Whether the operator did anything to the window (pointer, keys, focus,
+    // size, exposure) since the last call.
+    bool take_input() { return std::exchange(input_, false); }
     // Events, then a new ImGui frame.
     void begin_frame();
     // Renders the frame; captures it for `capture` if one was requested; swaps
@@ -50,6 +54,9 @@ public:
 private:
     explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
     static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);
+    // Every other event the frame loop wakes for.
+    void watch_events();
+    static void poke(GLFWwindow* w);
     // A key pressed and released between two frames (a quick tap, a
     // keyboard tool) is shown down for one frame, with the modifiers held.
     void hold_taps(ImGuiIO& io);
@@ -59,6 +66,7 @@ private:
     std::vector<Tap> taps_; // pressed since the last frame
     std::vector<int> held_; // shown down in the last frame only
     bool mods_held_ = false;
+    bool input_ = true; // the first frame is drawn
     GLFWwindow* window_ = nullptr;
     bool background_ = false;
     bool imgui_glfw_ = false;

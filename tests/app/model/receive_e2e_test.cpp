@@ -243,12 +243,21 @@ TEST(E2ePulse, PlayedRecordingIsDecodedByTheSoundCardSource) {
     ASSERT_GT(player, 0);
     const auto start = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> ended;
-    while (std::chrono::steady_clock::now() - start < 60s) {
+    // Until the whole text came (the server's and the device's buffers may
+    // hold the end of it a while after paplay ended), then half a second
+    // more for anything after it.
+    const auto whole = [&] {
+        const std::string d = printable(got);
+        return d.size() >= text.size() && d.ends_with(text);
+    };
+    std::optional<std::chrono::steady_clock::time_point> complete;
+    while (std::chrono::steady_clock::now() - start < 90s) {
         app->frame_io();
         std::this_thread::sleep_for(16ms);
         int st = 0;
         if (!ended && waitpid(player, &st, WNOHANG) == player) ended = std::chrono::steady_clock::now();
-        if (ended && std::chrono::steady_clock::now() - *ended > 1500ms) break;
+        if (ended && !complete && whole()) complete = std::chrono::steady_clock::now();
+        if (complete && std::chrono::steady_clock::now() - *complete > 500ms) break;
     }
     ASSERT_TRUE(ended.has_value()) << "paplay did not finish";
     app.reset(); // streams go before the server
