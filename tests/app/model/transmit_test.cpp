@@ -294,7 +294,9 @@ TEST(StreamLost, APlaybackStreamThatDiesEndsTheTransmission) {
     t.frame();
     ASSERT_TRUE(t.tx().transmitting);
     t.out().dead = "Connection refused";
-    t.frame();
+    t.fp.clock.advance(1.0 / 60.0);
+    t.app->frame_io();
+    t.fp.audio.last_output = nullptr; // gone with the stream
     EXPECT_FALSE(t.tx().transmitting);
     EXPECT_TRUE(t.tx().tx_queue.empty());
     EXPECT_EQ(t.tx().output, nullptr) << "the dead stream is let go";
