@@ -327,6 +327,10 @@ bool run_watterson(const Options& o, const fs::path& dir) {
     const bool mm = have_minimodem();
     const std::string text = zeb::test::cer_text(std::max<std::size_t>(o.chars / 2, 200), 4000 + o.seed);
     const auto tx = zeb::test::afsk_analytic(codes_of(text));
+    if (std::FILE* t = std::fopen((dir / "testo-watterson.txt").c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), t);
+        std::fclose(t);
+    }
     std::printf("\nTwo-path Watterson fading (ITU-R F.1487), SNR against the mean received power, defaults. "
                 "%zu characters\n",
                 text.size());

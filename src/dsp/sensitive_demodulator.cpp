@@ -570,7 +570,9 @@ bool SensitiveDemodulator::not_the_station(std::int64_t d, const bool (&mark_bit
     const bool receiving = open_ && k_ - opened_at_ > 2 * char_blocks_;
     const std::size_t j0 = at(d);
     const double data = data_median(d, mark_bit);
-    if (es_[j0] < (receiving ? 0.1 : 0.3) * data) return true;
+    // Inside a reception against the Space tone's own level: in a selective
+    // fade of the Space the data bits' tones say nothing about it.
+    if (receiving ? es_[j0] < 0.02 * on_s_ : es_[j0] < 0.3 * data) return true;
     if (receiving && squelch_.level() >= threshold) return false;
     if (receiving) return level < threshold - SQUELCH_HYSTERESIS;
     const auto bit = static_cast<std::int64_t>(bit_len_);

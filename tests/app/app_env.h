@@ -68,6 +68,17 @@ inline void hear_words(RttyApp& app, const std::vector<std::string>& words) {
     app.receive_block({});
 }
 
+// Received lines, character by character as the receiver hands them over,
+// then the receive step where the contest exchange is read from them.
+inline void hear_lines(RttyApp& app, const std::vector<std::string>& lines) {
+    app.rx_text.follow(app.settings, app.platform.clock->utc_now());
+    for (const std::string& l : lines) {
+        for (char c : l) app.rx_text.on_char(static_cast<unsigned char>(c));
+        app.rx_text.on_char(U'\n');
+    }
+    app.receive_block({});
+}
+
 inline QsoEntry logged(const std::string& call, double khz, const std::string& contest) {
     QsoEntry q;
     q.date = "2026-12-17";

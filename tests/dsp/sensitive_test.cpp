@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <utility>
@@ -368,6 +370,43 @@ TEST(SensitiveSquelch, OpensOnTheStationNotOnTheNoise) {
     EXPECT_TRUE(d.squelch_open());
     Modulator mod;
     EXPECT_EQ(receive(d, transmit(mod, "RYRY TEST\n", 0.3)), U"RYRY TEST\r\n");
+}
+
+} // namespace
+} // namespace zeb
+
+namespace zeb {
+namespace {
+
+// A selective fade: the Mark tone gone for half a second (the Space
+// untouched) costs at most the characters inside it, at the default squelch.
+TEST(SensitiveFading, AMarkFadeCostsOnlyTheCharactersInsideIt) {
+    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 THE QUICK BROWN FOX\n";
+    std::vector<test::Tone> els = {{true, 20}};
+    BaudotEncoder enc;
+    std::vector<std::uint8_t> codes = {LTRS, LTRS};
+    for (char c : text) enc.encode(static_cast<char32_t>(c), codes);
+    for (std::uint8_t c : codes) test::frame(els, c);
+    els.push_back({true, 20});
+    const double char_time = 7.5 / 45.45;
+    for (const double fade_at : {2.0, 3.3, 5.1}) {
+        std::vector<double> sig;
+        double phase = 0, end = 0;
+        std::size_t n = 0;
+        for (const test::Tone& e : els) {
+            end += e.bits * SAMPLE_RATE / 45.45;
+            for (; static_cast<double>(n) < end; ++n) {
+                phase += 2 * std::numbers::pi * (e.mark ? 2125.0 : 2295.0) / SAMPLE_RATE;
+                const double t = static_cast<double>(n) / SAMPLE_RATE;
+                const bool faded = e.mark && t >= fade_at && t < fade_at + 0.5;
+                sig.push_back(faded ? 0.0 : 0.1 * std::sin(phase));
+            }
+        }
+        add_noise(sig, 0.1, 10, 300);
+        SensitiveDemodulator d{DemodSettings{}};
+        const std::size_t inside = static_cast<std::size_t>(std::ceil(0.5 / char_time)) + 1;
+        EXPECT_LE(test::edit_distance(receive(d, sig), as_received(text)), inside) << "fade at " << fade_at << " s";
+    }
 }
 
 } // namespace

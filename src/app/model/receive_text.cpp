@@ -45,6 +45,12 @@ void ReceiveText::on_char(char32_t c) {
     if (c == 7 || c == 13) return;
     if (c == 10) {
         end_word();
+        if (rules.contest) {
+            std::string received;
+            for (const Segment& seg : rx_line().segments)
+                if (seg.kind == Kind::Rx) received += seg.text;
+            heard_.push_back({HeardWord::What::Line, std::move(received), std::exchange(echoed_, false)});
+        }
         if (rules.autosave && files) autosave_line();
         if (apart_)
             grow(decode_at_);
@@ -66,6 +72,7 @@ void ReceiveText::on_char(char32_t c) {
 }
 
 void ReceiveText::echo(char32_t c) {
+    echoed_ = true;
     if (c == U'\n') {
         if (apart_)
             grow(echo_at_);
@@ -116,23 +123,10 @@ void ReceiveText::end_word() {
     if (is_callsign(w) && ascii_upper(w) != ascii_upper(trim_space(rules.my_call))) {
         remember(calls, w, 10);
         heard_.push_back({HeardWord::What::Call, w});
-        return;
-    }
-    if (!rules.contest) return;
-
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dash = w.find('-', start);
-        const std::string_view piece =
-            std::string_view(w).substr(start, dash == std::string::npos ? std::string::npos : dash - start);
-        if (auto s = as_serial(piece)) {
-            remember(numbers, *s, 8);
-            heard_.push_back({HeardWord::What::Serial, *s});
-        }
-        if (dash == std::string::npos) break;
-        start = dash + 1;
     }
 }
+
+void ReceiveText::remember_number(const std::string& value) { remember(numbers, value, 8); }
 
 std::vector<HeardWord> ReceiveText::take_heard() { return std::exchange(heard_, {}); }
 

@@ -15,10 +15,12 @@ namespace zeb {
 
 struct Settings;
 
-// A word the text recognised as it ended.
+// What the text recognised: a call as its word ended, or in contest mode a
+// whole received line, for the exchange to be read from it by position.
 struct HeardWord {
-    enum class What { Call, Serial } what;
+    enum class What { Call, Line } what;
     std::string value;
+    bool after_tx = false; // a line: the first one heard after the own transmission
 };
 
 struct ReceiveText final : CharSink {
@@ -44,8 +46,10 @@ struct ReceiveText final : CharSink {
     // The loop test: its echo and what is decoded from it each grow a line
     // of their own, the decoded one under the echoed one, for comparing.
     void keep_apart(bool apart);
-    // The word just received is complete: heard calls and numbers.
+    // The word just received is complete: a call heard.
     void end_word();
+    // A received exchange for the chips, newest last.
+    void remember_number(const std::string& value);
     // What was heard since the last call, oldest first.
     std::vector<HeardWord> take_heard();
     // Appends the last line to the day's file "ricevuto-YYYYMMDD.txt".
@@ -68,6 +72,7 @@ private:
     void grow(std::size_t& at);
 
     std::vector<HeardWord> heard_;
+    bool echoed_ = false; // characters went out since the last received line
     bool apart_ = false;
     std::size_t echo_at_ = 0, decode_at_ = 0; // while apart: the lines each grows
 };

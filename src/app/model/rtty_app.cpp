@@ -194,8 +194,10 @@ void RttyApp::receive_block(std::span<const float> block) {
     band.feed(block);
     // The log: heard words fill the contest QSO, never from the own transmission.
     const std::vector<HeardWord> heard = rx_text.take_heard();
-    if (!heard.empty() && settings.contest_mode && settings.contest_autofill && !tx.transmitting)
-        autofill(heard, logbook.qso, logbook.last_logged_call);
+    if (heard.empty() || !settings.contest_mode) return;
+    const AutofillRules rules{settings.contest_exchange, settings.my_call, logbook.last_logged_call,
+                              settings.contest_autofill && !tx.transmitting};
+    for (const std::string& exchange : autofill(heard, logbook.qso, rules)) rx_text.remember_number(exchange);
 }
 
 void RttyApp::autosave_step() {

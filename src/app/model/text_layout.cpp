@@ -15,7 +15,7 @@ float width_of(std::string_view s, const Advance& adv) {
 } // namespace
 
 void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance& adv, bool contest_mode,
-                 std::string_view needle_upper, TextLayout& out) {
+                 std::string_view needle_upper, TextLayout& out, bool letters) {
     out.block.clear();
     out.runs.clear();
     out.rows.clear();
@@ -47,7 +47,7 @@ void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance
                 const std::string_view w = t.substr(i, e - i);
                 TextRun run;
                 run.kind = seg.kind;
-                run.cls = classify_word(w, seg.kind, contest_mode);
+                run.cls = classify_word(w, seg.kind, contest_mode, letters);
                 run.hit = !needle_upper.empty() && word_matches(w, needle_upper);
                 const float ww = width_of(w, adv);
                 if (wrap && x > 0 && x + ww > wrap_width) new_row(base + i);

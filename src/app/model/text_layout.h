@@ -42,9 +42,10 @@ struct TextLayout {
     std::vector<TextRow> rows;
 };
 
-// Lays out the displayed lines, wrapping words at `wrap_width` (none when <= 0).
+// Lays out the displayed lines, wrapping words at `wrap_width` (none when <= 0);
+// `letters` as for classify_word.
 void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance& adv, bool contest_mode,
-                 std::string_view needle_upper, TextLayout& out);
+                 std::string_view needle_upper, TextLayout& out, bool letters = true);
 // Byte index in block of the character at x on `row`: past the row's end its
 // last character, below the last row the block's last character.
 std::size_t char_at(const TextLayout& layout, const Advance& adv, float x, std::size_t row);

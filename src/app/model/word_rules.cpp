@@ -37,13 +37,22 @@ WordRange word_at(std::string_view text, std::size_t i) {
     return {b, e};
 }
 
-std::optional<std::string> serial_piece(std::string_view w, bool first) {
+namespace {
+
+bool has_letter(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+} // namespace
+
+std::optional<std::string> serial_piece(std::string_view w, bool first, bool letters) {
     std::optional<std::string> found;
     std::size_t start = 0;
     while (true) {
         const std::size_t dash = w.find('-', start);
         const std::string_view piece = w.substr(start, dash == std::string_view::npos ? w.npos : dash - start);
-        if (auto s = as_serial(piece)) {
+        auto s = as_serial(piece);
+        if (s && (letters || !has_letter(piece))) {
             found = std::move(s);
             if (first) return found;
         }
@@ -53,13 +62,13 @@ std::optional<std::string> serial_piece(std::string_view w, bool first) {
     return found;
 }
 
-WordUse use_word(std::string_view word, bool contest_mode) {
+WordUse use_word(std::string_view word, bool contest_mode, bool letters) {
     const std::string w = ascii_upper(trim_word(word));
     if (w.empty()) return {};
     if (is_callsign(w)) return {WordUse::What::Call, w};
     // Outside contest mode a number has no field to go to.
     if (!contest_mode) return {};
-    if (auto s = serial_piece(w)) return {WordUse::What::Serial, *s};
+    if (auto s = serial_piece(w, false, letters)) return {WordUse::What::Serial, *s};
     return {};
 }
 
@@ -76,13 +85,13 @@ std::string apply_word_use(const WordUse& use, QsoEntry& qso) {
     return {};
 }
 
-std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode) {
+std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode, bool letters) {
     std::vector<MenuEntry> out;
     if (!ctx_word.empty()) {
         const std::string w = ascii_upper(ctx_word);
         if (is_callsign(w))
             out.push_back({MenuEntry::Action::UseCall, "Usa «" + w + "» come nominativo"});
-        else if (contest_mode && serial_piece(w, true))
+        else if (contest_mode && serial_piece(w, true, letters))
             out.push_back({MenuEntry::Action::UseSerial, "Usa «" + w + "» come progressivo ricevuto"});
         out.push_back({MenuEntry::Action::CopyWord, "Copia «" + std::string(ctx_word) + "»"});
     }
@@ -109,10 +118,10 @@ std::string displayed_text(const std::vector<Line>& lines) {
 
 std::string all_text(const std::vector<Line>& lines) { return join(lines, 0); }
 
-WordClass classify_word(std::string_view word, Kind kind, bool contest_mode) {
+WordClass classify_word(std::string_view word, Kind kind, bool contest_mode, bool letters) {
     if (kind != Kind::Rx || word.empty()) return WordClass::Plain;
     if (is_callsign(word)) return WordClass::Call;
-    if (contest_mode && serial_piece(word, true)) return WordClass::Serial;
+    if (contest_mode && serial_piece(word, true, letters)) return WordClass::Serial;
     return WordClass::Plain;
 }
 

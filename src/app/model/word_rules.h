@@ -33,15 +33,17 @@ struct WordRange {
 };
 WordRange word_at(std::string_view text, std::size_t i);
 
-// The last "-"-separated piece accepted by as_serial, or the first with `first`.
-std::optional<std::string> serial_piece(std::string_view w, bool first = false);
+// The last "-"-separated piece accepted by as_serial, or the first with
+// `first`. Without `letters` only figures count: outside a serial contest a
+// word like TO is a province (Torino), not 59 received in letters shift.
+std::optional<std::string> serial_piece(std::string_view w, bool first = false, bool letters = true);
 
 // What a double-clicked (or menu-chosen) word does to the QSO.
 struct WordUse {
     enum class What { Nothing, Call, Serial } what = What::Nothing;
     std::string value;
 };
-WordUse use_word(std::string_view word, bool contest_mode);
+WordUse use_word(std::string_view word, bool contest_mode, bool letters = true);
 // Applies a WordUse to the QSO field; the operator's message (empty for none).
 std::string apply_word_use(const WordUse& use, QsoEntry& qso);
 
@@ -49,7 +51,7 @@ struct MenuEntry {
     enum class Action { UseCall, UseSerial, CopyWord, CopyAll } action;
     std::string label;
 };
-std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode);
+std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode, bool letters = true);
 
 // The displayed lines (at most the last 400), each followed by a line feed.
 std::string displayed_text(const std::vector<Line>& lines);
@@ -58,7 +60,7 @@ std::string all_text(const std::vector<Line>& lines);
 
 // How a word of the view is coloured.
 enum class WordClass { Plain, Call, Serial };
-WordClass classify_word(std::string_view word, Kind kind, bool contest_mode);
+WordClass classify_word(std::string_view word, Kind kind, bool contest_mode, bool letters = true);
 // `needle_upper` is the trimmed, upper-cased search text (not empty).
 bool word_matches(std::string_view word, std::string_view needle_upper);
 

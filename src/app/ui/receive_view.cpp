@@ -147,15 +147,15 @@ struct TextActions {
 };
 
 // The right-click menu on the word under the pointer.
-void context_menu(ReceiveText& text, bool contest, Clipboard* clipboard, TextActions& act) {
+void context_menu(ReceiveText& text, bool contest, bool letters, Clipboard* clipboard, TextActions& act) {
     if (!ImGui::BeginPopup("##rxmenu")) return;
     const std::string& ctx_word = text.ctx_word;
-    const auto entries = context_entries(ctx_word, contest);
+    const auto entries = context_entries(ctx_word, contest, letters);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (!plain_entry(static_cast<int>(k), entries[k].label)) continue;
         switch (entries[k].action) {
         case MenuEntry::Action::UseCall:
-        case MenuEntry::Action::UseSerial: act.use = use_word(ascii_upper(ctx_word), contest); break;
+        case MenuEntry::Action::UseSerial: act.use = use_word(ascii_upper(ctx_word), contest, letters); break;
         case MenuEntry::Action::CopyWord:
             if (clipboard) clipboard->set_text(ctx_word), act.copied = true;
             break;
@@ -172,6 +172,8 @@ void context_menu(ReceiveText& text, bool contest, Clipboard* clipboard, TextAct
 void text_box(ReceiveText& text, const Settings& settings, const ContestPart& contest_part, Clipboard* clipboard,
               TextActions& act) {
     const bool contest = settings.contest_mode;
+    // Figures received in letters shift are read only where the exchange is a serial.
+    const bool letters = settings.contest_exchange == ExchangeKind::Serial;
     TextBox box;
     box.font = ui::font(true, rxdraw::text_size(settings.text_size));
     ImGui::PushFont(box.font);
@@ -179,7 +181,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     box.adv = font_advance(box.font);
     box.origin = ImGui::GetCursorScreenPos();
     const float wrap = ImGui::GetContentRegionAvail().x;
-    layout_text(text.lines, wrap, box.adv, contest, ascii_upper(trim_space(text.search)), box.layout);
+    layout_text(text.lines, wrap, box.adv, contest, ascii_upper(trim_space(text.search)), box.layout, letters);
 
     // The pointer area covers the whole box, so that the menu (and "copy all")
     // is there even below a short text.
@@ -191,7 +193,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     box.draw(settings.dark, contest_part);
 
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-        act.use = use_word(box.word_under_pointer(), contest);
+        act.use = use_word(box.word_under_pointer(), contest, letters);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
         text.ctx_word = box.word_under_pointer();
         ImGui::OpenPopup("##rxmenu");
@@ -199,7 +201,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     if (hovered && !ImGui::IsPopupOpen("##rxmenu"))
         ui::show_tooltip("Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
     ImGui::PopFont();
-    context_menu(text, contest, clipboard, act);
+    context_menu(text, contest, letters, clipboard, act);
 }
 
 } // namespace

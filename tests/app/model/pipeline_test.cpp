@@ -205,9 +205,8 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
         std::vector<std::string> calls = {}, numbers = {};
         std::string want_call = {}, want_srx = {};
     };
-    std::vector<std::string> eleven, nine;
+    std::vector<std::string> eleven;
     for (char c = 'A'; c <= 'K'; ++c) eleven.push_back(std::string("Q1A") + c);
-    for (int i = 1; i <= 9; ++i) nine.push_back("00" + std::to_string(i));
 
     const std::vector<Case> cases = {
         {.name = "trimmed", .words = {"IK2ABC,"}, .calls = {"IK2ABC"}},
@@ -248,43 +247,8 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
          .words = {"Q9TEST", "Q8ABC"},
          .calls = {"Q9TEST", "Q8ABC"},
          .want_call = "Q8ABC"},
-        {.name = "numbers only in contest", .words = {"001"}},
-        {.name = "report refused, serial kept",
-         .contest = true,
-         .qso_call = "Q9TEST",
-         .words = {"599-001"},
-         .numbers = {"001"},
-         .want_call = "Q9TEST",
-         .want_srx = "001"},
-        {.name = "both pieces recorded, first fills",
-         .contest = true,
-         .qso_call = "Q9TEST",
-         .words = {"012-013"},
-         .numbers = {"012", "013"},
-         .want_call = "Q9TEST",
-         .want_srx = "012"},
-        {.name = "srx not overwritten",
-         .contest = true,
-         .qso_call = "Q9TEST",
-         .qso_srx = "005",
-         .words = {"007"},
-         .numbers = {"007"},
-         .want_call = "Q9TEST",
-         .want_srx = "005"},
-        {.name = "srx waits for a call", .contest = true, .words = {"007"}, .numbers = {"007"}},
-        {.name = "eight numbers at most",
-         .contest = true,
-         .autofill = false,
-         .words = nine,
-         .numbers = std::vector<std::string>(nine.begin() + 1, nine.end())},
-        {.name = "own call skipped, top-row letters read as digits",
-         .contest = true,
-         .my_call = "QQ2AB",
-         .qso_call = "Q9TEST",
-         .words = {"QQ2AB", "QPP"},
-         .numbers = {"100"},
-         .want_call = "Q9TEST",
-         .want_srx = "100"},
+        {.name = "numbers only from lines, by position", .contest = true, .qso_call = "Q9TEST", .words = {"599", "001"},
+         .want_call = "Q9TEST"},
     };
     for (const auto& c : cases) {
         TempHome home;
@@ -302,6 +266,56 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
         EXPECT_EQ(app->rx_text.numbers, c.numbers) << c.name;
         EXPECT_EQ(app->logbook.qso.call, c.want_call.empty() ? c.qso_call : c.want_call) << c.name;
         EXPECT_EQ(app->logbook.qso.srx, c.want_srx.empty() ? c.qso_srx : c.want_srx) << c.name;
+    }
+}
+
+// Made-up contest lines through the receive path: the received number is the
+// one after the report, in a line that names our call or follows our
+// transmission, a repeated one first; the chips show the same.
+TEST(AutoFill, ContestLinesFillByPosition) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::string qso_call = {}, qso_srx = {};
+        bool after_tx = false;
+        bool autofill = true;
+        std::string want_call = {}, want_srx = {};
+        std::vector<std::string> numbers = {};
+    };
+    std::vector<std::string> nine;
+    for (int i = 1; i <= 9; ++i) nine.push_back("QQ1ME 599 00" + std::to_string(i));
+    const std::vector<Case> cases = {
+        {.name = "TU is no number", .lines = {"QQ1ME TU 599 023 023 Q7XYZ"}, .want_call = "Q7XYZ", .want_srx = "023",
+         .numbers = {"023"}},
+        {.name = "73 and UR are no numbers", .lines = {"Q7XYZ UR 599 ES 73 SK QQ1ME"}, .want_call = "Q7XYZ"},
+        {.name = "a number elsewhere is not taken", .lines = {"CQ TEST Q7XYZ 599 023"}, .want_call = "Q7XYZ"},
+        {.name = "after our transmission", .lines = {"Q7XYZ 5NN 045"}, .after_tx = true, .want_call = "Q7XYZ",
+         .want_srx = "045", .numbers = {"045"}},
+        {.name = "the report in letters shift, the number too", .lines = {"QQ1ME TOO QPW Q7XYZ"}, .qso_call = "Q7XYZ",
+         .want_call = "Q7XYZ", .want_srx = "102", .numbers = {"102"}},
+        {.name = "a repeated number first", .lines = {"QQ1ME 599 012 013 013"}, .qso_call = "Q7XYZ", .want_call = "Q7XYZ",
+         .want_srx = "013", .numbers = {"013"}},
+        {.name = "srx not overwritten", .lines = {"QQ1ME 599 007"}, .qso_call = "Q9TEST", .qso_srx = "005",
+         .want_call = "Q9TEST", .want_srx = "005", .numbers = {"007"}},
+        {.name = "srx waits for a call", .lines = {"QQ1ME 599 007"}, .numbers = {"007"}},
+        {.name = "chips without auto-fill, eight at most", .lines = nine, .autofill = false,
+         .numbers = {"002", "003", "004", "005", "006", "007", "008", "009"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        FakePlatform fp;
+        auto app = make_app(fp);
+        app->settings.contest_mode = true;
+        app->settings.contest_autofill = c.autofill;
+        app->settings.my_call = "QQ1ME";
+        app->logbook.qso.call = c.qso_call;
+        app->logbook.qso.srx = c.qso_srx;
+        if (c.after_tx) app->rx_text.echo(U'K'); // our transmission went just before
+        hear_lines(*app, c.lines);
+        EXPECT_EQ(app->logbook.qso.call, c.want_call);
+        EXPECT_EQ(app->logbook.qso.srx, c.want_srx);
+        EXPECT_EQ(app->rx_text.numbers, c.numbers);
     }
 }
 

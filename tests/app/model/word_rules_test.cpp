@@ -246,5 +246,27 @@ TEST(TextWords, Utf8DecodingIsSafeOnBadBytes) {
     EXPECT_EQ(got, (std::vector<char32_t>{U'a', U'è', U'€', U'🔎', 0xFFFD, 0xFFFD}));
 }
 
+// Outside a serial contest letters are not read as figures: TO is Torino, PI Pisa.
+TEST(TextWords, LettersAsFiguresOnlyWhereTheExchangeIsASerial) {
+    struct Case {
+        const char* word;
+        const char* serial; // with letters read as figures
+        const char* figures; // figures only; nullptr: no number
+    } const cases[] = {
+        {"TO", "59", nullptr}, {"PI", "08", nullptr}, {"QPP", "100", nullptr}, {"023", "023", "023"},
+        {"(14),", "14", "14"}, {"599-TO", "59", nullptr}, {"TO-14", "14", "14"}, {"MA", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const auto any = serial_piece(c.word), figures = serial_piece(c.word, false, false);
+        EXPECT_EQ(any.value_or(""), c.serial ? c.serial : "");
+        EXPECT_EQ(figures.value_or(""), c.figures ? c.figures : "");
+        EXPECT_EQ(classify_word(c.word, Kind::Rx, true, false) == WordClass::Serial, c.figures != nullptr);
+        EXPECT_EQ(use_word(c.word, true, false).what == WordUse::What::Serial, c.figures != nullptr);
+        const bool offered = context_entries(c.word, true, false).size() == 3;
+        EXPECT_EQ(offered, c.figures != nullptr);
+    }
+}
+
 } // namespace
 } // namespace zeb

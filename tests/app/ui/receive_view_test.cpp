@@ -136,10 +136,11 @@ TEST_F(TextViewUi, AutofillTakesTheFirstSerialDoubleClickTheLast) {
     h.app->settings.contest_mode = true;
     h.app->settings.contest_autofill = true;
     h.app->logbook.qso.call = "IK2ABC";
-    set_lines({{{Kind::Rx, "012-013 "}}});
-    test::hear_words(*h.app, {"012-013"});
+    h.app->settings.my_call = "QQ1ME";
+    test::hear_lines(*h.app, {"QQ1ME 599 012-013"});
     EXPECT_EQ(h.app->logbook.qso.srx, "012");
-    EXPECT_EQ(h.app->rx_text.numbers, (std::vector<std::string>{"012", "013"}));
+    EXPECT_EQ(h.app->rx_text.numbers, (std::vector<std::string>{"012"}));
+    set_lines({{{Kind::Rx, "012-013 "}}});
     h.double_click(at(0, 2));
     EXPECT_EQ(h.app->logbook.qso.srx, "013");
 }
