@@ -70,7 +70,8 @@ test-arm64:
 	ctest --test-dir $(BUILD_ARM64) -L unit --output-on-failure -j$(JOBS)
 
 # The Windows program, cross-built with mingw-w64 (statically: no DLLs) and
-# packed into dist/zeb-tty-win64.zip. The tools are installed on request
+# packed into dist/zeb-tty-{version}-win64.zip and the installer
+# dist/zeb-tty-setup-{version}.exe (NSIS). The tools are installed on request
 # only (scripts/setup --windows), the libraries built once into
 # ~/.cache/zeb-tty/win64 (scripts/win64-deps). Without debug information, as
 # for ARM64.
@@ -82,7 +83,7 @@ windows:
 	@JOBS=$(JOBS) bash scripts/win64-deps
 	cmake -S . -B $(BUILD_WIN64) $(WIN64_CMAKE)
 	cmake --build $(BUILD_WIN64) -j$(JOBS)
-	bash scripts/win64-dist $(BUILD_WIN64) dist/zeb-tty-win64.zip
+	bash scripts/win64-dist $(BUILD_WIN64) dist
 
 # The unit tests of the Windows build under wine, one wine start per test
 # program. The wine prefix lives outside the clone and is made once. Then the

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<zeb::Sockets> sockets = zeb::make_system_sockets();
     const std::unique_ptr<zeb::RigDriver> rigs = screenshot ? nullptr : zeb::make_hamlib_driver();
 
-    zeb::ui::load_fonts();
+    zeb::ui::load_fonts(window->content_scale());
     // Declared last: destroyed first, while the window and GL context live.
     zeb::RttyApp app(
         zeb::Platform{&clock, dialogs.get(), &clipboard, audio.get(), &host, &keying, sockets.get(), rigs.get()}, launch);

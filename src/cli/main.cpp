@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 #include "platform/ports/console.h"
 #include "util/path_utf8.h"
+#include "util/version.h"
 
 #include <algorithm>
 #include <charconv>
@@ -123,13 +124,15 @@ std::optional<Error> read_options(const std::vector<std::string_view>& args,
 }
 
 std::string usage() {
-    return "uso:\n"
+    return "zeb-tty-cli " + std::string(VERSION) + "\n"
+           "uso:\n"
            "  zeb-tty-cli encode [--mark HZ] [--shift HZ] [--baud B] [--stop-bits N] [--reverse]\n"
            "                     [--ita2] [--no-uos] [--level L] USCITA.wav   < testo\n"
            "  zeb-tty-cli decode [--mark HZ] [--shift HZ] [--baud B] [--reverse] [--ita2]\n"
            "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc]\n"
            "                     [--decoder standard|sensitive] INGRESSO.wav\n"
            "  zeb-tty-cli skim   [le opzioni di decode] INGRESSO.wav\n"
+           "  zeb-tty-cli --version\n"
            "\n"
            "encode legge testo UTF-8 dallo standard input e scrive un file WAV RTTY\n"
            "(16 bit, mono, 11025 Hz); decode stampa il testo decodificato da un file WAV;\n"
@@ -152,6 +155,10 @@ int run(std::vector<std::string_view> args) {
     }
     const std::string_view command = args.front();
     args.erase(args.begin());
+    if (command == "--version") {
+        std::cout << "zeb-tty-cli " << zeb::VERSION << "\n";
+        return EXIT_OK;
+    }
     bool help = command == "--help" || command == "-h" || command == "help";
     for (std::string_view a : args) {
         if (a == "--") break;

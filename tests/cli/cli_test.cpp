@@ -275,6 +275,19 @@ TEST_F(ZebCli, HelpGoesToStandardOutput) {
     }
 }
 
+// The project's version (CMakeLists.txt), in the usage text's first line
+// and alone after --version.
+TEST_F(ZebCli, VersionIsTheProjectsOwn) {
+    const std::string line = std::string("zeb-tty-cli ") + ZEB_PROJECT_VERSION + "\n";
+    const auto v = run_cli({"--version"}, "", tmp.root());
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, line);
+    EXPECT_EQ(v.err, "");
+    const auto h = run_cli({"--help"}, "", tmp.root());
+    EXPECT_EQ(h.out.rfind(line + "uso:\n", 0), 0u) << h.out;
+    EXPECT_NE(h.out.find("  zeb-tty-cli --version\n"), std::string::npos);
+}
+
 TEST_F(ZebCli, DoubleDashAllowsAFileNameWithALeadingDash) {
     const auto e = run_cli({"encode", "--", "-odd.wav"}, "DASH", tmp.root());
     ASSERT_EQ(e.status, 0) << e.err;

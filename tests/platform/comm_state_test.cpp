@@ -120,13 +120,12 @@ TEST(CommState, ReadsReturnAtOnceWritesGiveUpInTime) {
     }
 }
 
-TEST(CommState, PortListIsCom1ToCom20Unprobed) {
-    std::vector<std::string> want;
-    for (const char* n :
-         {"COM1",  "COM2",  "COM3",  "COM4",  "COM5",  "COM6",  "COM7",  "COM8",  "COM9",  "COM10",
-          "COM11", "COM12", "COM13", "COM14", "COM15", "COM16", "COM17", "COM18", "COM19", "COM20"})
-        want.emplace_back(n);
-    EXPECT_EQ(list_ports(), want);
+// Which ports the list holds depends on the machine's registry (the wine
+// test ports_test.cpp sets it and checks the list exactly); on any machine it
+// comes in the order the ports are offered, each once.
+TEST(CommState, PortListComesInOfferedOrder) {
+    const std::vector<std::string> listed = list_ports();
+    EXPECT_EQ(listed, sorted_port_names(listed));
 }
 
 } // namespace

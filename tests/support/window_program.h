@@ -66,6 +66,10 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    pid_t pid() const { return pid_; }
+    // The caller waited for its end itself: nothing left to stop.
+    void reaped() { pid_ = -1; }
+
 private:
     std::vector<std::string> vars_;
     pid_t pid_ = -1;

@@ -6,7 +6,8 @@
 //   ... run the program with DISPLAY=x.display() ...
 //
 // It picks the first free display number itself and tells it through
-// -displayfd; local connections only, one 1600x1000 screen. Stopped when
+// -displayfd; local connections only, one screen of 1600x1000 unless the
+// test asks for another size ("2400x1600"). Stopped when
 // destroyed, and killed when the test process dies, so a crashed test
 // leaves nothing running. Give such tests a label other than "unit".
 #include <fcntl.h>
@@ -23,7 +24,8 @@ namespace zeb::test {
 
 class Xvfb {
 public:
-    Xvfb() {
+    explicit Xvfb(const std::string& size = "1600x1000") {
+        const std::string screen = size + "x24";
         int fds[2];
         if (pipe(fds) != 0) return;
         const pid_t parent = getpid();
@@ -36,7 +38,7 @@ public:
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1600x1000x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
                    static_cast<char*>(nullptr));
             _exit(127);
         }

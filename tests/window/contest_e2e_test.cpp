@@ -21,8 +21,6 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
-
 namespace zeb::test {
 namespace {
 

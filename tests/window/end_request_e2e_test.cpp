@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "support/line_log.h"
 #include "support/data_env.h"
+#include "support/window_program.h"
 #include "support/xvfb.h"
 
 #include <gtest/gtest.h>
@@ -19,51 +20,14 @@
 #include <functional>
 #include <map>
 
-extern char** environ;
-
 namespace zeb::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-pid_t start(const std::map<std::string, std::string>& env) {
-    std::vector<std::string> vars;
-    for (char** e = environ; *e; ++e) {
-        const std::string kv = *e;
-        if (!env.count(kv.substr(0, kv.find('=')))) vars.push_back(kv);
-    }
-    for (const auto& [k, v] : env) vars.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& v : vars) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(ZEB_TTY_EXE), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-std::string xdotool(const std::string& display, const std::string& args) {
-    std::string out;
-    FILE* p = ::popen(("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-    return out.substr(0, out.find('\n'));
-}
+// The first line xdotool answers (a window id).
+std::string first_line(const std::string& out) { return out.substr(0, out.find('\n')); }
 
 // The last level each line was left at.
 std::map<char, int> last_levels(const std::vector<Seen>& seen) {
@@ -93,7 +57,7 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
     s.my_call = "IK1ABC"; // macros refuse to send the default call
     spit(home / "ZEB-TTY" / "settings.json", settings_to_json(s));
 
-    const pid_t pid = start({{"DISPLAY", x.display()},
+    Program program({ZEB_TTY_EXE}, {{"DISPLAY", x.display()},
                              {"WAYLAND_DISPLAY", ""},
                              {"HOME", home.string()},
                              {"APPDATA", home.string()},
@@ -103,9 +67,10 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
                              {"LD_PRELOAD", ZEB_IOCTL_SHIM},
                              {"ZEB_IOCTL_TTY", pty.slave()},
                              {"ZEB_IOCTL_LOG", log.string()}});
+    const pid_t pid = program.pid();
     ASSERT_GT(pid, 0);
     std::string window;
-    EXPECT_TRUE(wait_for([&] { return !(window = xdotool(x.display(), "search --onlyvisible --name '^ZEB-TTY$'")).empty(); },
+    EXPECT_TRUE(wait_for([&] { return !(window = first_line(xdotool(x.display(), "search --onlyvisible --name '^ZEB-TTY$'"))).empty(); },
                          30s))
         << "the window never appeared";
     // Keyed and sending: RTS up and the break switched (F1 again until it
@@ -133,6 +98,7 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
+    program.reaped();
     ASSERT_TRUE(ended) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended by the signal, status " << status;
     EXPECT_EQ(level('R'), 0) << "PTT left keyed";

@@ -21,8 +21,6 @@
 #include <map>
 #include <thread>
 
-extern char** environ;
-
 namespace zeb::test {
 namespace {
 

@@ -197,24 +197,29 @@ std::vector<std::string> files_under(const fs::path& root) {
     return found;
 }
 
+// The program's environment for a screenshot on `x`: data locations in an
+// empty folder home/ of `dir`, caches (Mesa, fontconfig) in cache/.
+std::vector<std::string> screenshot_environment(const Xvfb& x, const fs::path& dir) {
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    fs::create_directories(dir / "cache");
+    return environment({{"DISPLAY", x.display()},
+                        {"WAYLAND_DISPLAY", ""},
+                        {"HOME", home.string()},
+                        {"APPDATA", home.string()},
+                        {"XDG_DATA_HOME", home.string()},
+                        {"XDG_CONFIG_HOME", home.string()},
+                        {"XDG_CACHE_HOME", (dir / "cache").string()}});
+}
+
 TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
     Xvfb x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     TempDir tmp;
     ASSERT_FALSE(tmp.path.empty());
-    // Data locations go to an empty folder; caches (Mesa, fontconfig) elsewhere.
     const fs::path home = tmp.path / "home";
-    fs::create_directories(home);
-    fs::create_directories(tmp.path / "cache");
     const fs::path shot = tmp.path / "out" / "nested" / "shot.png";
-
-    auto env = environment({{"DISPLAY", x.display()},
-                            {"WAYLAND_DISPLAY", ""},
-                            {"HOME", home.string()},
-                            {"APPDATA", home.string()},
-                            {"XDG_DATA_HOME", home.string()},
-                            {"XDG_CONFIG_HOME", home.string()},
-                            {"XDG_CACHE_HOME", (tmp.path / "cache").string()}});
+    auto env = screenshot_environment(x, tmp.path);
     std::atomic<bool> stop{false};
     SeenWindow seen;
     std::thread watcher([&] { seen = watch(x.display(), stop); });
@@ -245,6 +250,42 @@ TEST(Window, ScreenshotModeWritesTheWindowAndNothingElse) {
 
     // Screenshot mode keeps away from the data folder.
     EXPECT_EQ(files_under(home), std::vector<std::string>{});
+}
+
+// A display that says 144 dots per inch (Xft.dpi, as desktops set it): the
+// window's sizes are points at 1.5 pixels each, its first size and minimum
+// too, and the capture has the window's pixels.
+TEST(Window, XftDpi144ScalesTheWindowAndItsLimits) {
+    Xvfb x("2400x1600");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    // Kept open until the end: the server resets, and forgets the property,
+    // when its last client leaves.
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_TRUE(d);
+    const char resources[] = "Xft.dpi:\t144\n";
+    XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources), static_cast<int>(std::strlen(resources)));
+    XSync(d, False);
+    TempDir tmp;
+    const fs::path shot = tmp.path / "shot.png";
+    auto env = screenshot_environment(x, tmp.path);
+    std::atomic<bool> stop{false};
+    SeenWindow seen;
+    std::thread watcher([&] { seen = watch(x.display(), stop); });
+    const Outcome r = run({ZEB_TTY_EXE, "--screenshot", shot.string()}, env, std::chrono::seconds(60));
+    stop = true;
+    watcher.join();
+    XCloseDisplay(d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(seen.found) << "the window never appeared";
+    EXPECT_EQ(seen.width, 2040);
+    EXPECT_EQ(seen.height, 1290);
+    EXPECT_EQ(seen.min_width, 1500);
+    EXPECT_EQ(seen.min_height, 960);
+    const auto img = zeb::test::load_image(shot);
+    ASSERT_TRUE(img.has_value()) << "not a PNG";
+    EXPECT_EQ(img->width, 2040);
+    EXPECT_EQ(img->height, 1290);
 }
 
 TEST(Window, WithoutADisplayItExitsWithTheToolkitError) {

@@ -20,13 +20,6 @@ using namespace zeb;
 
 namespace {
 
-// Wine's drive Z: is the Linux root.
-std::string windows_path(const fs::path& p) {
-    std::string s = "Z:" + fs::absolute(p).string();
-    std::replace(s.begin(), s.end(), '/', '\\');
-    return s;
-}
-
 TEST(WineScreenshot, TheWindowsProgramWritesTheDecodedDemo) {
     test::Wine wine;
     ASSERT_TRUE(wine.ok()) << wine.error();
@@ -42,7 +35,7 @@ TEST(WineScreenshot, TheWindowsProgramWritesTheDecodedDemo) {
     fs::remove_all(data, ec);
     const fs::path shot = tmp.path / "cartella è" / "nuova" / "schermata.png";
 
-    const auto r = wine.run({wine.exe("src/zeb-tty.exe").string(), "--screenshot", windows_path(shot)}, tmp.path,
+    const auto r = wine.run({wine.exe("src/zeb-tty.exe").string(), "--screenshot", test::windows_path(shot)}, tmp.path,
                             {{"DISPLAY", x.display()}}, 180.0);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::is_regular_file(shot)) << "no image at " << shot;

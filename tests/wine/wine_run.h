@@ -38,26 +38,38 @@ struct WineRan {
     std::string out, err;
 };
 
+// A Linux path as the Windows programs under wine name it: its drive Z: is
+// the Linux root.
+inline std::string windows_path(const std::filesystem::path& p) {
+    std::string s = "Z:" + std::filesystem::absolute(p).string();
+    for (char& c : s)
+        if (c == '/') c = '\\';
+    return s;
+}
+
 class Wine {
 public:
     Wine() {
-        build_ = from_env("ZEB_WIN64_BUILD", ZEB_DEFAULT_WIN64_BUILD);
         const char* home = std::getenv("HOME");
         prefix_ = from_env("ZEB_WINEPREFIX", from_env("WINEPREFIX", std::string(home ? home : "/tmp") + "/.cache/zeb-tty/wine"));
-        wine_ = from_env("ZEB_WINE", find_wine());
-        if (wine_.empty())
-            error_ = "wine not found (scripts/setup --windows installs it)";
-        else if (!std::filesystem::exists(prefix_ / "system.reg"))
-            error_ = "no wine prefix at " + prefix_.string() + " (scripts/win64-ready --boot makes it)";
-        else if (!std::filesystem::is_directory(build_))
-            error_ = "no Windows build at " + build_.string() + " (make windows)";
+        check();
     }
+    // Another prefix than the shared one (tests/wine/fresh_prefix.h makes them).
+    explicit Wine(std::filesystem::path prefix) : prefix_(std::move(prefix)) { check(); }
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     const std::filesystem::path& prefix() const { return prefix_; }
     const std::filesystem::path& build() const { return build_; }
     const std::string& program() const { return wine_; }
+    // The wine program the tests use: ZEB_WINE, else wine64 or wine found.
+    static std::string default_program() { return from_env("ZEB_WINE", find_wine()); }
+    // The wine server beside a wine program, else Debian's.
+    static std::string server_of(const std::string& wine_program) {
+        const auto beside = std::filesystem::path(wine_program).parent_path() / "wineserver";
+        if (access(beside.c_str(), X_OK) == 0) return beside.string();
+        return "/usr/lib/wine/wineserver";
+    }
 
     // A program of the Windows build, by its path in the build folder.
     std::filesystem::path exe(const std::string& relative) const { return build_ / relative; }
@@ -111,6 +123,17 @@ public:
     }
 
 private:
+    void check() {
+        build_ = from_env("ZEB_WIN64_BUILD", ZEB_DEFAULT_WIN64_BUILD);
+        wine_ = default_program();
+        if (wine_.empty())
+            error_ = "wine not found (scripts/setup --windows installs it)";
+        else if (!std::filesystem::exists(prefix_ / "system.reg"))
+            error_ = "no wine prefix at " + prefix_.string() + " (scripts/win64-ready --boot makes it)";
+        else if (!std::filesystem::is_directory(build_))
+            error_ = "no Windows build at " + build_.string() + " (make windows)";
+    }
+
     static std::string from_env(const char* name, const std::string& fallback) {
         const char* v = std::getenv(name);
         return v && *v ? std::string(v) : fallback;

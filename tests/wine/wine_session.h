@@ -38,15 +38,9 @@ public:
     WineSession& operator=(const WineSession&) = delete;
 
 private:
-    // The wine server beside the wine program, else Debian's.
-    std::string server() const {
-        const auto beside = std::filesystem::path(wine_.program()).parent_path() / "wineserver";
-        if (access(beside.c_str(), X_OK) == 0) return beside.string();
-        return "/usr/lib/wine/wineserver";
-    }
     void wait_out() const {
         if (!wine_.ok()) return;
-        Wine::run_native({server(), "-w"}, wine_.prefix(), {{"WINEPREFIX", wine_.prefix().string()}}, 60.0);
+        Wine::run_native({Wine::server_of(wine_.program()), "-w"}, wine_.prefix(), {{"WINEPREFIX", wine_.prefix().string()}}, 60.0);
     }
     const Wine& wine_;
     int turn_ = -1;

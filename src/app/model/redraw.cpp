@@ -27,9 +27,15 @@ ScreenState screen_state(const RttyApp& app) {
 }
 
 bool RedrawWatch::due(const RttyApp& app, bool input) {
-    if (input) after_input_ = AFTER_INPUT;
+    const auto now = app.platform.clock ? app.platform.clock->now() : std::chrono::steady_clock::now();
+    if (input) {
+        after_input_ = AFTER_INPUT;
+        input_at_ = now;
+        had_input_ = true;
+    }
     // Screenshot mode counts its frames; a transmission echoes and keys.
     if (app.launch.screenshot || app.tx.transmitting || !ever_drawn_ || after_input_ > 0) return true;
+    if (had_input_ && now - input_at_ < SETTLE) return true;
     return !(screen_state(app) == shown_);
 }
 

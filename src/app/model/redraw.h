@@ -3,8 +3,9 @@
 // transmit steps, so the frame loop runs those every turn and draws only when
 // something on screen moved: new waterfall rows, text, a message, the clock's
 // second, the log, the source, a transmission under way, or the operator's
-// input (and a few frames after it, for the toolkit to settle hover and
-// clicks).
+// input (and for a moment after it: the toolkit settles hover and clicks in
+// the next frames, and a tooltip shows once the pointer has rested).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,8 +31,10 @@ ScreenState screen_state(const RttyApp& app);
 
 class RedrawWatch {
 public:
-    // Frames drawn after the last input.
+    // After the last input: at least these frames, for at least this long
+    // (longer than a tooltip's wait).
     static constexpr int AFTER_INPUT = 3;
+    static constexpr std::chrono::milliseconds SETTLE{500};
 
     // Whether this loop turn draws; `input` says the window had events since
     // the last turn.
@@ -43,6 +46,8 @@ private:
     ScreenState shown_{};
     bool ever_drawn_ = false;
     int after_input_ = 0;
+    std::chrono::steady_clock::time_point input_at_{};
+    bool had_input_ = false;
 };
 
 } // namespace zeb

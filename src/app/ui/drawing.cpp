@@ -151,7 +151,7 @@ ImFont* font(bool mono, float size) {
     for (ImFont* f : atlas->Fonts) {
         const char* n = f->GetDebugName();
         if (std::strncmp(n, want, len) != 0 || n[len] != ' ') continue;
-        const float d = std::fabs(f->FontSize - size);
+        const float d = std::fabs(point_size(*f) - size);
         if (!best || d < best_d) best = f, best_d = d;
     }
     if (best) return best;

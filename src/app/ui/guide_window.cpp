@@ -2,6 +2,9 @@
 #include "app/ui/floating_windows.h"
 #include "app/ui/drawing.h"
 #include "app/ui/widgets.h"
+#include "util/version.h"
+
+#include <string>
 
 namespace zeb {
 
@@ -25,6 +28,11 @@ constexpr const char* GUIDE[] = {
     "Nel testo ricevuto i nominativi noti a MASTER.SCP sono sottolineati; in viola i doppi (già collegati su questa banda, in contest nel contest in corso), in verde quelli di un paese non ancora collegato (in contest: non ancora su questa banda).",
     "«Demo» genera un segnale di prova; «Prova in locale» decodifica ciò che trasmetti senza "
     "radio.",
+    // Keying the radio: what a newcomer needs before the first transmission.
+    "PTT: in «⚙ Impostazioni» → «Trasmissione» scegli la «Porta COM (PTT e FSK)» e la «Linea "
+    "PTT» (RTS o DTR) a cui è collegato il PTT della radio.",
+    "Il numero della porta COM è in Gestione dispositivi, sotto «Porte (COM e LPT)»: per esempio "
+    "«USB Serial Port (COM5)». Senza porta scegli «Nessuno (VOX)» e accendi il VOX della radio.",
 };
 
 } // namespace
@@ -34,6 +42,8 @@ void ui::guide_window(GuideWindow& win) {
     if (ui::begin_floating("❓ Guida rapida", &win.open, ImVec2(300, 110), 420)) {
         for (const char* text : GUIDE)
             ui::text_wrapped(text);
+        ImGui::Spacing();
+        ui::text_coloured(ImGui::GetStyle().Colors[ImGuiCol_TextDisabled], std::string("ZEB-TTY ") + VERSION);
     }
     ImGui::End();
 }

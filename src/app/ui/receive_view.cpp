@@ -35,10 +35,13 @@ bool plain_entry(int id, const std::string& label) {
     return chosen;
 }
 
+// In points: a face's advances are in its pixels, `Scale` per point
+// (rasterised at the display's scale, platform/window/fonts.h).
 Advance font_advance(ImFont* f) {
     Advance a;
-    for (int c = 0; c < 128; ++c) a.ascii[static_cast<std::size_t>(c)] = f->GetCharAdvance(static_cast<ImWchar>(c));
-    a.other = [f](char32_t c) { return f->GetCharAdvance(static_cast<ImWchar>(c)); };
+    const float k = f->Scale;
+    for (int c = 0; c < 128; ++c) a.ascii[static_cast<std::size_t>(c)] = f->GetCharAdvance(static_cast<ImWchar>(c)) * k;
+    a.other = [f, k](char32_t c) { return f->GetCharAdvance(static_cast<ImWchar>(c)) * k; };
     return a;
 }
 
@@ -177,7 +180,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     TextBox box;
     box.font = ui::font(true, rxdraw::text_size(settings.text_size));
     ImGui::PushFont(box.font);
-    box.lh = box.font->FontSize;
+    box.lh = ImGui::GetFontSize();
     box.adv = font_advance(box.font);
     box.origin = ImGui::GetCursorScreenPos();
     const float wrap = ImGui::GetContentRegionAvail().x;

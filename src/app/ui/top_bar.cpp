@@ -8,6 +8,8 @@
 #include "app/ui/main_window.h"
 #include "app/ui/panels.h"
 
+#include "util/version.h"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -179,14 +181,18 @@ void ui::top_bar(RttyApp& app) {
     const Source before = app.sources.source; // app.open_file may change it while the bar is drawn
     ImGui::Dummy(ImVec2(0, 2));
 
+    // The version, where the program shows its name.
+    const std::string name_and_version = std::string("ZEB-TTY ") + VERSION;
     if (app.logo != 0) {
         ImGui::Image(reinterpret_cast<ImTextureID>(app.logo), ImVec2(30, 30));
+        ui::tooltip(name_and_version.c_str());
         ImGui::SameLine();
     }
     ImGui::AlignTextToFramePadding();
     ImGui::PushFont(ui::font(false, 18));
     ui::text_coloured(ui::accent(255, 80, 90), "ZEB-TTY");
     ImGui::PopFont();
+    ui::tooltip(name_and_version.c_str());
 
     ui::vertical_separator();
     // Shortened labels when the full ones did not fit last frame; the full

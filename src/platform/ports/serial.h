@@ -18,4 +18,9 @@ std::string trimmed_port_name(const std::string& name);
 // The port names to offer, found without opening any port.
 std::vector<std::string> list_ports();
 
+// Port names in the order to offer them: COM ports by their number (COM3
+// before COM27), other names after them in text order; each once, empty
+// names left out.
+std::vector<std::string> sorted_port_names(std::vector<std::string> names);
+
 } // namespace zeb

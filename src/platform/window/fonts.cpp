@@ -50,12 +50,12 @@ const std::vector<char>* file_bytes(const std::string& path) {
     return it->second->empty() ? nullptr : it->second.get();
 }
 
-ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size) {
+ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size, float scale) {
     ImFontConfig cfg;
     cfg.FontData = const_cast<char*>(data.data());
     cfg.FontDataSize = static_cast<int>(data.size());
     cfg.FontDataOwnedByAtlas = false;
-    cfg.SizePixels = size;
+    cfg.SizePixels = size * scale; // FreeType takes fractional sizes: pixels land 1:1
     cfg.GlyphRanges = TEXT_RANGES;
     cfg.OversampleH = 1; // FreeType rasterises once, at the size
     cfg.OversampleV = 1;
@@ -69,24 +69,25 @@ ImFont* add_face(ImFontAtlas& atlas, const std::vector<char>& data, const char* 
 // rather than above it.
 constexpr float SYMBOL_SCALE = 1.2f;
 
-void add_symbols(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size) {
+void add_symbols(ImFontAtlas& atlas, const std::vector<char>& data, const char* name, float size, float scale) {
     ImFontConfig cfg;
     cfg.FontData = const_cast<char*>(data.data());
     cfg.FontDataSize = static_cast<int>(data.size());
     cfg.FontDataOwnedByAtlas = false;
-    cfg.SizePixels = std::round(size * SYMBOL_SCALE);
+    cfg.SizePixels = std::round(size * SYMBOL_SCALE) * scale;
     cfg.GlyphRanges = SYMBOL_RANGES;
     cfg.MergeMode = true;
     cfg.OversampleH = 1;
     cfg.OversampleV = 1;
-    cfg.GlyphOffset.y = std::round(size * (SYMBOL_SCALE - 1.0f) * 0.5f);
+    cfg.GlyphOffset.y = std::round(size * scale * (SYMBOL_SCALE - 1.0f) * 0.5f);
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s %g", name, static_cast<double>(size));
     atlas.AddFont(&cfg);
 }
 
 } // namespace
 
-bool load_fonts() {
+bool load_fonts(float scale) {
+    if (!(scale >= 0.5f && scale <= 8.0f)) scale = 1.0f; // a display that says nothing sensible
     ImGuiIO& io = ImGui::GetIO();
     ImFontAtlas& atlas = *io.Fonts;
     atlas.Clear();
@@ -100,17 +101,22 @@ bool load_fonts() {
         if (const std::vector<char>* data = file_bytes(file)) symbols.push_back(data);
 
     bool any = false;
+    std::vector<std::pair<ImFont*, float>> faces; // each with its size in points
     for (const auto& [data, name] : {std::pair{sans, SANS_FACE}, std::pair{mono, MONO_FACE}}) {
         if (!data) continue;
         for (float size : SIZES) {
-            ImFont* f = add_face(atlas, *data, name, size);
-            for (const std::vector<char>* data_sym : symbols) add_symbols(atlas, *data_sym, name, size);
+            ImFont* f = add_face(atlas, *data, name, size, scale);
+            faces.emplace_back(f, size);
+            for (const std::vector<char>* data_sym : symbols) add_symbols(atlas, *data_sym, name, size, scale);
             if (data == sans && size == 15.0f) io.FontDefault = f;
             any = true;
         }
     }
     if (any && atlas.Build()) {
         if (!io.FontDefault) io.FontDefault = atlas.Fonts[0];
+        // Drawn at the point size: the toolkit lays out in points, and the
+        // window maps points to the display's pixels.
+        for (const auto& [f, size] : faces) f->Scale = size / f->FontSize;
         return true;
     }
     // Nothing usable: the toolkit's own font keeps the interface readable.

@@ -1,6 +1,8 @@
 #pragma once
 // The interface's fonts: which files, and the atlas built from them. The
 // drawing code finds a face by its name and size (ui::font in app/ui/drawing.h).
+#include <imgui.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +29,14 @@ struct FontFiles {
 FontFiles find_font_files();
 
 // Builds the atlas of the current context: the sans and the mono face, each
-// with the symbol files merged in, at 10, 11, 12, 13, 14, 15 and 18 points.
-// False when no font file was found (the toolkit's own font is used then).
-bool load_fonts();
+// with the symbol files merged in, at 10, 11, 12, 13, 14, 15 and 18 points,
+// rasterised at `scale` pixels per point (the monitor's content scale) and
+// drawn at their point size. False when no font file was found (the
+// toolkit's own font is used then).
+bool load_fonts(float scale = 1.0f);
+
+// The size in points a loaded face draws at (its pixels are `scale` times as
+// many): what the drawing code reads instead of the face's pixel size.
+inline float point_size(const ImFont& f) { return f.FontSize * f.Scale; }
 
 } // namespace zeb::ui

@@ -1,5 +1,6 @@
 #include "platform/window/glfw_window.h"
 
+#include "platform/window/fonts.h"
 #include "platform/window/frame_pacing.h"
 #include "platform/window/key_report.h"
 #include "platform/window/gl_image.h"
@@ -16,7 +17,9 @@
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,6 +43,47 @@ std::string failure(const char* fallback) {
     return last_glfw_error().empty() ? std::string(fallback) : last_glfw_error();
 }
 
+// The window's first and smallest inner size, in points.
+constexpr int FIRST_W = 1360, FIRST_H = 860, MIN_W = 1000, MIN_H = 640;
+
+float sane_scale(float s) { return s >= 0.5f && s <= 8.0f ? s : 1.0f; }
+
+// The monitor under the window's centre, else the primary one.
+GLFWmonitor* monitor_of(GLFWwindow* w) {
+    int x = 0, y = 0, width = 0, height = 0, count = 0;
+    glfwGetWindowPos(w, &x, &y);
+    glfwGetWindowSize(w, &width, &height);
+    const int cx = x + width / 2, cy = y + height / 2;
+    GLFWmonitor** monitors = glfwGetMonitors(&count);
+    for (int i = 0; i < count; ++i) {
+        int mx = 0, my = 0, mw = 0, mh = 0;
+        glfwGetMonitorWorkarea(monitors[i], &mx, &my, &mw, &mh);
+        if (cx >= mx && cx < mx + mw && cy >= my && cy < my + mh) return monitors[i];
+    }
+    return glfwGetPrimaryMonitor();
+}
+
+// Glyphs are rasterised at the display's scale; put on whole pixels they
+// stay as sharp as rasterised (at 1.5 pixels per point, every other point
+// falls between two pixels). Only the atlas' glyph corners move, by less
+// than half a pixel.
+void snap_glyphs(ImDrawData* data, float px) {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const ImVec2 white = atlas.TexUvWhitePixel;
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        ImDrawList* dl = data->CmdLists[i];
+        for (const ImDrawCmd& cmd : dl->CmdBuffer) {
+            if (cmd.UserCallback || cmd.TextureId != atlas.TexID) continue;
+            for (unsigned e = 0; e < cmd.ElemCount; ++e) {
+                ImDrawVert& v = dl->VtxBuffer[static_cast<int>(cmd.VtxOffset + dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + e)])];
+                if (v.uv.x == white.x && v.uv.y == white.y) continue;
+                v.pos.x = std::round(v.pos.x * px) / px;
+                v.pos.y = std::round(v.pos.y * px) / px;
+            }
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::string& error) {
@@ -54,11 +98,14 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE); // shown by show(), once there is something to draw
     set_class_hints("ZEB-TTY");
+    // The first size follows the monitor's scale (Windows, X11), and on
+    // Windows the window's size follows it when it moves to another monitor.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     if (options.background) {
         glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
         glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
     }
-    GLFWwindow* w = glfwCreateWindow(1360, 860, "ZEB-TTY", nullptr, nullptr);
+    GLFWwindow* w = glfwCreateWindow(FIRST_W, FIRST_H, "ZEB-TTY", nullptr, nullptr);
     if (!w) {
         error = failure("the window cannot be created");
         glfwTerminate();
@@ -66,7 +113,11 @@ std::unique_ptr<GlfwWindow> GlfwWindow::open(const WindowOptions& options, std::
     }
     std::unique_ptr<GlfwWindow> win(new GlfwWindow(w));
 
-    glfwSetWindowSizeLimits(w, 1000, 640, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetWindowContentScale(w, &sx, &sy);
+    win->scale_ = sane_scale(sy);
+    win->fit_to_screen(true);
+    glfwSetWindowContentScaleCallback(w, on_scale);
     if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
         std::vector<std::uint8_t> px = options.icon->rgba;
         GLFWimage icon{options.icon->width, options.icon->height, px.data()};
@@ -110,6 +161,52 @@ GlfwWindow::~GlfwWindow() {
 void GlfwWindow::show() {
     glfwShowWindow(window_);
     if (background_) keep_below(window_, true);
+}
+
+void GlfwWindow::fit_to_screen(bool first) {
+    int mx = 0, my = 0, mw = 0, mh = 0, left = 0, top = 0, right = 0, bottom = 0;
+    if (GLFWmonitor* m = monitor_of(window_)) glfwGetMonitorWorkarea(m, &mx, &my, &mw, &mh);
+    glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+    const int room_w = mw - left - right, room_h = mh - top - bottom;
+    const auto pixels = [this](int points, int room) {
+        const int p = static_cast<int>(std::lround(static_cast<float>(points) * scale_));
+        return room > 0 ? std::min(p, room) : p;
+    };
+    glfwSetWindowSizeLimits(window_, pixels(MIN_W, room_w), pixels(MIN_H, room_h), GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (!first) return;
+    int w = 0, h = 0;
+    glfwGetWindowSize(window_, &w, &h);
+    if (room_w > 0 && room_h > 0 && (w > room_w || h > room_h))
+        glfwSetWindowSize(window_, std::min(w, room_w), std::min(h, room_h));
+}
+
+void GlfwWindow::on_scale(GLFWwindow* w, float, float y) {
+    if (auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w))) {
+        self->asked_scale_ = sane_scale(y);
+        self->input_ = true; // drawn again at the new scale
+    }
+}
+
+void GlfwWindow::rescale_if_asked() {
+    if (asked_scale_ == 0.0f) return;
+    const float asked = std::exchange(asked_scale_, 0.0f);
+    if (asked == scale_) return;
+    scale_ = asked;
+    ui::load_fonts(scale_);
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    fit_to_screen(false);
+}
+
+void GlfwWindow::to_points(ImGuiIO& io) const {
+    // Screen coordinates per point: the scale, less what the system already
+    // maps (a framebuffer larger than the window, as on macOS).
+    const float fb = io.DisplayFramebufferScale.x > 0.0f ? io.DisplayFramebufferScale.x : 1.0f;
+    const float k = scale_ / fb;
+    if (k == 1.0f) return;
+    io.DisplaySize = ImVec2(io.DisplaySize.x / k, io.DisplaySize.y / k);
+    io.DisplayFramebufferScale = ImVec2(io.DisplayFramebufferScale.x * k, io.DisplayFramebufferScale.y * k);
+    if (ImGui::IsMousePosValid(&io.MousePos)) io.MousePos = ImVec2(io.MousePos.x / k, io.MousePos.y / k);
 }
 
 void GlfwWindow::poke(GLFWwindow* w) {
@@ -171,8 +268,10 @@ void GlfwWindow::idle() { glfwWaitEventsTimeout(1.0 / 60.0); }
 
 void GlfwWindow::begin_frame() {
     glfwPollEvents();
+    rescale_if_asked();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    to_points(ImGui::GetIO());
     hold_taps(ImGui::GetIO());
     report_keys(ImGui::GetIO());
     if (background_) {
@@ -194,6 +293,7 @@ void GlfwWindow::end_frame(GlfwWindowHost& capture) {
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (const float px = ImGui::GetIO().DisplayFramebufferScale.x; px != 1.0f) snap_glyphs(ImGui::GetDrawData(), px);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (capture.capture_requested()) capture.capture_back_buffer(fw, fh);
     glfwSwapBuffers(window_);

@@ -50,10 +50,24 @@ public:
     // Renders the frame; captures it for `capture` if one was requested; swaps
     // and paces the loop where the display gives no vsync.
     void end_frame(class GlfwWindowHost& capture);
+    // Pixels per point on the window's monitor (GLFW's content scale: the
+    // display's scaling on Windows, Xft.dpi on X11), 1 where it says nothing.
+    // The layout is in points; the window maps them to pixels, and the fonts
+    // are rasterised at it (load_fonts), again when the window moves to a
+    // monitor of another scale.
+    float content_scale() const { return scale_; }
 
 private:
     explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
     static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void on_scale(GLFWwindow* w, float x, float y);
+    // The minimum size, and on the first call the size, in points at the
+    // scale, within the work area of the window's monitor.
+    void fit_to_screen(bool first);
+    // After the toolkit's backend: its sizes and the pointer from the
+    // window's pixels into points.
+    void to_points(ImGuiIO& io) const;
+    void rescale_if_asked();
     // Every other event the frame loop wakes for.
     void watch_events();
     static void poke(GLFWwindow* w);
@@ -69,6 +83,8 @@ private:
     bool input_ = true; // the first frame is drawn
     GLFWwindow* window_ = nullptr;
     bool background_ = false;
+    float scale_ = 1.0f;
+    float asked_scale_ = 0.0f; // a change reported, for the next frame
     bool imgui_glfw_ = false;
     bool imgui_gl_ = false;
     std::chrono::steady_clock::time_point last_swap_{};

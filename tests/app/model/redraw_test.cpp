@@ -93,11 +93,12 @@ TEST(Redraw, EveryTurnDrawsInScreenshotModeWhileTransmittingAndAfterInput) {
     {
         Loop quiet;
         quiet.run(1, false);
-        // Input in the first of these turns: the frame and a few after it,
-        // then only the clock (at most one second boundary in 30 turns).
-        const int frames = quiet.run(30, false, true);
-        EXPECT_GE(frames, RedrawWatch::AFTER_INPUT);
-        EXPECT_LE(frames, RedrawWatch::AFTER_INPUT + 1);
+        // Input in the first of these turns: every turn for half a second
+        // after it (30 turns), then only the clock (at most one second
+        // boundary in the 60 turns).
+        const int frames = quiet.run(60, false, true);
+        EXPECT_GE(frames, 30);
+        EXPECT_LE(frames, 32);
     }
 }
 

@@ -131,6 +131,17 @@ TEST(TopBar, HoverTips) {
     }
 }
 
+// The program's version (the project's, CMakeLists.txt) where its name is.
+TEST(TopBar, TheNameShowsTheVersionOnHover) {
+    UiApp ui;
+    const std::string tip = std::string("ZEB-TTY ") + ZEB_PROJECT_VERSION;
+    const auto name = find_text("ZEB-TTY", "##top_bar");
+    ASSERT_TRUE(name);
+    const ImVec2 on(name->pos.x + 10, name->pos.y + 8);
+    for (int i = 0; i < 30; ++i) ui.frame(FrameInput::at(on));
+    EXPECT_TRUE(find_text(tip)) << drawn_text();
+}
+
 TEST(TopBar, LogoIsUploadedOnceAndShownFirst) {
     UiApp ui;
     const auto logo_uploads = [&] {

@@ -91,7 +91,7 @@ TEST(Windows, SettingsHeightStaysWithinTheMainWindow) {
     EXPECT_GT(stretched_height(ui, "❓ Guida rapida"), 860);
 }
 
-TEST(Windows, QuickGuideShowsItsSevenTextsInOrder) {
+TEST(Windows, QuickGuideShowsItsSevenTextsThenPttAndTheVersion) {
     const char* texts[] = {
         "1. Collega l'uscita audio della radio all'ingresso della scheda audio e scegli «Scheda "
         "audio».",
@@ -122,6 +122,15 @@ TEST(Windows, QuickGuideShowsItsSevenTextsInOrder) {
         ASSERT_NE(found, std::string::npos);
         at = found + 1;
     }
+    // Then how to key the radio, and the program's version.
+    for (const char* t : {"PTT: in «⚙ Impostazioni» → «Trasmissione»", "Gestione dispositivi",
+                          "«Nessuno (VOX)»"}) {
+        SCOPED_TRACE(t);
+        const std::size_t found = text.find(t, at);
+        ASSERT_NE(found, std::string::npos);
+        at = found + 1;
+    }
+    EXPECT_NE(text.find(std::string("ZEB-TTY ") + ZEB_PROJECT_VERSION, at), std::string::npos);
     // Wrapped to the window: the guide does not grow wider than it was made.
     EXPECT_EQ(find_window("❓ Guida rapida")->size.x, 420);
 }
