@@ -10,12 +10,10 @@
 //
 // Both are killed when the test process dies (parent-death signal).
 #include "platform/ports/socket.h"
+#include "support/pulse_server.h" // PulseServer::spawn
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -44,7 +42,7 @@ public:
     void start() {
         error_.clear();
         const std::string port = std::to_string(port_);
-        pid_ = spawn({"rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port});
+        pid_ = PulseServer::spawn({"rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", port});
         if (pid_ <= 0) {
             error_ = "rigctld could not be started";
             return;
@@ -91,28 +89,6 @@ private:
         auto l = net_->tcp_listener(0);
         return l ? l.value()->port() : 0;
     }
-    static pid_t spawn(const std::vector<std::string>& argv) {
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            // Only async-signal-safe calls between fork and exec.
-            const int null_fd = open("/dev/null", O_RDWR);
-            if (null_fd >= 0) {
-                dup2(null_fd, 1);
-                dup2(null_fd, 2);
-                if (null_fd > 2) close(null_fd);
-            }
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return pid;
-    }
-
     std::unique_ptr<Sockets> net_ = make_system_sockets();
     std::uint16_t port_ = 0;
     pid_t pid_ = -1;

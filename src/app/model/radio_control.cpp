@@ -29,18 +29,20 @@ void RadioControl::disconnect() {
 
 RadioStep RadioControl::step(Settings& s, bool keyed, Messages& messages) {
     RadioStep out;
-    if (!link_ || !active_) return out;
-    const std::string before = state_.message;
-    state_ = link_->state();
+    if (!link_) return out;
+    if (active_) state_ = link_->state();
+    // The link's message while it is down; gone with the link or the radio.
+    if (state_.message != shown_) {
+        shown_ = state_.message;
+        if (shown_.empty())
+            messages.clear(Topic::Radio);
+        else
+            messages.error(Topic::Radio, shown_);
+    }
+    if (!active_) return out;
     if (connected() && state_.readings != readings_seen_ && state_.freq_hz) {
         readings_seen_ = state_.readings;
         s.dial_khz = *state_.freq_hz / 1000.0;
-    }
-    if (state_.message != before) {
-        if (state_.message.empty())
-            messages.clear(Topic::Radio);
-        else
-            messages.error(Topic::Radio, state_.message);
     }
     if (keyed != keyed_) key(keyed);
     if (keyed && connected()) up_while_keyed_ = true;

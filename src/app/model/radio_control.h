@@ -49,6 +49,7 @@ private:
     std::unique_ptr<RadioLink> link_;
     RadioState state_;
     std::uint64_t readings_seen_ = 0;
+    std::string shown_; // the link's message in the message list
     bool active_ = false;
     bool keyed_ = false;
     bool up_while_keyed_ = false; // the radio answered during this transmission

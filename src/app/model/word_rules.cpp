@@ -72,7 +72,7 @@ WordUse use_word(std::string_view word, bool contest_mode, bool letters) {
     return {};
 }
 
-std::string apply_word_use(const WordUse& use, QsoEntry& qso) {
+std::string apply_word_use(const WordUse& use, QsoEntry& qso, bool serial) {
     switch (use.what) {
     case WordUse::What::Nothing: return {};
     case WordUse::What::Call:
@@ -80,6 +80,7 @@ std::string apply_word_use(const WordUse& use, QsoEntry& qso) {
         return "Nominativo " + use.value + " copiato nel QSO";
     case WordUse::What::Serial:
         qso.srx = use.value;
+        if (!serial) return "Scambio " + use.value + " copiato in Scambio ric.";
         return "Progressivo " + use.value + " copiato in N. ric.";
     }
     return {};

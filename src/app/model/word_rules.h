@@ -45,7 +45,8 @@ struct WordUse {
 };
 WordUse use_word(std::string_view word, bool contest_mode, bool letters = true);
 // Applies a WordUse to the QSO field; the operator's message (empty for none).
-std::string apply_word_use(const WordUse& use, QsoEntry& qso);
+// `serial`: the received box is "N. ric." (a serial contest), else "Scambio ric.".
+std::string apply_word_use(const WordUse& use, QsoEntry& qso, bool serial = true);
 
 struct MenuEntry {
     enum class Action { UseCall, UseSerial, CopyWord, CopyAll } action;

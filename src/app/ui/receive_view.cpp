@@ -230,7 +230,8 @@ void ui::receive_view(ReceiveText& text, const Settings& settings, const Contest
 
     if (act.use) {
         // A word that is neither call nor serial leaves the last message standing.
-        if (std::string said = apply_word_use(*act.use, qso); !said.empty())
+        if (std::string said = apply_word_use(*act.use, qso, settings.contest_exchange == ExchangeKind::Serial);
+            !said.empty())
             messages.set(Topic::Action, std::move(said));
     }
     if (act.copied) messages.set(Topic::Action, "Copiato negli appunti");

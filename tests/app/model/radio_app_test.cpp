@@ -86,6 +86,25 @@ TEST_F(RadioApp, PttThroughTheRadioForExactlyTheTransmission) {
     EXPECT_EQ(rig.ctl1({"t"}), "0");
 }
 
+TEST_F(RadioApp, AMacroKeysTheRadioUntilItsTextHasGone) {
+    Settings s;
+    s.ptt_via_rig = true;
+    s.macros[0] = {"CQ", "<TX>CQ<RX>"};
+    RttyApp& a = start(s);
+    ASSERT_TRUE(frames_until([&] { return a.radio.connected(); })) << a.messages.latest();
+    a.run_macro(0);
+    ASSERT_TRUE(a.tx.transmitting) << a.messages.latest();
+    test::FakePlayback* out = fake.audio.last_output;
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(rig_says({"t"}, "1"));
+    // The sound card plays what each frame pushed, until <RX> ends the transmission.
+    ASSERT_TRUE(frames_until([&] {
+        out->play(out->queued());
+        return !a.tx.transmitting;
+    }));
+    EXPECT_TRUE(rig_says({"t"}, "0"));
+}
+
 TEST_F(RadioApp, WithoutTheRadioThereIsNoTransmissionThroughIt) {
     Settings s;
     s.ptt_via_rig = true;

@@ -86,6 +86,9 @@ TEST(TextWords, ApplyingAWordSetsFieldAndStatus) {
     EXPECT_EQ(apply_word_use(use_word("599-001", true), q), "Progressivo 001 copiato in N. ric.");
     EXPECT_EQ(q.srx, "001");
     EXPECT_EQ(q.call, "IK2ABC");
+    // Outside a serial contest the box is "Scambio ric.".
+    EXPECT_EQ(apply_word_use(use_word("599-14", true, false), q, false), "Scambio 14 copiato in Scambio ric.");
+    EXPECT_EQ(q.srx, "14");
 }
 
 TEST(TextWords, ContextMenuEntries) {

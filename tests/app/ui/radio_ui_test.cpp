@@ -31,15 +31,7 @@ struct RadioUi : UiApp {
         app->settings_window.tab = SettingsTab::Radio;
         settle();
     }
-    bool type_into(const char* field, const std::string& typed) {
-        if (!click(field, TITLE)) return false;
-        FrameInput text;
-        text.text = typed;
-        frame(text);
-        keys({keys::Enter});
-        frame();
-        return true;
-    }
+    bool type_into(const char* field, const std::string& typed) { return UiApp::type_into(field, typed, TITLE); }
     // Frames until the drawn text holds `part` (the worker answers on its own time).
     bool until_text(const std::string& part) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -119,11 +111,6 @@ TEST(RadioUi, LoggerFieldsWriteTheirKeys) {
     ui.open_page();
     ASSERT_TRUE(ui.click("invia i QSO al logger (protocollo di WSJT-X)", TITLE));
     EXPECT_TRUE(ui.app->settings.udp_enabled);
-    ASSERT_TRUE(ui.click("##udp_address", TITLE));
-    FrameInput all;
-    all.keys = {keys::A};
-    all.ctrl = true;
-    ui.frame(all);
     ASSERT_TRUE(ui.type_into("##udp_address", "239.255.0.1:2237"));
     EXPECT_EQ(ui.app->settings.udp_address, "239.255.0.1:2237");
     ASSERT_TRUE(ui.click("tramite la radio (comando CAT)", TITLE));

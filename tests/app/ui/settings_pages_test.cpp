@@ -23,19 +23,7 @@ struct SettingsUi : UiApp {
         frame();
         return click(entry);
     }
-    bool type_into(const char* field, const std::string& typed) {
-        if (!click(field, TITLE)) return false;
-        FrameInput in;
-        in.keys = {keys::A};
-        in.ctrl = true; // replace what the field holds
-        frame(in);
-        FrameInput text;
-        text.text = typed;
-        frame(text);
-        keys({keys::Enter});
-        frame();
-        return true;
-    }
+    bool type_into(const char* field, const std::string& typed) { return UiApp::type_into(field, typed, TITLE); }
 };
 
 // One control acted on, and what it must leave in the settings.

@@ -39,6 +39,20 @@ struct UiApp {
     bool click(std::string_view label, std::string_view window = {}, int button = 0) {
         return h.click_item(draw, label, window, button);
     }
+    // Clicks the text field, replaces what it holds with `typed` and presses Enter.
+    bool type_into(std::string_view field, const std::string& typed, std::string_view window = {}) {
+        if (!click(field, window)) return false;
+        FrameInput all;
+        all.keys = {test::keys::A};
+        all.ctrl = true;
+        frame(all);
+        FrameInput text;
+        text.text = typed;
+        frame(text);
+        keys({test::keys::Enter});
+        frame();
+        return true;
+    }
     void keys(std::vector<int> k, bool ctrl = false, bool shift = false) {
         FrameInput in;
         in.keys = std::move(k);
