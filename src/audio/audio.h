@@ -58,12 +58,20 @@ inline constexpr std::size_t CAPTURE_LIMIT = 110249;
 
 // ---- streams ----
 
+// How long a running stream may go without its callback before it counts
+// as dead: a sound server that went away can leave a stream that neither
+// fails nor runs.
+inline constexpr double STREAM_SILENT_LIMIT_S = 2.0;
+
 class CaptureStream {
 public:
     virtual ~CaptureStream() = default;
     virtual std::vector<float> take() = 0;
     virtual const std::string& name() const = 0;
     virtual std::uint32_t rate() const = 0;
+    // Why the stream no longer runs (it failed, or its callback stopped
+    // coming), once it does not; it stays dead.
+    virtual std::optional<std::string> failure() { return std::nullopt; }
 };
 
 class PlaybackStream {
@@ -79,6 +87,8 @@ public:
     // Never goes back.
     virtual std::uint64_t played() const = 0;
     virtual const std::string& name() const = 0;
+    // As CaptureStream::failure: the queue is no longer being played.
+    virtual std::optional<std::string> failure() { return std::nullopt; }
 };
 
 // The audio library as the program sees it; tests use a fake.

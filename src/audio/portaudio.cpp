@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace zeb {
@@ -49,6 +52,9 @@ const char* format_name(PaSampleFormat f) {
 // inactive. Unless we are stopping it ourselves, the stream died under us.
 struct StreamState {
     std::atomic<bool> stopping{false};
+    std::atomic<std::uint64_t> calls{0}; // callbacks so far: a stream that runs counts up
+    std::mutex death_mutex;
+    std::optional<std::string> death; // the library's reason, when the stream ended under us
     unsigned channels = 1;
     SampleFormat fmt = SampleFormat::F32;
     double latency = 0.0; // seconds, as the opened stream reports it
@@ -63,7 +69,34 @@ template <class State> void on_finished(void* user) {
                            ? host->errorText
                            : Pa_GetErrorText(paUnanticipatedHostError);
     std::fprintf(stderr, "errore audio: %s\n", text);
+    std::lock_guard lock(state->death_mutex);
+    state->death = text;
 }
+
+// The GUI side's watch over a stream: it failed, or its callback has not
+// come for STREAM_SILENT_LIMIT_S.
+struct Watch {
+    std::uint64_t seen_calls = 0;
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    std::optional<std::string> verdict;
+
+    std::optional<std::string> check(StreamState& state) {
+        if (verdict) return verdict;
+        {
+            std::lock_guard lock(state.death_mutex);
+            if (state.death) return verdict = *state.death;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const std::uint64_t calls = state.calls.load();
+        if (calls != seen_calls) {
+            seen_calls = calls;
+            since = now;
+        } else if (std::chrono::duration<double>(now - since).count() > STREAM_SILENT_LIMIT_S) {
+            verdict = "il flusso audio si è fermato";
+        }
+        return verdict;
+    }
+};
 
 struct Device {
     PaDeviceIndex index = paNoDevice;
@@ -261,6 +294,7 @@ struct CaptureState : StreamState {
 int capture_callback(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                      PaStreamCallbackFlags, void* user) {
     auto* s = static_cast<CaptureState*>(user);
+    s->calls.fetch_add(1, std::memory_order_relaxed);
     if (!input) return paContinue;
     const auto* bytes = static_cast<const unsigned char*>(input);
     const std::size_t frame_bytes = s->channels * sample_bytes(s->fmt);
@@ -318,6 +352,7 @@ struct PlaybackState : StreamState {
 int playback_callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
                       PaStreamCallbackFlags, void* user) {
     auto* s = static_cast<PlaybackState*>(user);
+    s->calls.fetch_add(1, std::memory_order_relaxed);
     auto* bytes = static_cast<unsigned char*>(output);
     const std::size_t frame_bytes = s->channels * sample_bytes(s->fmt);
     // How long until this buffer is heard; some hosts leave the times at 0.
@@ -365,6 +400,7 @@ struct AudioInput::Impl {
     PaStream* stream = nullptr;
     std::string name;
     std::uint32_t rate = 0;
+    Watch watch;
 
     ~Impl() { stop(stream, state.get()); }
 };
@@ -415,6 +451,7 @@ std::vector<float> AudioInput::take() {
 }
 
 const std::string& AudioInput::name() const { return impl_->name; }
+std::optional<std::string> AudioInput::failure() { return impl_->watch.check(*impl_->state); }
 std::uint32_t AudioInput::rate() const { return impl_->rate; }
 
 // ---- AudioOutput ----
@@ -425,6 +462,7 @@ struct AudioOutput::Impl {
     std::shared_ptr<PlaybackQueue> queue;
     PaStream* stream = nullptr;
     std::string name;
+    Watch watch;
 
     ~Impl() { stop(stream, state.get()); }
 };
@@ -476,6 +514,7 @@ std::uint64_t AudioOutput::played() const {
 }
 
 const std::string& AudioOutput::name() const { return impl_->name; }
+std::optional<std::string> AudioOutput::failure() { return impl_->watch.check(*impl_->state); }
 
 // ---- device lists and the host ----
 

@@ -41,6 +41,7 @@ public:
     std::vector<float> take() override;
     const std::string& name() const override;
     std::uint32_t rate() const override;
+    std::optional<std::string> failure() override;
 
     struct Impl;
     explicit AudioInput(std::unique_ptr<Impl> impl);
@@ -61,6 +62,7 @@ public:
     std::size_t queued() const override;
     std::uint64_t played() const override;
     const std::string& name() const override;
+    std::optional<std::string> failure() override;
 
     struct Impl;
     explicit AudioOutput(std::unique_ptr<Impl> impl);

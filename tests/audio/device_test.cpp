@@ -2,6 +2,7 @@
 // into the null sink must come back through AudioInput on the sink's monitor.
 #include "app/model/rtty_app.h"
 #include "audio/portaudio.h"
+#include "support/fake_keying.h"
 #include "support/fakes.h"
 #include "support/pulse_server.h"
 #include "support/temp_data.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -346,6 +348,60 @@ int stream_quietly() {
         }
     }
     return 0;
+}
+
+// The sound server killed under a transmission with PTT on a serial port,
+// then started again: the transmission ends with PTT released and the
+// messages say why; the capture device comes back by itself and the next
+// transmission opens the playback device anew.
+TEST(AudioDevices, ALostServerEndsTheTransmissionAndTheDevicesComeBack) {
+    const test::HangGuard guard(120);
+    test::ScopedDataDir data;
+    auto pulse = std::make_unique<test::PulseServer>();
+    ASSERT_TRUE(pulse->ok()) << pulse->error();
+    auto host = make_portaudio_host();
+    test::FakePlatform fp;
+    test::FakeKeying keying;
+    Platform p = fp.platform();
+    p.audio = host.get();
+    p.keying = &keying.env;
+    Settings s;
+    s.ptt_port = "/dev/ttyUSB0";
+    auto app = std::make_unique<RttyApp>(p, LaunchOptions{}, s);
+    ASSERT_NE(app->sources.input, nullptr) << app->messages.text(Topic::Input);
+    // Real time for the streams, the same on the program's clock.
+    const auto frames_until = [&](const std::function<bool()>& done, double limit_s) {
+        const auto t0 = Clock::now();
+        while (!done() && seconds_since(t0) < limit_s) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            fp.clock.advance(0.02);
+            app->frame_io();
+        }
+        return done();
+    };
+    app->start_tx();
+    ASSERT_TRUE(app->tx.transmitting) << app->messages.text(Topic::Output);
+    ASSERT_TRUE(app->tx.queue_text(std::string(400, 'R')));
+    ASSERT_TRUE(frames_until([&] { return app->tx.output->played() > 11025; }, 10.0)) << "nothing was played";
+
+    pulse->kill();
+    EXPECT_TRUE(frames_until([&] { return !app->tx.transmitting; }, 15.0)) << "still transmitting";
+    EXPECT_EQ(app->messages.text(Topic::Output).rfind("Uscita audio interrotta: ", 0), 0u)
+        << app->messages.text(Topic::Output);
+    EXPECT_FALSE(keying.log->level(test::PortOp::Rts)) << "PTT released";
+    EXPECT_TRUE(frames_until([&] { return app->sources.input == nullptr; }, 15.0)) << "the dead input kept";
+    EXPECT_EQ(app->messages.text(Topic::Input).rfind("Scheda audio non disponibile: ", 0), 0u)
+        << app->messages.text(Topic::Input);
+
+    pulse.reset();
+    pulse = std::make_unique<test::PulseServer>();
+    ASSERT_TRUE(pulse->ok()) << pulse->error();
+    EXPECT_TRUE(frames_until([&] { return app->sources.input != nullptr; }, 20.0)) << "the input did not come back";
+    EXPECT_EQ(app->messages.text(Topic::Input).rfind("Ingresso: ", 0), 0u) << app->messages.text(Topic::Input);
+    app->start_tx();
+    EXPECT_TRUE(app->tx.transmitting) << app->messages.text(Topic::Output);
+    app->stop_tx();
+    app.reset(); // the streams before their server
 }
 
 TEST(AudioDevicesDeathTest, NothingOnStandardErrorWhileAllIsWell) {

@@ -171,5 +171,54 @@ TEST_F(OpenInput, WithoutAudioHostReportsNoInput) {
     EXPECT_EQ(app->messages.text(Topic::Input), "Scheda audio non disponibile: nessun ingresso audio");
 }
 
+// A capture stream that dies (its server gone) is closed and said so; while
+// the sound card is the source it is opened again every three seconds, and
+// reception goes on once the device is back. Choosing another source stops
+// the retries.
+TEST_F(OpenInput, ALostInputIsOpenedAgainWhenItComesBack) {
+    test::FakePlatform fp;
+    auto app = make_app(fp.platform());
+    ASSERT_NE(app->sources.input, nullptr);
+    const int opens = fp.audio.input_opens;
+    fp.audio.last_input->dead = "Connection refused";
+    fp.audio.input_error = "Connection refused";
+    fp.clock.advance(0.02);
+    app->frame_io();
+    EXPECT_EQ(app->sources.input, nullptr);
+    EXPECT_EQ(app->messages.text(Topic::Input), "Scheda audio non disponibile: Connection refused");
+
+    // Nothing tried for three seconds; then a try, the device still gone.
+    for (int i = 0; i < 11; ++i) {
+        fp.clock.advance(0.25);
+        app->frame_io();
+    }
+    EXPECT_EQ(fp.audio.input_opens, opens);
+    fp.clock.advance(0.25);
+    app->frame_io();
+    EXPECT_EQ(fp.audio.input_opens, opens + 1);
+    EXPECT_EQ(app->sources.input, nullptr);
+
+    // Back: the next try opens it and says so.
+    fp.audio.input_error.reset();
+    for (int i = 0; i < 13; ++i) {
+        fp.clock.advance(0.25);
+        app->frame_io();
+    }
+    ASSERT_NE(app->sources.input, nullptr);
+    EXPECT_EQ(fp.audio.input_opens, opens + 2);
+    EXPECT_EQ(app->messages.text(Topic::Input), "Ingresso: Finto ingresso (48000 Hz)");
+
+    // Lost again while the demo plays: no retries until the card is chosen.
+    fp.audio.last_input->dead = "Connection refused";
+    app->set_source(Source::Demo);
+    for (int i = 0; i < 20; ++i) {
+        fp.clock.advance(0.25);
+        app->frame_io();
+    }
+    EXPECT_EQ(fp.audio.input_opens, opens + 2);
+    app->set_source(Source::SoundCard);
+    EXPECT_NE(app->sources.input, nullptr) << "chosen again: opened at once";
+}
+
 } // namespace
 } // namespace zeb

@@ -103,9 +103,11 @@ public:
     std::vector<float> pending;
     std::string name_ = "Finto ingresso";
     std::uint32_t rate_ = 48000;
+    std::optional<std::string> dead; // set: the stream fails with this reason
     std::vector<float> take() override { return std::exchange(pending, {}); }
     const std::string& name() const override { return name_; }
     std::uint32_t rate() const override { return rate_; }
+    std::optional<std::string> failure() override { return dead; }
 };
 
 // A sound card that plays only when the test says so (play), and keeps
@@ -123,8 +125,10 @@ public:
         waiting.clear();
     }
     std::size_t queued() const override { return waiting.size(); }
+    std::optional<std::string> dead; // set: the stream fails with this reason
     std::uint64_t played() const override { return heard.size() + dropped; }
     const std::string& name() const override { return name_; }
+    std::optional<std::string> failure() override { return dead; }
     // Plays up to n of the waiting samples.
     void play(std::size_t n) {
         for (; n > 0 && !waiting.empty(); --n) {

@@ -152,7 +152,9 @@ void RttyApp::frame_io() {
     band.follow(settings, platform.sockets, messages);
 
     // Transmit: what went out is echoed; its samples are the loop test's received ones.
+    sources.watch_input(platform.audio, settings.input_device, messages, now);
     const TxStep sent = tx.step(dt, settings);
+    if (!sent.failed.empty()) messages.error(Topic::Output, sent.failed);
     rx_text.keep_apart(sent.looped); // the loop test's echo and decode, line under line
     for (char32_t c : sent.echoed) rx_text.echo(c);
     if (sent.ended && !sent.looped) rx_text.break_line();

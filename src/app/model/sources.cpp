@@ -202,7 +202,25 @@ void Sources::open_input(AudioHost* audio, const std::optional<std::string>& dev
         return;
     }
     input = std::move(opened).value();
+    input_lost = false;
     messages.set(Topic::Input, "Ingresso: " + input->name() + " (" + uint_text(input->rate()) + " Hz)");
+}
+
+void Sources::watch_input(AudioHost* audio, const std::optional<std::string>& device, Messages& messages,
+                          std::chrono::steady_clock::time_point now) {
+    constexpr auto RETRY = std::chrono::seconds(3);
+    if (input) {
+        const auto why = input->failure();
+        if (!why) return;
+        input.reset();
+        input_lost = true;
+        input_retry = now + RETRY;
+        messages.error(Topic::Input, "Scheda audio non disponibile: " + *why);
+        return;
+    }
+    if (!input_lost || source != Source::SoundCard || now < input_retry) return;
+    input_retry = now + RETRY;
+    open_input(audio, device, messages);
 }
 
 void Sources::set_source(Source s, AudioHost* audio, const std::optional<std::string>& device, Messages& messages) {

@@ -7,6 +7,7 @@
 #include "wav/file_audio.h"
 #include "wav/wav.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +52,11 @@ struct Sources {
     // Opens the capture device anew (released first: some drivers refuse a
     // second open); its message says which, or why none.
     void open_input(AudioHost* audio, const std::optional<std::string>& device, Messages& messages);
+    // Every frame: a capture stream that died is closed and its message says
+    // why; while the sound card is the source it is opened again every
+    // three seconds (`now`), until the device is back.
+    void watch_input(AudioHost* audio, const std::optional<std::string>& device, Messages& messages,
+                     std::chrono::steady_clock::time_point now);
     // What the source switch does on a change.
     void set_source(Source s, AudioHost* audio, const std::optional<std::string>& device, Messages& messages);
     // Opens a WAV file to play (only its header is read here); false when it cannot be.
@@ -74,6 +80,8 @@ struct Sources {
 
     Source source = Source::SoundCard;
     std::unique_ptr<CaptureStream> input;
+    bool input_lost = false; // the stream died: opened again until it works
+    std::chrono::steady_clock::time_point input_retry{};
     Modulator demo_mod;
     std::uint64_t demo_index = 0;
     std::uint64_t noise_rng = 12345;

@@ -191,6 +191,19 @@ void Transmitter::send_fsk_char(char32_t c) {
 TxStep Transmitter::step(double dt, const Settings& s) {
     frame_.clear();
     echoed_.clear();
+    // A playback stream that died (its server gone, the device unplugged)
+    // keys nothing more: the transmission ends, and the stream goes, so that
+    // the next transmission opens the device again.
+    if (output) {
+        if (const auto why = output->failure()) {
+            TxStep lost;
+            lost.ended = transmitting;
+            lost.failed = "Uscita audio interrotta: " + *why + (transmitting ? " (trasmissione fermata)" : "");
+            stop_tx();
+            output.reset();
+            return lost;
+        }
+    }
     if (!transmitting) return {};
     follow(s);
     const bool looped = loop_test;
@@ -213,7 +226,7 @@ TxStep Transmitter::step(double dt, const Settings& s) {
     }
     const bool ended = end_of_text(fsk);
     if (ended) stop_tx();
-    return TxStep{frame_, looped, echoed_, ended};
+    return TxStep{frame_, looped, echoed_, ended, {}};
 }
 
 // Characters go to the keyer while fewer than two codes are in flight.

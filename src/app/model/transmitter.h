@@ -43,6 +43,8 @@ struct TxStep {
     bool looped = false;            // the loop test: the receiver is to decode `samples`
     std::u32string_view echoed;     // the characters that went out, in order
     bool ended = false;             // the text to <RX> has gone out: the transmission is over
+    std::string failed;             // the output device stopped playing: why (PTT released, the
+                                    // transmission over, the device to be opened again next time)
 };
 
 struct Transmitter {

@@ -103,7 +103,13 @@ Source source_switches(RttyApp& app, bool compact) {
         ui::text("Sorgente:");
         ImGui::SameLine();
     }
-    if (choice("🎧 Scheda audio", source == Source::SoundCard)) chosen = Source::SoundCard;
+    if (choice("🎧 Scheda audio", source == Source::SoundCard)) {
+        // Chosen again with no stream open (it failed, or the device went
+        // away): the device is opened anew.
+        if (source == Source::SoundCard && !app.sources.input) app.open_input();
+        chosen = Source::SoundCard;
+    }
+    if (source == Source::SoundCard && !app.sources.input) ui::tooltip("Nessun ingresso aperto: clic per riaprire la scheda audio");
     ImGui::SameLine();
     if (choice("▶ Demo", source == Source::Demo)) chosen = Source::Demo;
 

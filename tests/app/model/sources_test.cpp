@@ -235,7 +235,7 @@ TEST(Sources, TransmittingWithoutLoopTestDiscardsTheInput) {
     app->tx.transmitting = true;
     fp.audio.last_input->pending.assign(5000, 0.2f);
     const std::vector<float> sent(183, 0.5f);
-    app->receive_step(FRAME, TxStep{sent, false, {}, false});
+    app->receive_step(FRAME, TxStep{sent, false, {}, false, {}});
     EXPECT_EQ(app->sources.recorder->samples(), 0u);
     EXPECT_TRUE(fp.audio.last_input->pending.empty());
     // Afterwards decoding resumes with what is captured from then on, once
@@ -257,7 +257,7 @@ TEST(Sources, LoopTestDecodesTheOwnSignalWithALittleNoise) {
     app->tx.transmitting = true;
     app->tx.loop_test = true;
     const std::vector<float> sent(4000, 0.5f);
-    app->receive_step(FRAME, TxStep{sent, true, {}, false}); // the loop test's source
+    app->receive_step(FRAME, TxStep{sent, true, {}, false, {}}); // the loop test's source
     toggle_record(app->sources, app->platform, app->messages);
     auto r = read_wav(home.root() / "r.wav");
     ASSERT_TRUE(r.ok());

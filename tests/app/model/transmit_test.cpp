@@ -282,6 +282,37 @@ TEST(StopTx, DropsWhatIsQueuedAndReleasesThePort) {
     EXPECT_EQ(t.out().queued(), 0u) << "nothing more is made";
 }
 
+// The playback stream dies mid-transmission (its sound server gone): the
+// transmission ends with PTT released, the message says why, and the next
+// transmission opens the device anew.
+TEST(StreamLost, APlaybackStreamThatDiesEndsTheTransmission) {
+    TxApp t;
+    t.app->settings.ptt_port = PORT;
+    t.app->start_tx();
+    ASSERT_TRUE(t.tx().queue_text("CQ CQ CQ DE Q0ABC Q0ABC Q0ABC"));
+    t.frame();
+    t.frame();
+    ASSERT_TRUE(t.tx().transmitting);
+    t.out().dead = "Connection refused";
+    t.fp.clock.advance(1.0 / 60.0);
+    t.app->frame_io();
+    t.fp.audio.last_output = nullptr; // gone with the stream
+    EXPECT_FALSE(t.tx().transmitting);
+    EXPECT_TRUE(t.tx().tx_queue.empty());
+    EXPECT_EQ(t.tx().output, nullptr) << "the dead stream is let go";
+    EXPECT_TRUE(t.keying.log->wait_closed());
+    EXPECT_EQ(levels(*t.keying.log, PortOp::Rts), (std::vector<int>{0, 1, 0})) << "PTT released";
+    EXPECT_EQ(t.app->messages.text(Topic::Output),
+              "Uscita audio interrotta: Connection refused (trasmissione fermata)");
+
+    t.app->start_tx();
+    EXPECT_TRUE(t.tx().transmitting) << "the device is back: opened again";
+    ASSERT_NE(t.tx().output, nullptr);
+    EXPECT_FALSE(t.tx().output->failure());
+    EXPECT_EQ(t.app->messages.text(Topic::Output), "");
+    t.app->stop_tx();
+}
+
 // The program's exit in the middle of a transmission (a signal, the session's
 // end): when finish() returns, PTT is released, the keyer's line is at mark
 // and the port is closed; nothing is left to a thread the exit would end.
