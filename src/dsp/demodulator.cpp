@@ -185,18 +185,10 @@ Demodulator::Demodulator(const DemodSettings& s)
 }
 
 void Demodulator::process_block(std::span<const float> in, DetectorBlock& out) {
-    out.chars.clear();
-    const std::size_t n = std::min(in.size(), DetectorBlock::MAX);
-    for (std::size_t i = 0; i < n; ++i) {
-        step(static_cast<double>(in[i]), block_chars_);
-        out.mark_out[i] = mark_out_;
-        out.space_out[i] = space_out_;
-        out.open[i] = Demodulator::squelch_level() >= settings_.squelch; // without the virtual call
-        if (!block_chars_.empty()) [[unlikely]] {
-            for (char32_t c : block_chars_) out.chars.push_back({c, static_cast<std::uint32_t>(i), 1.0f});
-            block_chars_.clear();
-        }
-    }
+    static const std::vector<float> sure; // every character: confidence 1
+    run_block(in, out, block_chars_, sure, [this](double x) { step(x, block_chars_); },
+              // without the virtual call
+              [this] { return Demodulator::squelch_level() >= settings_.squelch; });
 }
 
 void Demodulator::rest() {

@@ -4,6 +4,7 @@
 #include "dsp/baudot.h"
 #include "dsp/demod_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -84,6 +85,28 @@ public:
 protected:
     friend struct DetectorProbe; // the tests' view of the readouts below
     Detector() = default;
+
+    // The block loop of both decoders: `step(x)` for each sample, then the
+    // tone outputs and `open()`, and the characters `step` left in `chars`
+    // with their confidences where the decoder keeps them (else 1).
+    template <class Step, class Open>
+    void run_block(std::span<const float> in, DetectorBlock& out, std::vector<char32_t>& chars,
+                   const std::vector<float>& confidence, Step&& step, Open&& open) {
+        out.chars.clear();
+        const std::size_t n = std::min(in.size(), DetectorBlock::MAX);
+        for (std::size_t i = 0; i < n; ++i) {
+            step(static_cast<double>(in[i]));
+            out.mark_out[i] = mark_out_;
+            out.space_out[i] = space_out_;
+            out.open[i] = open();
+            if (!chars.empty()) [[unlikely]] {
+                for (std::size_t k = 0; k < chars.size(); ++k)
+                    out.chars.push_back({chars[k], static_cast<std::uint32_t>(i),
+                                         k < confidence.size() ? confidence[k] : 1.0f});
+                chars.clear();
+            }
+        }
+    }
 
     DemodSettings settings_;
     double mark_ = 0, shift_ = 0; // mark and shift clamped into the band

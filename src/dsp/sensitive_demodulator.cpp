@@ -46,20 +46,8 @@ SensitiveDemodulator::SensitiveDemodulator(const DemodSettings& s) {
 }
 
 void SensitiveDemodulator::process_block(std::span<const float> in, DetectorBlock& out) {
-    out.chars.clear();
-    const std::size_t n = std::min(in.size(), DetectorBlock::MAX);
-    for (std::size_t i = 0; i < n; ++i) {
-        step(static_cast<double>(in[i]), block_chars_);
-        out.mark_out[i] = mark_out_;
-        out.space_out[i] = space_out_;
-        out.open[i] = open_;
-        if (!block_chars_.empty()) [[unlikely]] {
-            for (std::size_t k = 0; k < block_chars_.size(); ++k)
-                out.chars.push_back({block_chars_[k], static_cast<std::uint32_t>(i),
-                                     k < confidence_.size() ? confidence_[k] : 1.0f});
-            block_chars_.clear();
-        }
-    }
+    run_block(in, out, block_chars_, confidence_, [this](double x) { step(x, block_chars_); },
+              [this] { return open_; });
 }
 
 void SensitiveDemodulator::rest() {
