@@ -17,7 +17,7 @@
 // ITU-R F.1487, moderate and disturbed ("watterson").
 //
 //   zeb-cer [--chars N] [--seed S] [--keep DIR] [--cli PATH]
-//           [--only white|fading|drift|noise|bursts|noise10|watterson]
+//           [--only white|fading|drift|noise|bursts|noise10|watterson|calls]
 //
 // --keep DIR keeps the recordings and the sent text (testo.txt) in DIR.
 // --seed S draws other texts, noise and fading (held-out recordings).
@@ -43,6 +43,7 @@
 #include <cstring>
 #include <complex>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -323,6 +324,71 @@ bool run_noise10(const Options& o, const fs::path& dir) {
     return true;
 }
 
+// Calls sent three times ("CQ CQ DE call call call K"), each its own
+// transmission with noise around it, at -12, -10 and -8 dB: how often the
+// sensitive decoder's combined call (--calls) is right, against the best
+// of the three single copies.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> w;
+    std::string cur;
+    for (char c : line + " ") {
+        if (c == ' ' || c == '\r' || c == '\n') {
+            if (!cur.empty()) w.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return w;
+}
+
+bool run_calls(const Options& o, const fs::path& dir) {
+    const bool mm = have_minimodem();
+    std::mt19937 rng(7000 + o.seed);
+    auto pick = [&](const char* set) { return set[rng() % std::strlen(set)]; };
+    std::vector<std::string> calls;
+    for (int i = 0; i < 100; ++i) {
+        std::string c;
+        c += pick("DFGIKOS"), c += pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), c += pick("0123456789");
+        for (unsigned n = 0, len = 2 + rng() % 2; n < len; ++n) c += pick("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        calls.push_back(c);
+    }
+    std::printf("\nRepeated calls: 100 CQ calls, each call sent three times, sensitive decoder at its defaults\n");
+    std::printf("SNR (2500 Hz)  best single copy  combined (--calls)\n");
+    for (int snr : {-12, -10, -8}) {
+        std::array<int, 3> single{};
+        int combined = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::string& c = calls[i];
+            std::vector<double> clean(zeb::SAMPLE_RATE, 0.0);
+            const auto tx = transmission("CQ CQ DE " + c + " " + c + " " + c + " K\n", dir, mm);
+            clean.insert(clean.end(), tx.begin(), tx.end());
+            clean.insert(clean.end(), zeb::SAMPLE_RATE, 0.0);
+            const fs::path f = dir / "call.wav", list = dir / "calls.txt";
+            const unsigned seed = 8000 + 1000 * o.seed + 10 * static_cast<unsigned>(i) + static_cast<unsigned>(snr + 12);
+            if (!write_samples(f, zeb::test::cer_noisy(clean, snr, seed))) return false;
+            const auto text = capture({o.cli, "decode", "--decoder", "sensitive", "--calls", list.string(), f.string()});
+            if (!text) return false;
+            // The copies as received: the words that agree with the call in
+            // at least half of its characters, in order.
+            std::vector<std::string> copies;
+            for (const std::string& w : words_of(*text)) {
+                std::size_t same = 0;
+                for (std::size_t j = 0; j < std::min(w.size(), c.size()); ++j) same += w[j] == c[j] ? 1 : 0;
+                if (w.size() == c.size() && 2 * same >= c.size()) copies.push_back(w);
+            }
+            for (std::size_t k = 0; k < 3 && k < copies.size(); ++k) single[k] += copies[k] == c ? 1 : 0;
+            std::ifstream in(list);
+            std::string line;
+            while (std::getline(in, line))
+                if (line == c) ++combined;
+        }
+        std::printf("%6d dB      %3d %%              %3d %%\n", snr, *std::max_element(single.begin(), single.end()), combined);
+        std::fflush(stdout);
+    }
+    return true;
+}
+
 bool run_watterson(const Options& o, const fs::path& dir) {
     const bool mm = have_minimodem();
     const std::string text = zeb::test::cer_text(std::max<std::size_t>(o.chars / 2, 200), 4000 + o.seed);
@@ -437,7 +503,7 @@ int main(int argc, char** argv) {
         else if (a == "--seed" && i + 1 < argc) o.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         else {
             std::fprintf(stderr, "uso: zeb-cer [--chars N] [--seed S] [--keep DIR] [--cli PATH] "
-                                 "[--only white|fading|drift|noise|bursts|noise10|watterson]\n");
+                                 "[--only white|fading|drift|noise|bursts|noise10|watterson|calls]\n");
             return 2;
         }
     }
@@ -469,6 +535,7 @@ int main(int argc, char** argv) {
     if ((o.only.empty() || o.only == "bursts") && !run_bursts(o, dir)) status = 1;
     if ((o.only.empty() || o.only == "noise10") && !run_noise10(o, dir)) status = 1;
     if ((o.only.empty() || o.only == "watterson") && !run_watterson(o, dir)) status = 1;
+    if ((o.only.empty() || o.only == "calls") && !run_calls(o, dir)) status = 1;
     if (!o.keep) fs::remove_all(dir);
     return status;
 }

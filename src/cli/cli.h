@@ -39,6 +39,7 @@ struct DecodeOptions {
     bool uos = true;
     Decoder decoder = Decoder::Standard;
     std::filesystem::path input;
+    std::optional<std::filesystem::path> calls; // where --calls writes the calls offered
 };
 
 // Parse the arguments after the command word.

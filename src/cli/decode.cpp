@@ -3,11 +3,13 @@
 #include "util/path_utf8.h"
 
 #include "app/model/receiver.h"
+#include "log/repeated_calls.h"
 #include "util/utf8.h"
 #include "wav/wav_stream.h"
 
 #include <algorithm>
 #include <array>
+#include <fstream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -15,10 +17,20 @@
 
 namespace zeb::cli {
 
-Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& args) {
+Result<DecodeOptions> parse_decode(const std::vector<std::string_view>& all) {
     DecodeOptions o;
     DemodSettings& d = o.demod;
     std::optional<std::filesystem::path> input;
+    // --calls FILE, the one option with a path, taken out before the rest.
+    std::vector<std::string_view> args;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != "--calls") {
+            args.push_back(all[i]);
+            continue;
+        }
+        if (i + 1 >= all.size()) return Error{"--calls vuole il nome del file dei nominativi"};
+        o.calls = zeb::utf8_path(all[++i]);
+    }
     if (auto bad = read_options(args,
                                 {{"--mark", 100, 2650, &d.mark},
                                  {"--shift", 10, 2600, &d.shift},
@@ -48,15 +60,47 @@ namespace {
 // before each as the frame loop does, AFC and squelch act as on screen.
 constexpr std::size_t FRAME_SAMPLES = SAMPLE_RATE / 60;
 
-// Every decoded character but bell and carriage return, as UTF-8.
+// Every decoded character but bell and carriage return, as UTF-8; and the
+// calls each line offers, as the text view would offer them, each once.
 class TextSink final : public CharSink {
   public:
     std::string text;
-    void on_char(char32_t c) override {
+    std::vector<std::string> calls;
+    void on_char(char32_t c) override { on_char(c, 1.0f); }
+    void on_char(char32_t c, float confidence) override {
         if (c == 7 || c == 13) return;
         append_utf8(text, c);
+        if (c == U'\n') {
+            end_line();
+        } else if (c == U' ') {
+            end_word();
+        } else if (c < 0x80) {
+            word_.word.push_back(static_cast<char>(c));
+            word_.confidence.push_back(confidence);
+        }
     }
+    void end_line() {
+        end_word();
+        for (std::string& call : calls_in_line(line_))
+            if (std::find(calls.begin(), calls.end(), call) == calls.end()) calls.push_back(std::move(call));
+        line_.clear();
+    }
+
+  private:
+    void end_word() {
+        if (!word_.word.empty()) line_.push_back(std::move(word_));
+        word_ = {};
+    }
+    HeardCopy word_;
+    std::vector<HeardCopy> line_;
 };
+
+bool write_calls(const std::filesystem::path& path, const std::vector<std::string>& calls) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    for (const std::string& c : calls) f << c << '\n';
+    f.flush();
+    return static_cast<bool>(f);
+}
 
 } // namespace
 
@@ -107,6 +151,11 @@ int cli_decode(const DecodeOptions& o, std::ostream& out, std::ostream& err) {
     out.flush();
     if (!out) {
         err << "zeb-tty-cli decode: impossibile scrivere il testo decodificato\n";
+        return EXIT_FAILED;
+    }
+    sink.end_line(); // a last line without its line feed offers its calls too
+    if (o.calls && !write_calls(*o.calls, sink.calls)) {
+        err << "zeb-tty-cli decode: impossibile scrivere i nominativi in " << zeb::path_utf8(*o.calls) << "\n";
         return EXIT_FAILED;
     }
     return EXIT_OK;

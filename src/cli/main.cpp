@@ -130,7 +130,7 @@ std::string usage() {
            "                     [--ita2] [--no-uos] [--level L] USCITA.wav   < testo\n"
            "  zeb-tty-cli decode [--mark HZ] [--shift HZ] [--baud B] [--reverse] [--ita2]\n"
            "                     [--no-uos] [--no-atc] [--bpf] [--squelch N] [--no-afc]\n"
-           "                     [--decoder standard|sensitive] INGRESSO.wav\n"
+           "                     [--decoder standard|sensitive] [--calls NOMINATIVI.txt] INGRESSO.wav\n"
            "  zeb-tty-cli skim   [le opzioni di decode] INGRESSO.wav\n"
            "  zeb-tty-cli --version\n"
            "\n"
@@ -140,7 +140,9 @@ std::string usage() {
            "come \"secondi Mark testo\" (secondi dall'inizio, Mark in Hz).\n"
            "Valori predefiniti: mark 2125 Hz, shift 170 Hz, 45.45 baud, 1.5 bit di stop,\n"
            "alfabeto US, ritorno alle lettere dopo lo spazio (UOS), livello 0.5, squelch 600,\n"
-           "decodificatore standard (sensitive: quello ad alta sensibilità).\n";
+           "decodificatore standard (sensitive: quello ad alta sensibilità).\n"
+           "--calls scrive nel file i nominativi che la finestra proporrebbe, uno per riga,\n"
+           "con le copie ripetute di un nominativo combinate carattere per carattere.\n";
 }
 
 } // namespace zeb::cli

@@ -41,6 +41,7 @@ double tone_term(double e, double noise, double on) {
 
 SensitiveDemodulator::SensitiveDemodulator(const DemodSettings& s) {
     block_chars_.reserve(4);
+    confidence_.reserve(HeldChars::MAX + 2);
     apply(s);
 }
 
@@ -53,7 +54,9 @@ void SensitiveDemodulator::process_block(std::span<const float> in, DetectorBloc
         out.space_out[i] = space_out_;
         out.open[i] = open_;
         if (!block_chars_.empty()) [[unlikely]] {
-            for (char32_t c : block_chars_) out.chars.push_back({c, static_cast<std::uint32_t>(i), 1.0f});
+            for (std::size_t k = 0; k < block_chars_.size(); ++k)
+                out.chars.push_back({block_chars_[k], static_cast<std::uint32_t>(i),
+                                     k < confidence_.size() ? confidence_[k] : 1.0f});
             block_chars_.clear();
         }
     }
@@ -221,6 +224,7 @@ void SensitiveDemodulator::tone_terms(std::size_t i, double em, double es) {
 
 void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     phase_ = 0;
+    confidence_.clear();
     mix_block();
     slide_integrals();
 
@@ -375,6 +379,20 @@ void SensitiveDemodulator::make_gap_prior() {
     gap_prior_rev_.assign(gap_prior_.rbegin(), gap_prior_.rend());
 }
 
+// How sure the decision of a frame's code was: from its least clear data
+// bit, the log-likelihood margin m (nats) between its two tones, as
+// m / (m + 4): a margin of 4 nats (odds of about 55 to 1) reads 0.5.
+float SensitiveDemodulator::frame_confidence(std::int64_t d, std::uint8_t code) const {
+    double margin = 1e300;
+    for (std::size_t b = 1; b <= 5; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        const double m = ((code >> (b - 1)) & 1u) ? gm_[j] - gs_[j] : gs_[j] - gm_[j];
+        margin = std::min(margin, m);
+    }
+    margin = std::max(margin, 0.0);
+    return static_cast<float>(margin / (margin + 4.0));
+}
+
 // The median of the data bits' tones as decided.
 double SensitiveDemodulator::data_median(std::int64_t d, const bool (&mark_bit)[7]) const {
     std::array<double, 5> on{};
@@ -523,10 +541,11 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
         ++frame_errors_;
         if (!settings_.ignore_frame_error && stop_bad) return;
     }
+    const float confidence = frame_confidence(d, code);
     last_shut_ = !open_;
     if (open_) {
         const char32_t ch = decode_code(code, figures_, codeset_, uos_);
-        if (ch != 0) emit(ch, out);
+        if (ch != 0) emit(ch, confidence, out);
         return;
     }
     // Shut: kept back for a character time, with the shift state as it was
@@ -534,7 +553,7 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
     if (shut_decided_ < 0) shut_figures_ = figures_;
     shut_decided_ = k_;
     const char32_t ch = decode_code(code, figures_, codeset_, uos_);
-    if (ch != 0) held_.hold(ch, k_, d, level);
+    if (ch != 0) held_.hold(ch, confidence, k_, d, level);
 }
 
 // The squelch's measure over the frame's own bits as decided, from its
@@ -587,8 +606,9 @@ bool SensitiveDemodulator::not_the_station(std::int64_t d, const bool (&mark_bit
     return level < threshold || gs_[j0] - gm_[j0] < 0.25 * clear || mark_before < 0.3 * data || early < 0.5 * now;
 }
 
-void SensitiveDemodulator::emit(char32_t c, std::vector<char32_t>& out) {
+void SensitiveDemodulator::emit(char32_t c, float confidence, std::vector<char32_t>& out) {
     out.push_back(c);
+    confidence_.push_back(confidence);
     ++char_count_;
 }
 
@@ -605,12 +625,12 @@ void SensitiveDemodulator::squelch_step(std::vector<char32_t>& out) {
     if (open_) {
         bool released = false;
         if (!held_.empty())
-            held_.release([&](char32_t c, std::int64_t start, double frame) {
+            held_.release([&](char32_t c, float confidence, std::int64_t start, double frame) {
                 // Only frames inside the character that opened it, and as
                 // clear as the threshold: the noise just before a station is
                 // not its first word.
                 if (start >= k_ - char_blocks_ - bit_blocks && frame >= threshold) {
-                    emit(c, out);
+                    emit(c, confidence, out);
                     released = true;
                 }
             });

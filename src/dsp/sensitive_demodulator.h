@@ -50,7 +50,9 @@ private:
     // The squelch: its evidence, open or shut as of the last block, and
     // what was decided while it was shut.
     void squelch_step(std::vector<char32_t>& out);
-    void emit(char32_t c, std::vector<char32_t>& out);
+    void emit(char32_t c, float confidence, std::vector<char32_t>& out);
+    float frame_confidence(std::int64_t d, std::uint8_t code) const;
+    std::vector<float> confidence_; // of the characters the current block gave, in order
     bool not_the_station(std::int64_t d, const bool (&mark_bit)[7], double clear, double level) const;
     // Open at the threshold, shut 5 dB below it: a weak station's level
     // wanders over a character.

@@ -53,9 +53,10 @@ double ToneSquelch::level_of(double best, double between) {
     return std::clamp(600.0 + LEVEL_PER_DB * (10.0 * std::log10(snr) - LEVEL_AT_600_DB), 0.0, 1200.0);
 }
 
-void HeldChars::hold(char32_t c, std::int64_t at, std::int64_t start, double level) {
+void HeldChars::hold(char32_t c, float confidence, std::int64_t at, std::int64_t start, double level) {
     if (n_ == MAX) expire(at_[0] + 1); // the oldest makes room
     chars_[n_] = c;
+    confidence_[n_] = confidence;
     at_[n_] = at;
     start_[n_] = start;
     level_[n_] = level;
@@ -67,6 +68,7 @@ void HeldChars::expire(std::int64_t oldest) {
     while (k < n_ && at_[k] < oldest) ++k;
     if (k == 0) return;
     std::copy(chars_.begin() + static_cast<std::ptrdiff_t>(k), chars_.begin() + static_cast<std::ptrdiff_t>(n_), chars_.begin());
+    std::copy(confidence_.begin() + static_cast<std::ptrdiff_t>(k), confidence_.begin() + static_cast<std::ptrdiff_t>(n_), confidence_.begin());
     std::copy(at_.begin() + static_cast<std::ptrdiff_t>(k), at_.begin() + static_cast<std::ptrdiff_t>(n_), at_.begin());
     std::copy(start_.begin() + static_cast<std::ptrdiff_t>(k), start_.begin() + static_cast<std::ptrdiff_t>(n_), start_.begin());
     std::copy(level_.begin() + static_cast<std::ptrdiff_t>(k), level_.begin() + static_cast<std::ptrdiff_t>(n_), level_.begin());

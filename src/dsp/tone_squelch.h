@@ -49,12 +49,12 @@ class HeldChars {
 public:
     static constexpr std::size_t MAX = 8;
     // `at` when it was decided, `start` where its frame starts, `level` its frame's own.
-    void hold(char32_t c, std::int64_t at, std::int64_t start, double level);
+    void hold(char32_t c, float confidence, std::int64_t at, std::int64_t start, double level);
     // Forgets what was decided before `oldest`.
     void expire(std::int64_t oldest);
-    // Each kept character with its frame's start and level, oldest first.
+    // Each kept character with its confidence, its frame's start and level, oldest first.
     template <class F> void release(F&& emit) {
-        for (std::size_t i = 0; i < n_; ++i) emit(chars_[i], start_[i], level_[i]);
+        for (std::size_t i = 0; i < n_; ++i) emit(chars_[i], confidence_[i], start_[i], level_[i]);
         n_ = 0;
     }
     void clear() { n_ = 0; }
@@ -62,6 +62,7 @@ public:
 
 private:
     std::array<char32_t, MAX> chars_{};
+    std::array<float, MAX> confidence_{};
     std::array<std::int64_t, MAX> at_{};
     std::array<std::int64_t, MAX> start_{};
     std::array<double, MAX> level_{};

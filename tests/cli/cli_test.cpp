@@ -299,3 +299,30 @@ TEST_F(ZebCli, DoubleDashAllowsAFileNameWithALeadingDash) {
 
 } // namespace
 } // namespace zeb
+
+namespace zeb {
+namespace {
+
+// A call sent three times, one error in each copy: --calls writes the
+// combined call, once, in the order offered, with either decoder; and a
+// file that cannot be written is an error.
+TEST_F(ZebCli, CallsOfferedCombineRepeatedCopies) {
+    const std::string wav = path("calls.wav");
+    const auto e = run_cli({"encode", wav}, "CQ CQ DE IK2ZYV IK2ZZW IX2ZZV K\nDL1ABC DE IK2ZZV\nIK2ZZV DE DL1ABC", tmp.root());
+    ASSERT_EQ(e.status, 0) << e.err;
+    for (const char* decoder : {"standard", "sensitive"}) {
+        const std::string calls = path("calls.txt");
+        const auto d = run_cli({"decode", "--decoder", decoder, "--calls", calls, wav}, "", tmp.root());
+        ASSERT_EQ(d.status, 0) << decoder << ": " << d.err;
+        EXPECT_EQ(test::slurp(calls), "IK2ZZV\nDL1ABC\n") << decoder;
+    }
+    const auto bad = run_cli({"decode", "--calls", path("no/such/folder/calls.txt"), wav}, "", tmp.root());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("impossibile scrivere i nominativi"), std::string::npos) << bad.err;
+    const auto missing = run_cli({"decode", wav, "--calls"}, "", tmp.root());
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.err.find("--calls"), std::string::npos) << missing.err;
+}
+
+} // namespace
+} // namespace zeb

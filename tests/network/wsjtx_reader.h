@@ -40,7 +40,7 @@ public:
     struct DateTime {
         std::int64_t julian_day;
         std::uint32_t ms;
-        std::uint8_t spec;
+        std::uint8_t time_spec; // Qt::TimeSpec
     };
     DateTime date_time() {
         const auto day = static_cast<std::int64_t>(u64());

@@ -94,7 +94,7 @@ TEST(Wsjtx, QsoLoggedFieldByField) {
         const auto t = r.date_time(); // off, then on
         EXPECT_EQ(t.julian_day, 2460432);
         EXPECT_EQ(t.ms, (18u * 60 + 42) * 60 * 1000);
-        EXPECT_EQ(t.spec, 1u); // UTC
+        EXPECT_EQ(t.time_spec, 1u); // UTC
         if (pass == 0) {
             EXPECT_EQ(r.text(), "QQ2ABC");
             EXPECT_EQ(r.text(), ""); // DX grid

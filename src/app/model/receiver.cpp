@@ -120,7 +120,7 @@ void Receiver::squelch_and_chars(std::size_t n) {
             receiving = rx;
             quiet_samples = quiet;
             for (; next_char < out_.chars.size() && out_.chars[next_char].at == i; ++next_char)
-                if (sink) sink->on_char(out_.chars[next_char].c);
+                if (sink) sink->on_char(out_.chars[next_char].c, out_.chars[next_char].confidence);
         }
     }
     receiving = rx;

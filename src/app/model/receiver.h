@@ -28,6 +28,12 @@ class CharSink {
 public:
     virtual ~CharSink() = default;
     virtual void on_char(char32_t c) = 0;
+    // The same with how sure the decoder was of it (0 ... 1; the standard
+    // decoder is always sure). Sinks that keep the confidence override this one.
+    virtual void on_char(char32_t c, float confidence) {
+        (void)confidence;
+        on_char(c);
+    }
     // The squelch opened after a quiet spell, before this sample's characters.
     virtual void on_reception_start() {}
 };
