@@ -47,8 +47,18 @@ std::string big_cty() {
                std::to_string(e % 90 + 1) + ":  EU:   45.00:   -10.00:    -1.0:  " + (e % 50 ? "" : "*") + "E" +
                std::to_string(e) + ":\n    ";
         for (int i = 0; i < 50; ++i) {
-            out += i % 4 == 3 ? "=" + g.call() : g.prefix();
-            if (i % 10 == 0) out += "(" + std::to_string((e + i) % 40 + 1) + ")";
+            // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "(" + text.
+            if (i % 4 == 3) {
+                out += '=';
+                out += g.call();
+            } else {
+                out += g.prefix();
+            }
+            if (i % 10 == 0) {
+                out += '(';
+                out += std::to_string((e + i) % 40 + 1);
+                out += ')';
+            }
             out += i == 49 ? ";\n" : i % 10 == 9 ? ",\n    " : ",";
         }
     }

@@ -191,7 +191,11 @@ std::string cabrillo_file_name(std::string_view contest_key, std::string_view my
     for (char& c : name) {
         if (c == ' ') c = '_';
     }
-    name += "-" + std::string(my_call) + ".log";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // the temporary of "-" + call.
+    name += '-';
+    name += my_call;
+    name += ".log";
     for (char& c : name) {
         if (c == '/' || c == '\\') c = '-';
         else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';

@@ -89,7 +89,13 @@ std::string radio_label(double freq_hz, const std::string& mode) {
     const unsigned long long frac = n % 100;
     n /= 100;
     std::string whole = std::to_string(n);
-    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(static_cast<std::size_t>(i), " ");
+    // Grouped by appending, not insert(): GCC 12 at -O3 warns falsely (-Wrestrict) on insert.
+    std::string grouped;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ' ';
+        grouped += whole[i];
+    }
+    whole = grouped;
     std::string label = "📻 " + whole + "," + (frac < 10 ? "0" : "") + std::to_string(frac);
     if (!mode.empty()) label += " " + mode;
     return label;

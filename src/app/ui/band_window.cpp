@@ -22,7 +22,10 @@ std::string one_decimal(double v) {
 }
 
 std::string signed_whole(int v) {
-    return (v > 0 ? "+" : "") + std::to_string(v);
+    // Appended, not "+" + text: GCC 12 at -O3 warns falsely (-Wrestrict) on that temporary.
+    std::string s = v > 0 ? "+" : "";
+    s += std::to_string(v);
+    return s;
 }
 
 constexpr const char* TITLES[] = {"Mark (Hz)", "kHz", "SNR (dB)", "Nominativo", "", "Ultimi caratteri"};
