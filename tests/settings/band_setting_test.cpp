@@ -1,5 +1,6 @@
 // The band decoder's keys: after the others, each only when not its default.
 #include "settings/settings.h"
+#include "settings_golden.h"
 #include "support/data_env.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,9 @@
 #include <string>
 
 using namespace zeb;
+using zeb::test::golden_default;
 
 namespace {
-
-std::string golden_default() {
-    return test::slurp(std::filesystem::path(ZEB_SOURCE_DIR) / "tests/settings/golden/settings_default.json");
-}
 
 TEST(BandSetting, DefaultsLeaveTheDefaultFileAsItWas) {
     EXPECT_EQ(settings_to_json(Settings{}), golden_default());

@@ -2,6 +2,7 @@
 // keys before them, each only when not its default, read back exactly; a
 // default file stays as it was.
 #include "settings/settings.h"
+#include "settings_golden.h"
 #include "support/data_env.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,10 @@
 #include <string>
 
 using namespace zeb;
+using zeb::test::golden_default;
+using zeb::test::golden_with;
 
 namespace {
-
-std::string golden_default() {
-    return test::slurp(std::filesystem::path(ZEB_SOURCE_DIR) / "tests/settings/golden/settings_default.json");
-}
-
-// The default file with `lines` added before its closing brace.
-std::string golden_with(const std::string& lines) {
-    const std::string golden = golden_default();
-    return golden.substr(0, golden.size() - 2) + ",\n  " + lines + "\n}";
-}
 
 TEST(ContestSettings, DefaultsWriteNothingNew) {
     const Settings s;
@@ -56,14 +49,7 @@ TEST(ContestSettings, EachKeyWrittenWhenSetAndReadBack) {
         SCOPED_TRACE(c.key);
         Settings s;
         c.change(s);
-        const std::string text = settings_to_json(s);
-        EXPECT_EQ(text, golden_with(c.written));
-        const auto back = settings_from_json(text);
-        ASSERT_TRUE(back);
-        EXPECT_EQ(settings_to_json(*back), text);
-        const auto compact = settings_from_json(settings_to_compact_json(s));
-        ASSERT_TRUE(compact);
-        EXPECT_EQ(settings_to_json(*compact), text);
+        test::expect_written_after_the_default(s, c.written);
     }
 }
 

@@ -1,5 +1,6 @@
 // The `decoder` key: last, only when not Standard, Standard when missing or unknown.
 #include "settings/settings.h"
+#include "settings_golden.h"
 #include "support/data_env.h"
 
 #include <gtest/gtest.h>
@@ -7,12 +8,9 @@
 #include <string>
 
 using namespace zeb;
+using zeb::test::golden_default;
 
 namespace {
-
-std::string golden_default() {
-    return test::slurp(std::filesystem::path(ZEB_SOURCE_DIR) / "tests/settings/golden/settings_default.json");
-}
 
 // The default document with a raw member added at the end.
 std::string default_plus(const std::string& member) {

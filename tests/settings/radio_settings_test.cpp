@@ -1,6 +1,7 @@
 // The radio's and the logger link's keys: after `decoder`, each only when
 // not its default, read back exactly; a default file stays as it was.
 #include "settings/settings.h"
+#include "settings_golden.h"
 #include "support/data_env.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,9 @@
 #include <string>
 
 using namespace zeb;
+using zeb::test::golden_default;
 
 namespace {
-
-std::string golden_default() {
-    return test::slurp(std::filesystem::path(ZEB_SOURCE_DIR) / "tests/settings/golden/settings_default.json");
-}
 
 TEST(RadioSettings, DefaultsWriteNothingNew) {
     const Settings s;
@@ -48,15 +46,7 @@ TEST(RadioSettings, EachKeyAloneIsWrittenLastAndReadBack) {
         SCOPED_TRACE(c.key);
         Settings s;
         c.change(s);
-        const std::string text = settings_to_json(s);
-        const std::string golden = golden_default();
-        EXPECT_EQ(text, golden.substr(0, golden.size() - 2) + ",\n  " + c.written + "\n}");
-        const auto back = settings_from_json(text);
-        ASSERT_TRUE(back);
-        EXPECT_EQ(settings_to_json(*back), text);
-        const auto compact = settings_from_json(settings_to_compact_json(s));
-        ASSERT_TRUE(compact);
-        EXPECT_EQ(settings_to_json(*compact), text);
+        test::expect_written_after_the_default(s, c.written);
     }
 }
 
