@@ -49,7 +49,14 @@ struct Xdo {
     std::string window;
     const Frames* frames = nullptr;
     std::string run(const std::string& args) { return xdotool(display, args); }
-    void settle() const { EXPECT_TRUE(frames->settle()) << "the window stopped drawing"; }
+    // A round trip to the server first: on a loaded machine Xvfb may not
+    // have turned the last command into events yet, and frames counted
+    // before it has would let a click and the next key reach the window in
+    // one frame (where the key reaches no widget).
+    void settle() {
+        run("getmouselocation");
+        EXPECT_TRUE(frames->settle()) << "the window stopped drawing";
+    }
     void click(ImVec2 at) {
         run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
             std::to_string(static_cast<int>(at.y)) + " click 1");
