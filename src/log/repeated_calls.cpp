@@ -43,14 +43,17 @@ std::string combine_copies(std::span<const HeardCopy> copies) {
     return out;
 }
 
+bool copy_of(const std::string& first, const std::string& word) {
+    return first.size() >= CALL_MIN && first.size() <= CALL_MAX && agree(first, word);
+}
+
 std::vector<std::string> calls_in_line(std::span<const HeardCopy> words) {
     std::vector<std::string> calls;
     std::size_t i = 0;
     while (i < words.size()) {
         const std::string& first = words[i].word;
         std::size_t end = i + 1;
-        if (first.size() >= CALL_MIN && first.size() <= CALL_MAX)
-            while (end < words.size() && agree(first, words[end].word)) ++end;
+        while (end < words.size() && copy_of(first, words[end].word)) ++end;
         const std::string call = end - i > 1 ? combine_copies(words.subspan(i, end - i)) : first;
         if (is_callsign(call)) calls.push_back(call);
         i = end;

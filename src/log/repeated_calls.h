@@ -19,6 +19,10 @@ struct HeardCopy {
 // Copies of one length, character by character; ties go to the earlier copy.
 std::string combine_copies(std::span<const HeardCopy> copies);
 
+// `word` is a further copy of `first`: `first` is of call-sign length and
+// `word` of the same, agreeing with it in at least half of its characters.
+bool copy_of(const std::string& first, const std::string& word);
+
 // The calls a line offers, in order: a word of call-sign length followed by
 // words of the same length that agree with it in at least half of their
 // characters is a group of copies, offered once, combined, when the group

@@ -63,6 +63,7 @@ inline void hear_words(RttyApp& app, const std::vector<std::string>& words) {
     for (const std::string& w : words) {
         app.rx_text.word = w;
         app.rx_text.end_word();
+        app.rx_text.end_group(); // each word on its own: no copies to combine
         EXPECT_TRUE(app.rx_text.word.empty());
     }
     app.receive_block({});

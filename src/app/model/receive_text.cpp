@@ -2,7 +2,6 @@
 #include "app/model/receive_text.h"
 
 #include "app/model/word_rules.h"
-#include "log/calls.h"
 #include "log/qso.h"
 #include "platform/ports/platform.h"
 #include "platform/ports/stdio_files.h"
@@ -33,6 +32,7 @@ void ReceiveText::follow(const Settings& s, std::chrono::system_clock::time_poin
 }
 
 void ReceiveText::on_reception_start() {
+    end_group();
     if (!rules.timestamps) return;
     std::string stamp = "[";
     stamp += format_utc(utc, "%H:%M");
@@ -41,10 +41,12 @@ void ReceiveText::on_reception_start() {
     push_text(rx_line(), Kind::Info, stamp);
 }
 
-void ReceiveText::on_char(char32_t c) {
+void ReceiveText::on_char(char32_t c, float confidence) {
     if (c == 7 || c == 13) return;
+    const bool unsure = confidence < UNSURE_BELOW;
     if (c == 10) {
         end_word();
+        end_group();
         if (rules.contest) {
             std::string received;
             for (const Segment& seg : rx_line().segments)
@@ -62,12 +64,14 @@ void ReceiveText::on_char(char32_t c) {
     } else if (c < 0x80) {
         const char ch = static_cast<char>(c);
         word.push_back(ch);
-        push_text(rx_line(), Kind::Rx, std::string_view(&ch, 1));
+        word_confidence_.push_back(confidence);
+        push_text(rx_line(), Kind::Rx, std::string_view(&ch, 1), unsure);
     } else {
         std::string t;
         append_utf8(t, c);
         word += t;
-        push_text(rx_line(), Kind::Rx, t);
+        word_confidence_.resize(word.size(), confidence);
+        push_text(rx_line(), Kind::Rx, t, unsure);
     }
 }
 
@@ -119,11 +123,27 @@ void ReceiveText::break_line() {
 
 void ReceiveText::end_word() {
     const std::string taken = std::exchange(word, std::string());
-    const std::string w(trim_word(taken));
-    if (is_callsign(w) && ascii_upper(w) != ascii_upper(trim_space(rules.my_call))) {
-        remember(calls, w, 10);
-        heard_.push_back({HeardWord::What::Call, w});
+    const std::vector<float> confidence = std::exchange(word_confidence_, {});
+    const std::string_view trimmed = trim_word(taken);
+    if (trimmed.empty()) return;
+    HeardCopy copy{std::string(trimmed), {}};
+    // A word set without its characters (as a test does) has no confidences: all count 1.
+    const auto at = static_cast<std::size_t>(trimmed.data() - taken.data());
+    if (confidence.size() >= at + trimmed.size())
+        copy.confidence.assign(confidence.begin() + static_cast<std::ptrdiff_t>(at),
+                               confidence.begin() + static_cast<std::ptrdiff_t>(at + trimmed.size()));
+    if (!group_.empty() && !copy_of(group_.front().word, copy.word)) end_group();
+    group_.push_back(std::move(copy));
+}
+
+void ReceiveText::end_group() {
+    const std::string mine = ascii_upper(trim_space(rules.my_call));
+    for (const std::string& call : calls_in_line(group_)) {
+        if (ascii_upper(call) == mine) continue;
+        remember(calls, call, 10);
+        heard_.push_back({HeardWord::What::Call, call});
     }
+    group_.clear();
 }
 
 void ReceiveText::remember_number(const std::string& value) { remember(numbers, value, 8); }

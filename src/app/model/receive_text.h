@@ -5,6 +5,7 @@
 // and the transmitted ones as their echo.
 #include "app/model/receiver.h"
 #include "app/model/text_lines.h"
+#include "log/repeated_calls.h"
 
 #include <chrono>
 #include <string>
@@ -23,6 +24,10 @@ struct HeardWord {
     bool after_tx = false; // a line: the first one heard after the own transmission
 };
 
+// Below this confidence a character is drawn as a guess: the sensitive
+// decoder's least clear bit had a margin under 4 nats (odds of about 55 to 1).
+inline constexpr float UNSURE_BELOW = 0.5f;
+
 struct ReceiveText final : CharSink {
     // What the text follows of the settings and the clock, as the frame last gave it.
     struct Rules {
@@ -32,7 +37,8 @@ struct ReceiveText final : CharSink {
         std::string my_call;     // never heard as another station's call
     };
 
-    void on_char(char32_t c) override;
+    void on_char(char32_t c) override { on_char(c, 1.0f); }
+    void on_char(char32_t c, float confidence) override;
     void on_reception_start() override;
 
     // The settings and the UTC time the next characters arrive under.
@@ -46,8 +52,11 @@ struct ReceiveText final : CharSink {
     // The loop test: its echo and what is decoded from it each grow a line
     // of their own, the decoded one under the echoed one, for comparing.
     void keep_apart(bool apart);
-    // The word just received is complete: a call heard.
+    // The word just received is complete. A call is offered when the words
+    // after it show it was not repeated, or with its copies combined.
     void end_word();
+    // The words received so far make no more copies: their calls are offered.
+    void end_group();
     // A received exchange for the chips, newest last.
     void remember_number(const std::string& value);
     // What was heard since the last call, oldest first.
@@ -72,6 +81,8 @@ private:
     void grow(std::size_t& at);
 
     std::vector<HeardWord> heard_;
+    std::vector<float> word_confidence_; // of `word`'s bytes as they arrived
+    std::vector<HeardCopy> group_;       // a word and its copies so far
     bool echoed_ = false; // characters went out since the last received line
     bool apart_ = false;
     std::size_t echo_at_ = 0, decode_at_ = 0; // while apart: the lines each grows

@@ -125,6 +125,7 @@ RttyApp::RttyApp(Platform platform_, LaunchOptions launch_, std::optional<Settin
             receive_block(sources.demo(k, settings));
             n -= k;
         }
+        rx_text.end_group(); // the picture stops mid-line: the calls heard so far are offered
         if (!settings.contest_mode)
             logbook.qso.call = rx_text.calls.empty() ? std::string() : rx_text.calls.back();
     }

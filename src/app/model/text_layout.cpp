@@ -12,6 +12,29 @@ float width_of(std::string_view s, const Advance& adv) {
     return w;
 }
 
+// Bytes [p, q) of `seg`'s text as runs from x on the last row, one for each
+// stretch of sure or unsure characters.
+void push_runs(TextLayout& out, TextRun run, const Segment& seg, std::size_t base, std::size_t p, std::size_t q,
+               float x, const Advance& adv) {
+    run.row = static_cast<std::uint32_t>(out.rows.size() - 1);
+    const std::string_view t = seg.text;
+    while (p < q) {
+        std::size_t e = p + 1;
+        run.unsure = seg.unsure_at(p);
+        while (e < q && seg.unsure_at(e) == run.unsure) ++e;
+        if (e < q && (static_cast<unsigned char>(t[e]) & 0xC0) == 0x80) { // never inside a character
+            while (e < q && (static_cast<unsigned char>(t[e]) & 0xC0) == 0x80) ++e;
+        }
+        run.byte = static_cast<std::uint32_t>(base + p);
+        run.len = static_cast<std::uint32_t>(e - p);
+        run.x = x;
+        run.w = width_of(t.substr(p, e - p), adv);
+        out.runs.push_back(run);
+        x += run.w;
+        p = e;
+    }
+}
+
 } // namespace
 
 void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance& adv, bool contest_mode,
@@ -52,12 +75,7 @@ void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance
                 const float ww = width_of(w, adv);
                 if (wrap && x > 0 && x + ww > wrap_width) new_row(base + i);
                 if (!wrap || ww <= wrap_width - x) {
-                    run.byte = static_cast<std::uint32_t>(base + i);
-                    run.len = static_cast<std::uint32_t>(w.size());
-                    run.x = x;
-                    run.w = ww;
-                    run.row = static_cast<std::uint32_t>(out.rows.size() - 1);
-                    out.runs.push_back(run);
+                    push_runs(out, run, seg, base, i, e, x, adv);
                     x += ww;
                 } else {
                     // Longer than a whole row: break it between characters.
@@ -72,12 +90,7 @@ void layout_text(const std::vector<Line>& lines, float wrap_width, const Advance
                             pw += a;
                             q = n;
                         }
-                        run.byte = static_cast<std::uint32_t>(base + p);
-                        run.len = static_cast<std::uint32_t>(q - p);
-                        run.x = x;
-                        run.w = pw;
-                        run.row = static_cast<std::uint32_t>(out.rows.size() - 1);
-                        out.runs.push_back(run);
+                        push_runs(out, run, seg, base, p, q, x, adv);
                         x += pw;
                         if (q < e) new_row(base + q);
                         p = q;

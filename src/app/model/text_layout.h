@@ -31,7 +31,8 @@ struct TextRun {
     std::uint32_t row = 0;
     Kind kind = Kind::Rx;
     WordClass cls = WordClass::Plain;
-    bool hit = false; // matches the search
+    bool hit = false;    // matches the search
+    bool unsure = false; // the decoder's guesses (a word's sure and unsure stretches are runs apart)
 };
 struct TextRow {
     std::uint32_t begin = 0, end = 0; // bytes of block, the row's trailing spaces and line feed included

@@ -18,13 +18,13 @@ void push_text(std::vector<Line>& lines, Kind kind, std::string_view text) {
     push_text(lines.back(), kind, text);
 }
 
-void push_text(Line& line, Kind kind, std::string_view text) {
+void push_text(Line& line, Kind kind, std::string_view text, bool unsure) {
     auto& segs = line.segments;
-    if (!segs.empty() && segs.back().kind == kind) {
-        segs.back().text.append(text);
-    } else {
-        segs.push_back(Segment{kind, std::string(text)});
-    }
+    if (segs.empty() || segs.back().kind != kind) segs.push_back(Segment{kind, {}, {}});
+    Segment& seg = segs.back();
+    if (unsure || !seg.unsure.empty()) seg.unsure.resize(seg.text.size(), false);
+    seg.text.append(text);
+    if (unsure || !seg.unsure.empty()) seg.unsure.resize(seg.text.size(), unsure);
 }
 
 void new_line(std::vector<Line>& lines) {

@@ -46,4 +46,36 @@ inline Rgb themed(Rgb c, bool dark) {
     return dark ? c : darkened_for(c, LIGHT_GROUND);
 }
 
+// The dark theme's received-text ground.
+inline constexpr Rgb DARK_TEXT_GROUND{12, 15, 21};
+
+inline Rgb mixed(Rgb a, Rgb b, double t) {
+    const auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    return Rgb{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+}
+// The grey as bright as `c`.
+inline Rgb grey_like(Rgb c) {
+    const double l = luminance(c);
+    int best = 0;
+    for (int v = 1; v < 256; ++v)
+        if (std::abs(channel(v) - l) < std::abs(channel(best) - l)) best = v;
+    return Rgb{best, best, best};
+}
+
+// The shade of a character the decoder was unsure of, from its colour `c` as
+// drawn in its theme: half its colour taken away, then moved towards the
+// ground (at most halfway) as far as it still reads there.
+inline Rgb unsure_shade(Rgb c, bool dark) {
+    const Rgb ground = dark ? DARK_TEXT_GROUND : LIGHT_GROUND;
+    Rgb pale = mixed(c, grey_like(c), 0.5);
+    if (contrast(pale, ground) < MIN_CONTRAST) pale = dark ? c : darkened_for(pale, ground);
+    Rgb best = pale;
+    for (int k = 1; k <= 10; ++k) {
+        const Rgb d = mixed(pale, ground, 0.05 * k);
+        if (contrast(d, ground) < MIN_CONTRAST + 0.1) break;
+        best = d;
+    }
+    return best;
+}
+
 } // namespace zeb::tone

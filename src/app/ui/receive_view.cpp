@@ -126,11 +126,15 @@ struct TextBox {
             if (y + lh < clip_top || y > clip_bot) continue;
             const ImVec2 pos(origin.x + r.x, y);
             if (r.hit) dl->AddRectFilled(pos, ImVec2(pos.x + r.w, y + lh), rgb(120, 90, 0));
-            const std::string_view word(layout.block.data() + r.byte, r.len);
+            const std::string_view piece(layout.block.data() + r.byte, r.len);
+            // A call's status is its whole word's, though guessed letters make runs of their own.
+            const WordRange wr = word_at(layout.block, r.byte);
+            const std::string_view word = trim_word(std::string_view(layout.block).substr(wr.begin, wr.end - wr.begin));
             const bool call = r.cls == WordClass::Call;
-            const ImU32 colour = run_colour(r, dark, call ? part.status(trim_word(word)) : CallStatus::Plain);
-            ui::draw_text(dl, font, lh, pos, colour, word);
-            if (call && part.known(trim_word(word)))
+            const ImU32 sure = run_colour(r, dark, call ? part.status(word) : CallStatus::Plain);
+            const ImU32 colour = r.unsure ? ui::unsure_u32(sure, dark) : sure;
+            ui::draw_text(dl, font, lh, pos, colour, piece);
+            if (call && part.known(word))
                 dl->AddLine(ImVec2(pos.x, y + lh - 1.5f), ImVec2(pos.x + r.w, y + lh - 1.5f), colour, 1.0f);
         }
     }

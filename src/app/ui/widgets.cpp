@@ -28,6 +28,13 @@ ImU32 accent_u32(int r, int g, int b) {
     return rgb(c.r, c.g, c.b);
 }
 
+ImU32 unsure_u32(ImU32 colour, bool dark) {
+    const auto part = [colour](int shift) { return static_cast<int>((colour >> shift) & 0xFFu); };
+    const tone::Rgb c = tone::unsure_shade(
+        tone::Rgb{part(IM_COL32_R_SHIFT), part(IM_COL32_G_SHIFT), part(IM_COL32_B_SHIFT)}, dark);
+    return rgb(c.r, c.g, c.b, part(IM_COL32_A_SHIFT));
+}
+
 ImVec4 accent(int r, int g, int b) {
     const tone::Rgb c = tone::themed(tone::Rgb{r, g, b}, !light_theme());
     return rgbv(c.r, c.g, c.b);

@@ -15,6 +15,8 @@ namespace zeb::ui {
 // An accent colour for the theme in force (app/ui/contrast.h).
 ImVec4 accent(int r, int g, int b);
 ImU32 accent_u32(int r, int g, int b);
+// A colour of the received text in the shade of the decoder's guesses (tone::unsure_shade).
+ImU32 unsure_u32(ImU32 colour, bool dark);
 bool light_theme();
 // A heard call's colour by what the log says of it (tone::CALL, CALL_DUPE, CALL_NEW).
 ImVec4 call_colour(CallStatus status);

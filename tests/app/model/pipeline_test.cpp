@@ -269,6 +269,45 @@ TEST(EndWord, CallsNumbersAndAutomaticFilling) {
     }
 }
 
+// A call sent three times, one error in each copy: the combined call alone
+// reaches the chips and the contest auto-fill; lone calls stay as they were.
+TEST(EndWord, RepeatedCallsAreOfferedCombined) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"three copies", {"DE IK2ZZV IK2ZZX IK2ZYV"}, {"IK2ZZV"}},
+        {"copies then more words", {"DE IK2ZZV IK2ZZX IK2ZYV PSE K"}, {"IK2ZZV"}},
+        {"two calls apart", {"Q9TEST DE IK2ZZV K"}, {"Q9TEST", "IK2ZZV"}},
+        {"a group ends at the line's end", {"IK2ZZV IK2ZZX", "IK2ZYV"}, {"IK2ZZV", "IK2ZYV"}},
+    };
+    for (const Case& c : cases) {
+        TempHome home;
+        FakePlatform fp;
+        auto app = make_app(fp);
+        app->settings.contest_mode = true;
+        app->settings.contest_autofill = true;
+        hear_lines(*app, c.lines);
+        EXPECT_EQ(app->rx_text.calls, c.calls) << c.name;
+        EXPECT_EQ(app->logbook.qso.call, c.calls.front()) << c.name;
+    }
+}
+
+// The offer waits for the group's end: the word after it, at the latest.
+TEST(EndWord, ACallIsOfferedWhenTheNextWordShowsNoCopy) {
+    TempHome home;
+    FakePlatform fp;
+    auto app = make_app(fp);
+    for (char ch : std::string("DE IK2ZZV ")) app->rx_text.on_char(static_cast<unsigned char>(ch));
+    EXPECT_TRUE(app->rx_text.calls.empty());
+    for (char ch : std::string("IK2ZZX ")) app->rx_text.on_char(static_cast<unsigned char>(ch), 0.9f);
+    EXPECT_TRUE(app->rx_text.calls.empty());
+    for (char ch : std::string("K ")) app->rx_text.on_char(static_cast<unsigned char>(ch));
+    EXPECT_EQ(app->rx_text.calls, std::vector<std::string>{"IK2ZZV"}); // the sure copy's last letter wins
+}
+
 // Made-up contest lines through the receive path: the received number is the
 // one after the report, in a line that names our call or follows our
 // transmission, a repeated one first; the chips show the same.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zeb {
 namespace {
@@ -62,6 +63,26 @@ TEST(Accents, CallColoursReadOnTheDarkTextGroundAndDifferFromEachOther) {
         for (std::size_t i = 0; i < 3; ++i)
             for (std::size_t j = i + 1; j < 3; ++j)
                 EXPECT_GT(std::abs(hue(tone::themed(calls[i], dark)) - hue(tone::themed(calls[j], dark))), 60.0);
+    }
+}
+
+// The shade of the decoder's guesses: every text colour of the received
+// view, in both themes, still reads on its ground and is dimmer than the sure one.
+TEST(Accents, UnsureShadesReadAndAreDimmer) {
+    const auto chroma = [](Rgb c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+    for (const bool dark : {true, false}) {
+        std::vector<Rgb> colours = {dark ? Rgb{225, 232, 240} : Rgb{20, 24, 30}}; // plain text
+        for (const Rgb c : ACCENTS) colours.push_back(tone::themed(c, dark));
+        const std::vector<Rgb> grounds = dark ? std::vector<Rgb>{tone::DARK_TEXT_GROUND}
+                                              : std::vector<Rgb>{tone::LIGHT_GROUND, {250, 250, 252}, {255, 255, 255}};
+        for (const Rgb c : colours) {
+            SCOPED_TRACE(::testing::Message() << dark << ": " << c.r << "," << c.g << "," << c.b);
+            const Rgb u = tone::unsure_shade(c, dark);
+            EXPECT_NE(u, c);
+            for (const Rgb g : grounds) EXPECT_GE(tone::contrast(u, g), 4.5);
+            const Rgb g = grounds.front();
+            EXPECT_TRUE(chroma(u) < chroma(c) || tone::contrast(u, g) < tone::contrast(c, g) - 0.5);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "app/model/text_layout.h"
 #include "app/ui/drawing.h"
 #include "app/ui/panel_fixture.h"
+#include "app/ui/widgets.h"
+#include "app/model/rx_support.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,40 @@ TEST_F(TextViewUi, ColoursOfKindsWordsAndSearch) {
         h.frame();
         for (ImU32 col : c.present) EXPECT_FALSE(test::vertices_of(col).empty()) << c.text << " " << std::hex << col;
         for (ImU32 col : c.absent) EXPECT_TRUE(test::vertices_of(col).empty()) << c.text << " " << std::hex << col;
+    }
+}
+
+// With the sensitive decoder the letters it guessed are drawn dimmer: some
+// on a noisy signal, none on a clean one.
+TEST_F(TextViewUi, GuessedLettersDimOnNoiseOnly) {
+    const ImU32 plain = IM_COL32(225, 232, 240, 255), amber = IM_COL32(255, 210, 90, 255);
+    const std::vector<ImU32> dim = {ui::unsure_u32(plain, true), ui::unsure_u32(amber, true)};
+    const std::string sent = "CQ CQ DE IK2ABC IK2ABC PSE K\nTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\n";
+    struct Case {
+        const char* name;
+        double sigma; // of the white noise added; 0.5 is about 0 dB in 2500 Hz
+        bool dimmed;
+    } cases[] = {{"clean", 0.0, false}, {"noisy", 1.0, true}};
+    for (const Case& c : cases) {
+        h.reset_app();
+        h.app->settings.dark = true;
+        h.app->settings.decoder = Decoder::Sensitive;
+        h.app->settings.demod.squelch = 0;
+        const Settings& st = h.app->settings;
+        h.app->receiver.follow(st.demod, st.codeset, st.uos, st.decoder); // as the frame does
+        std::vector<float> sig = test::rtty(sent);
+        if (c.sigma > 0) {
+            const auto noise = test::quiet(static_cast<double>(sig.size()) / SAMPLE_RATE + 0.1, c.sigma, 11);
+            for (std::size_t i = 0; i < sig.size(); ++i) sig[i] += noise[i];
+        }
+        test::feed(*h.app, sig);
+        h.frame();
+        EXPECT_NE(test::all_text(*h.app).find(c.dimmed ? "QUICK" : "CQ CQ DE IK2ABC IK2ABC PSE K"), std::string::npos)
+            << c.name << ": " << test::all_text(*h.app);
+        EXPECT_FALSE(test::vertices_of(plain).empty()) << c.name;
+        bool any = false;
+        for (ImU32 col : dim) any = any || !test::vertices_of(col).empty();
+        EXPECT_EQ(any, c.dimmed) << c.name << ": " << test::all_text(*h.app);
     }
 }
 
