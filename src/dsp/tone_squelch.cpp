@@ -37,9 +37,11 @@ void ToneSquelch::push(double best, double between, bool receiving) {
     const double between_now = between_sum_ / static_cast<double>(len_);
     // The slow mean starts from the first character (of noise after silence) at once.
     const double len = static_cast<double>(len_);
-    // With the station's fade, in half a character; not once its tone is
-    // gone far below the reference (the end of its transmission).
-    const bool falls = receiving && between_now < between_slow_ && 4 * best > between_slow_;
+    // Down with the station's fade, in half a character, once its spill has
+    // halved (a weak station's spill is mostly noise, and its end is closed
+    // on as before); not once its tone is gone far below the reference (the
+    // end of a strong one's transmission).
+    const bool falls = receiving && 2 * between_now < between_slow_ && 4 * best > between_slow_;
     const double k = filled_ < len_ ? 1.0 / static_cast<double>(filled_) : settle_ > 0 ? 4.0 / len : falls ? 2.0 / len : slow_k_;
     between_slow_ += (between_now - between_slow_) * k;
     const double ref = std::max(between_now, between_slow_) * static_cast<double>(len_);
