@@ -201,13 +201,54 @@ void SensitiveDemodulator::slide_integrals() {
 // factor of a few the two tones' estimates are mostly noise, and their mean
 // serves both better. Measured: on white noise and on selective fading
 // alike, blending below about 10 dB of difference beats either extreme.
+//
+// The levels learned from frames are a character old when a block comes;
+// a tone that has since faded by more than 6 dB (what the blocks where it
+// was the stronger say over the last bit) is weighed at its level now, so
+// that its absence in a fade is not read as the other tone's.
 void SensitiveDemodulator::tone_terms(std::size_t i, double em, double es) {
-    const double lr =
-        std::log((std::max(on_m_ - noise_m_, 0.0) + TINY) / (std::max(on_s_ - noise_s_, 0.0) + TINY)) / 2.5;
+    double on_m = on_m_, on_s = on_s_;
+    if (frames_ >= 8) {
+        if (now_m_ < FADED * on_m_) on_m = std::max(now_m_, noise_m_);
+        if (now_s_ < FADED * on_s_) on_s = std::max(now_s_, noise_s_);
+    }
+    const Terms t = terms_at(em, es, on_m, on_s);
+    gm_[i] = t.mark;
+    gs_[i] = t.space;
+}
+
+SensitiveDemodulator::Terms SensitiveDemodulator::terms_at(double em, double es, double on_m, double on_s) const {
+    const double lr = std::log((std::max(on_m - noise_m_, 0.0) + TINY) / (std::max(on_s - noise_s_, 0.0) + TINY)) / 2.5;
     const double mix = 1 / (1 + lr * lr * lr * lr);
-    const double nc = 0.5 * (noise_m_ + noise_s_), oc = 0.5 * (on_m_ + on_s_);
-    gm_[i] = tone_term(em, noise_m_ + mix * (nc - noise_m_), on_m_ + mix * (oc - on_m_));
-    gs_[i] = tone_term(es, noise_s_ + mix * (nc - noise_s_), on_s_ + mix * (oc - on_s_));
+    const double nc = 0.5 * (noise_m_ + noise_s_), oc = 0.5 * (on_m + on_s);
+    return {tone_term(em, noise_m_ + mix * (nc - noise_m_), on_m + mix * (oc - on_m)),
+            tone_term(es, noise_s_ + mix * (nc - noise_s_), on_s + mix * (oc - on_s))};
+}
+
+// Each tone's level over the frame's own bits as first decided (the median
+// of its bits): when either differs from the learned level by more than a
+// factor of two, the tone is fading in or out under the frame, and its bits
+// are weighed and decided again at the frame's levels.
+void SensitiveDemodulator::refresh_terms(std::int64_t d, bool (&mark_bit)[7]) {
+    std::array<double, 7> m{}, sp{};
+    std::size_t nm = 0, ns = 0;
+    for (std::size_t b = 0; b < 7; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        if (b == 6 || (b > 0 && mark_bit[b])) m[nm++] = em_[j];
+        else sp[ns++] = es_[j];
+    }
+    std::nth_element(m.begin(), m.begin() + nm / 2, m.begin() + nm);
+    std::nth_element(sp.begin(), sp.begin() + ns / 2, sp.begin() + ns);
+    const double om = std::max(m[nm / 2], noise_m_), os = std::max(sp[ns / 2], noise_s_);
+    const auto apart = [](double x, double learned) { return x < 0.5 * learned || x > 2 * learned; };
+    if (!apart(om, on_m_) && !apart(os, on_s_)) return;
+    for (std::size_t b = 0; b < 7; ++b) {
+        const std::size_t j = at(d + off_[b]);
+        const Terms t = terms_at(em_[j], es_[j], om, os);
+        gm_[j] = t.mark;
+        gs_[j] = t.space;
+        mark_bit[b] = t.mark > t.space;
+    }
 }
 
 void SensitiveDemodulator::block(std::vector<char32_t>& out) {
@@ -221,7 +262,7 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
     const double am = std::sqrt(em), as = std::sqrt(es);
     disc_ = (am - as) / (am + as + TINY);
     const double eb = ib_re_ * ib_re_ + ib_im_ * ib_im_;
-    squelch_.push(std::max(em, es), eb);
+    squelch_.push(std::max(em, es), eb, open_ && k_ - opened_at_ > 2 * char_blocks_);
 
     ++k_;
     eb_[at(k_)] = eb;
@@ -243,6 +284,9 @@ void SensitiveDemodulator::block(std::vector<char32_t>& out) {
 // Until frames are being taken, the levels come from every block: the louder
 // tone counts as on, the quieter as off.
 void SensitiveDemodulator::track_levels(double em, double es) {
+    const double fast = 1.0 / blocks_per_bit_;
+    if (em > es) now_m_ += (em - now_m_) * fast;
+    else now_s_ += (es - now_s_) * fast;
     const double a = 1.0 / (4.0 * blocks_per_bit_);
     if (k_ == 0) boot_off_m_ = boot_off_s_ = boot_on_m_ = boot_on_s_ = std::min(em, es) + TINY;
     if (em > es) {
@@ -492,6 +536,7 @@ void SensitiveDemodulator::commit(std::int64_t d, std::vector<char32_t>& out) {
         const std::size_t j = at(d + off_[b]);
         mark_bit[b] = gm_[j] > gs_[j];
     }
+    refresh_terms(d, mark_bit);
     for (std::size_t b = 1; b <= 5; ++b)
         if (mark_bit[b]) code = static_cast<std::uint8_t>(code | (1u << (b - 1)));
     code = likeliest_code(d, code);

@@ -73,6 +73,12 @@ private:
     void block(std::vector<char32_t>& out);
     void slide_integrals();
     void tone_terms(std::size_t i, double em, double es);
+    struct Terms {
+        double mark, space;
+    };
+    Terms terms_at(double em, double es, double on_m, double on_s) const;
+    void refresh_terms(std::int64_t d, bool (&mark_bit)[7]);
+    static constexpr double FADED = 0.25; // a tone's level now against the learned one
     void track_levels(double em, double es);
     double frame_term(std::int64_t t) const;
     void extend(std::int64_t t);
@@ -149,6 +155,7 @@ private:
 
     // Levels of each tone's bit energy: noise floor and tone-on level.
     double noise_m_ = 1e-20, noise_s_ = 1e-20, on_m_ = 1e-20, on_s_ = 1e-20;
+    double now_m_ = 0, now_s_ = 0; // each tone's level over the last bit, where it was the stronger
     double boot_off_m_ = 0, boot_off_s_ = 0, boot_on_m_ = 0, boot_on_s_ = 0;
     std::uint64_t frames_ = 0; // frames taken since the timing was reset
 };

@@ -15,7 +15,7 @@ void ToneSquelch::reset(std::size_t blocks) {
     level_ = 0;
 }
 
-void ToneSquelch::push(double best, double between) {
+void ToneSquelch::push(double best, double between, bool receiving) {
     double* r = ring_.data() + 2 * pos_;
     best_sum_ += best - r[0];
     between_sum_ += between - r[1];
@@ -33,10 +33,16 @@ void ToneSquelch::push(double best, double between) {
     if (filled_ < len_) ++filled_;
     // Out of (nearly) digital silence the first blocks of noise are too few
     // to measure it by: the level waits for a character of them.
-    if (between > 100 * between_slow_ && filled_ == len_) settle_ = len_;
+    if (!receiving && between > 100 * between_slow_ && filled_ == len_) settle_ = len_;
     const double between_now = between_sum_ / static_cast<double>(len_);
     // The slow mean starts from the first character (of noise after silence) at once.
-    const double k = filled_ < len_ ? 1.0 / static_cast<double>(filled_) : settle_ > 0 ? 4.0 / static_cast<double>(len_) : slow_k_;
+    const double len = static_cast<double>(len_);
+    // Down with the station's fade, in half a character, once its spill has
+    // halved (a weak station's spill is mostly noise, and its end is closed
+    // on as before); not once its tone is gone far below the reference (the
+    // end of a strong one's transmission).
+    const bool falls = receiving && 2 * between_now < between_slow_ && 4 * best > between_slow_;
+    const double k = filled_ < len_ ? 1.0 / static_cast<double>(filled_) : settle_ > 0 ? 4.0 / len : falls ? 2.0 / len : slow_k_;
     between_slow_ += (between_now - between_slow_) * k;
     const double ref = std::max(between_now, between_slow_) * static_cast<double>(len_);
     if (filled_ < len_ || settle_ > 0 || !(ref > 0)) {

@@ -6,7 +6,10 @@
 // 1 + its bit signal-to-noise ratio. A broadband crash lifts both alike;
 // so does a change of the noise floor, however fast. The level is that
 // signal-to-noise ratio on the 0 ... 1200 scale, 600 at the threshold for
-// an operator (see LEVEL_AT_600_DB), 50 a dB.
+// an operator (see LEVEL_AT_600_DB), 50 a dB. Between the tones a strong
+// station's own keying spectrum lies only 12 to 20 dB below them; while it is
+// received the reference follows that spill down as a fade takes it away,
+// instead of holding a second's mean of it and shutting in the fade.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +29,9 @@ public:
 
     // Sums over `blocks` blocks (one character); starts empty, reading 0.
     void reset(std::size_t blocks);
-    // One block: the better tone's bit energy and the one between the tones.
-    void push(double best, double between);
+    // One block: the better tone's bit energy and the one between the tones;
+    // `receiving` once a station has held the squelch open for a while.
+    void push(double best, double between, bool receiving = false);
     double level() const { return level_; }
     // The level of sums of the better tone's and the midway energy.
     static double level_of(double best, double between);

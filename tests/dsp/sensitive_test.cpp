@@ -409,5 +409,48 @@ TEST(SensitiveFading, AMarkFadeCostsOnlyTheCharactersInsideIt) {
     }
 }
 
+// A strong station's fades: the whole signal 20 dB down for a moment, or
+// one tone 30 dB down, its level sliding out and back over a character or
+// two. The squelch stays open and each character is decided on the tone
+// that is still there, at its level now.
+TEST(SensitiveFading, AStrongStationsFadesCostNothing) {
+    const std::string text = "RYRYRY CQ CQ DE IK2ZZV IK2ZZV 599 001 TU THE QUICK BROWN FOX 73\n";
+    std::vector<test::Tone> els = {{true, 20}};
+    BaudotEncoder enc;
+    std::vector<std::uint8_t> codes = {LTRS, LTRS};
+    for (char c : text) enc.encode(static_cast<char32_t>(c), codes);
+    for (std::uint8_t c : codes) test::frame(els, c);
+    els.push_back({true, 20});
+    const struct {
+        const char* name;
+        double mark_db, space_db, at, seconds;
+    } cases[] = {
+        {"flat", 20, 20, 3.0, 0.6}, {"flat, longer", 20, 20, 5.5, 1.2},
+        {"Mark", 30, 0, 3.0, 0.6},  {"Space", 0, 30, 4.2, 0.8},
+    };
+    for (const auto& c : cases) {
+        // The depth in dB at time t: a raised cosine over the fade.
+        const auto gain = [&c](double t, double db) {
+            if (t < c.at || t >= c.at + c.seconds) return 1.0;
+            const double dip = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (t - c.at) / c.seconds);
+            return std::pow(10.0, -db * dip / 20);
+        };
+        std::vector<double> sig;
+        double phase = 0, end = 0;
+        std::size_t n = 0;
+        for (const test::Tone& e : els) {
+            end += e.bits * SAMPLE_RATE / 45.45;
+            for (; static_cast<double>(n) < end; ++n) {
+                phase += 2 * std::numbers::pi * (e.mark ? 2125.0 : 2295.0) / SAMPLE_RATE;
+                const double t = static_cast<double>(n) / SAMPLE_RATE;
+                sig.push_back(gain(t, e.mark ? c.mark_db : c.space_db) * 0.1 * std::sin(phase));
+            }
+        }
+        add_noise(sig, 0.1, 30, 400);
+        SensitiveDemodulator d{DemodSettings{}};
+        EXPECT_EQ(receive(d, sig), as_received(text)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace zeb
