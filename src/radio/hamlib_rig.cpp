@@ -11,11 +11,36 @@
 namespace zeb {
 namespace {
 
+// Hamlib's own texts are English; the operator reads Italian. A code this
+// table does not know (a newer Hamlib) keeps Hamlib's text.
 std::string hamlib_text(int code) {
+    switch (code < 0 ? -code : code) {
+    case RIG_EINVAL: return "parametro non valido";
+    case RIG_ECONF: return "configurazione della porta non valida";
+    case RIG_ENOMEM: return "memoria insufficiente";
+    case RIG_ENIMPL: return "funzione non ancora realizzata per questa radio";
+    case RIG_ETIMEOUT: return "tempo di risposta scaduto";
+    case RIG_EIO: return "errore di comunicazione, porta non aperta o interrotta";
+    case RIG_EINTERNAL: return "errore interno di Hamlib";
+    case RIG_EPROTO: return "errore di protocollo";
+    case RIG_ERJCTED: return "comando rifiutato dalla radio";
+    case RIG_ETRUNC: return "comando eseguito, valore troncato";
+    case RIG_ENAVAIL: return "funzione non disponibile su questa radio";
+    case RIG_ENTARGET: return "VFO non selezionabile";
+    case RIG_BUSERROR: return "errore sul bus";
+    case RIG_BUSBUSY: return "collisione sul bus";
+    case RIG_EARG: return "argomento non valido";
+    case RIG_EVFO: return "VFO non valido";
+    case RIG_EDOM: return "valore fuori intervallo";
+    case RIG_EDEPRECATED: return "funzione non più supportata";
+    case RIG_ESECURITY: return "accesso negato dalla radio";
+    case RIG_EPOWER: return "radio spenta";
+    default: break;
+    }
     const char* t = rigerror2(code);
     std::string s = t ? t : "errore sconosciuto";
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    return s;
+    return "Hamlib: " + s;
 }
 
 // Hamlib keeps its model tables and backends in globals: one caller at a time

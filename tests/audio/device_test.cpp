@@ -132,7 +132,10 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
         // Level survives both conversions (0.5 peak: RMS 0.354).
         EXPECT_NEAR(rms(second.data(), second.size()), 0.354, 0.06);
 
-        // Samples per second of wall time, measured after the start-up burst.
+        // Samples per second of wall time, measured after the start-up burst:
+        // a stream left at the card's rate would give four times as many. The
+        // server hands the samples over in fragments, so both ends of the
+        // span are uncertain by one, and a loaded machine's are long.
         const auto flowing = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.second > 0; });
         ASSERT_NE(flowing, marks.end());
         const auto first = std::find_if(flowing, marks.end(),
@@ -140,7 +143,7 @@ TEST(AudioDevices, ToneIsHeardBackAtItsFrequencyAndRate) {
         ASSERT_NE(first, marks.end());
         const double rate = static_cast<double>(marks.back().second - first->second) /
                             (marks.back().first - first->first);
-        EXPECT_NEAR(rate, 11025.0, 11025.0 * 0.03);
+        EXPECT_NEAR(rate, 11025.0, 11025.0 * 0.15);
 
         // clear() empties the queue and the line falls silent, long before
         // the half minute pushed would have played.

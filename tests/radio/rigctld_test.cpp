@@ -54,8 +54,9 @@ TEST(Hamlib, UnknownModelAndMissingPortAreMessages) {
     RadioLink link(*driver, quick);
     link.connect({1035, "/dev/zeb-no-such-port", 0}); // a serial model
     ASSERT_TRUE(wait_state(link, [](const RadioState& s) { return !s.message.empty(); }));
-    EXPECT_EQ(link.state().message.rfind("Radio non raggiungibile su /dev/zeb-no-such-port: ", 0), 0u)
-        << link.state().message;
+    // In Italian, as every message: Hamlib's own text is English.
+    EXPECT_EQ(link.state().message, "Radio non raggiungibile su /dev/zeb-no-such-port: errore di comunicazione, "
+                                    "porta non aperta o interrotta (nuovo tentativo tra 1 s)");
 }
 
 TEST(Hamlib, FollowsKeysAndTunesTheDummyBehindRigctld) {
@@ -89,6 +90,7 @@ TEST(Hamlib, RigctldGoneAndBackWhileKeyed) {
     ASSERT_TRUE(wait_state(link, [](const RadioState& s) { return s.link == RadioLinkState::Lost; }));
     const RadioState lost = link.state();
     EXPECT_EQ(lost.message.rfind("Collegamento con la radio su " + rig.address() + " perso: ", 0), 0u) << lost.message;
+    EXPECT_EQ(lost.message.find("Hamlib: "), std::string::npos) << lost.message;
     EXPECT_EQ(lost.freq_hz, 7040000.0);
     EXPECT_FALSE(lost.ptt);
     link.set_ptt(false);

@@ -230,6 +230,9 @@ void Sources::set_source(Source s, AudioHost* audio, const std::optional<std::st
     if (s == Source::Demo) reset_demo();
     if (s != Source::SoundCard && input) (void)input->take();
     if (s != Source::File) messages.clear(Topic::File); // its end or error no longer applies
+    // Why no card is open says nothing about the demo or a file; back on
+    // the card, opening it again tells anew.
+    if (s != Source::SoundCard && !input) messages.clear(Topic::Input);
 }
 
 bool Sources::load_file(const std::filesystem::path& path, Messages& messages) {

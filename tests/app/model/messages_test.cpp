@@ -62,5 +62,28 @@ TEST_F(MessageConditions, EachMessageEndsWithItsCondition) {
     EXPECT_EQ(a.messages.text(Topic::File), "");
 }
 
+// No sound card: its error stands while the card is the source, goes while
+// the demo or a file plays, and comes back with the card.
+TEST(Messages, TheCardsErrorOnlyWhileTheCardIsTheSource) {
+    FakePlatform fake;
+    fake.audio.input_error = "nessun ingresso audio";
+    RttyApp a(fake.platform(), LaunchOptions{}, Settings{});
+    const std::string why = "Scheda audio non disponibile: nessun ingresso audio";
+    EXPECT_EQ(a.messages.text(Topic::Input), why);
+    for (Source s : {Source::Demo, Source::File}) {
+        a.set_source(s);
+        EXPECT_EQ(a.messages.text(Topic::Input), "") << static_cast<int>(s);
+        a.set_source(Source::SoundCard);
+        EXPECT_EQ(a.messages.text(Topic::Input), why) << static_cast<int>(s);
+    }
+    // A card that is open keeps saying which one it is.
+    fake.audio.input_error.reset();
+    a.open_input();
+    const std::string open{a.messages.text(Topic::Input)};
+    EXPECT_EQ(open.rfind("Ingresso: ", 0), 0u) << open;
+    a.set_source(Source::Demo);
+    EXPECT_EQ(a.messages.text(Topic::Input), open);
+}
+
 } // namespace
 } // namespace zeb::test
