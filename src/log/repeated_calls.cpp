@@ -70,6 +70,11 @@ Codes codes_of(const HeardCopy& w) {
     bool figures = false;
     for (std::size_t i = 0; i < w.word.size(); ++i) {
         const Printed p = printed(w.word[i]);
+        if (w.word[i] == ' ') { // two words read as one copy: a space in either shift, then letters
+            out.push_back({p.code, per_bit(i < w.confidence.size() ? w.confidence[i] : 1.0f)});
+            figures = false;
+            continue;
+        }
         if (p.code != UNKNOWN && p.figures != figures) {
             // A shift prints nothing: how sure its frame was is not known.
             out.push_back({p.figures ? FIGS : LTRS, FLOOR});
@@ -222,6 +227,36 @@ bool call_length(const std::string& w) {
     return w.size() >= CALL_MIN && w.size() <= CALL_MAX;
 }
 
+// The nearest of `group` to `c`, in differing codes.
+std::size_t nearest(std::span<const HeardCopy> group, const Codes& c) {
+    std::size_t d = std::numeric_limits<std::size_t>::max();
+    for (const HeardCopy& g : group) d = std::min(d, unit_distance(codes_of(g), c));
+    return d;
+}
+
+// Two words that are one copy read as two: a character read as a space
+// (S, I, N, H and the blank are one bit from it) or a space made of
+// noise. Of the two readings, the one nearer `group`; none unless it is a
+// copy of one of them and nearer than `a` alone (with no `a` to beat, any).
+std::optional<HeardCopy> one_copy(const HeardCopy& a, const HeardCopy& b, std::span<const HeardCopy> group,
+                                  std::size_t beat) {
+    if (a.word.size() + b.word.size() + 1 > CALL_MAX) return std::nullopt;
+    std::optional<HeardCopy> best;
+    for (bool space : {true, false}) {
+        HeardCopy j = a;
+        j.confidence.resize(a.word.size(), 1.0f);
+        if (space) j.word.push_back(' '), j.confidence.push_back(0.0f);
+        j.word += b.word;
+        j.confidence.insert(j.confidence.end(), b.confidence.begin(), b.confidence.end());
+        j.confidence.resize(j.word.size(), 1.0f);
+        const Codes c = codes_of(j);
+        const bool copy = std::any_of(group.begin(), group.end(), [&](const HeardCopy& g) { return alike(codes_of(g), c); });
+        const std::size_t d = nearest(group, c);
+        if (copy && d < beat) beat = d, best = std::move(j);
+    }
+    return best;
+}
+
 } // namespace
 
 std::string combine_copies(std::span<const HeardCopy> copies) {
@@ -255,6 +290,7 @@ std::vector<std::string> RepeatedCalls::add(HeardCopy word) {
 std::vector<std::string> RepeatedCalls::end() {
     std::vector<std::string> offered;
     close(offered);
+    before_.reset();
     return offered;
 }
 
@@ -269,8 +305,24 @@ void RepeatedCalls::feed(HeardCopy word, std::vector<std::string>& offered) {
         group_.push_back(std::move(word));
         return;
     }
+    // The group's last word and this one, one copy read as two.
+    if (group_.size() >= 2) {
+        const std::span<const HeardCopy> others(group_.data(), group_.size() - 1);
+        if (auto j = one_copy(group_.back(), word, others, nearest(others, codes_of(group_.back())))) {
+            group_.back() = std::move(*j);
+            return;
+        }
+    }
     std::optional<Halves> apart;
     if (!group_.empty() && call_length(group_.front().word)) apart = run_together(word, group_);
+    if (!apart && group_.size() == 1 && before_) {
+        // The group's one word and the one before it, one copy of this one.
+        if (auto j = one_copy(*before_, group_.front(), std::span<const HeardCopy>(&word, 1),
+                              std::numeric_limits<std::size_t>::max())) {
+            group_ = {std::move(*j), std::move(word)};
+            return;
+        }
+    }
     if (!apart) {
         close(offered);
         apart = run_together(word, {});
@@ -284,9 +336,11 @@ void RepeatedCalls::feed(HeardCopy word, std::vector<std::string>& offered) {
 }
 
 void RepeatedCalls::close(std::vector<std::string>& offered) {
+    before_.reset();
     if (group_.empty()) return;
     std::string call = group_.size() == 1 ? group_.front().word : combine_copies(group_);
     if (is_callsign(call)) offered.push_back(std::move(call));
+    if (group_.size() == 1) before_ = std::move(group_.front());
     group_.clear();
 }
 

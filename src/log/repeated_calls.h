@@ -9,6 +9,7 @@
 // the decoder had for it, from each character's confidence), and the
 // combined call takes at each place the code that costs the copies least.
 // With no confidence (all 1) every copy counts alike: the majority.
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ class RepeatedCalls {
     void close(std::vector<std::string>& offered);
     bool takes(const HeardCopy& word) const;
 
-    std::vector<HeardCopy> group_; // a word and its copies so far
+    std::vector<HeardCopy> group_;    // a word and its copies so far
+    std::optional<HeardCopy> before_; // the word before the group, when it was a group alone
 };
 
 // The calls a whole line offers, in order.

@@ -59,6 +59,11 @@ TEST(RepeatedCalls, ALineOffersEachGroupOnceCombined) {
         {words({"DE", "IK2ZZVIK2ZYV", "IX2ZZV", "K"}), {"IK2ZZV"}},
         {words({"IK2ZYVNIK2ZZW", "IX2ZZV"}), {"IK2ZZV"}},
         {words({"IK2ZZV", "IK2ZZVNK", "DE", "IX2ZZV"}), {"IK2ZZV", "IX2ZZV"}},
+        // A copy read as two words: a character read as a space, or a
+        // space made of noise; the first copy or a later one.
+        {words({"IK2ZZV", "IK2Z", "V", "IK2ZZV"}), {"IK2ZZV"}},
+        {words({"DE", "IK2", "ZZV", "IK2ZYV", "IX2ZZV"}), {"IK2ZZV"}},
+        {words({"IK2ZYV", "IK2Z", "ZV", "IX2ZZV", "K"}), {"IK2ZZV"}},
         // Words of one length that are no calls offer nothing.
         {words({"THE", "THE", "AND"}), {}},
         {words({"5NN", "001", "001"}), {}},
