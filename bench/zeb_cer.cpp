@@ -364,11 +364,14 @@ bool run_calls(const Options& o, const fs::path& dir) {
             const auto tx = transmission("CQ CQ DE " + c + " " + c + " " + c + " K\n", dir, mm);
             clean.insert(clean.end(), tx.begin(), tx.end());
             clean.insert(clean.end(), zeb::SAMPLE_RATE, 0.0);
-            const fs::path f = dir / "call.wav", list = dir / "calls.txt";
+            // With --keep, each recording, its text and its calls stay (call-SNR-N.wav, ...).
+            const std::string tag = o.keep ? std::to_string(snr) + "-" + std::to_string(i) : std::string();
+            const fs::path f = dir / ("call" + tag + ".wav"), list = dir / ("calls" + tag + ".txt");
             const unsigned seed = 8000 + 1000 * o.seed + 10 * static_cast<unsigned>(i) + static_cast<unsigned>(snr + 12);
             if (!write_samples(f, zeb::test::cer_noisy(clean, snr, seed))) return false;
             const auto text = capture({o.cli, "decode", "--decoder", "sensitive", "--calls", list.string(), f.string()});
             if (!text) return false;
+            if (o.keep) std::ofstream(dir / ("text" + tag + ".txt"), std::ios::binary) << c << '\n' << *text;
             // The copies as received: the words that agree with the call in
             // at least half of its characters, in order.
             std::vector<std::string> copies;

@@ -1,9 +1,15 @@
 #pragma once
 // Call signs sent more than once in a row ("DE IK2ZZV IK2ZZV IK2ZZV"),
-// combined character by character: each copy carries how sure the decoder
-// was of each character, and the combined call takes, at each place, the
-// character with the most confidence behind it. With no confidence (all 1),
-// that is the majority.
+// combined from the Baudot codes behind the copies. Noise turns a code into
+// a neighbour one bit away, and so a letter into a shift (the rest of the
+// word then prints in the other shift), a shift into a letter, a space into
+// a letter (two copies run together); a frame is sometimes lost or one is
+// made of noise. So each copy is read back into its codes, shifts included,
+// the copies are aligned (edit distance; a differing bit costs the margin
+// the decoder had for it, from each character's confidence), and the
+// combined call takes at each place the code that costs the copies least.
+// With no confidence (all 1) every copy counts alike: the majority.
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,17 +22,35 @@ struct HeardCopy {
     std::vector<float> confidence; // one per character of `word`; missing ones count 1
 };
 
-// Copies of one length, character by character; ties go to the earlier copy.
+// The call the copies make together: of the consensus of the codes and the
+// copies as they are, the one with a call sign's shape that the copies
+// disagree with least; empty when none has that shape.
 std::string combine_copies(std::span<const HeardCopy> copies);
 
-// `word` is a further copy of `first`: `first` is of call-sign length and
-// `word` of the same, agreeing with it in at least half of its characters.
-bool copy_of(const std::string& first, const std::string& word);
+// The words of one line as they arrive, grouped into copies of one call: a
+// word of call-sign length, then words whose codes differ from one of the
+// group's in at most half of the places. A word that is two copies run
+// together (a space lost or read as a letter) is taken apart. A group is
+// offered once, combined, when it ends: at the first word that is no copy,
+// or at the end of the line; a call on its own is offered as it is. Only
+// call signs are offered.
+class RepeatedCalls {
+  public:
+    // The word just received; returns the calls whose group it ended.
+    std::vector<std::string> add(HeardCopy word);
+    // The line ends: the group so far is offered.
+    std::vector<std::string> end();
 
-// The calls a line offers, in order: a word of call-sign length followed by
-// words of the same length that agree with it in at least half of their
-// characters is a group of copies, offered once, combined, when the group
-// ends; a call on its own is offered as it is.
+  private:
+    void feed(HeardCopy word, std::vector<std::string>& offered);
+    void close(std::vector<std::string>& offered);
+    bool takes(const HeardCopy& word) const;
+
+    std::vector<HeardCopy> group_;    // a word and its copies so far
+    std::optional<HeardCopy> before_; // the word before the group, when it was a group alone
+};
+
+// The calls a whole line offers, in order.
 std::vector<std::string> calls_in_line(std::span<const HeardCopy> words);
 
 } // namespace zeb

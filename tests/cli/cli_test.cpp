@@ -304,17 +304,22 @@ namespace zeb {
 namespace {
 
 // A call sent three times, one error in each copy: --calls writes the
-// combined call, once, in the order offered, with either decoder; and a
-// file that cannot be written is an error.
+// combined call, once, in the order offered, with either decoder; so too
+// with copies as noise leaves them (the shift back to letters lost, a
+// character lost, two copies run together); and a file that cannot be
+// written is an error.
 TEST_F(ZebCli, CallsOfferedCombineRepeatedCopies) {
     const std::string wav = path("calls.wav");
-    const auto e = run_cli({"encode", wav}, "CQ CQ DE IK2ZYV IK2ZZW IX2ZZV K\nDL1ABC DE IK2ZZV\nIK2ZZV DE DL1ABC", tmp.root());
+    const auto e = run_cli({"encode", wav},
+                           "CQ CQ DE IK2ZYV IK2ZZW IX2ZZV K\nDL1ABC DE IK2ZZV\nIK2ZZV DE DL1ABC\n"
+                           "DE S51-?: S51ABX S5ABC K\nDE OK1XYZOK1XYW OK1XZ K",
+                           tmp.root());
     ASSERT_EQ(e.status, 0) << e.err;
     for (const char* decoder : {"standard", "sensitive"}) {
         const std::string calls = path("calls.txt");
         const auto d = run_cli({"decode", "--decoder", decoder, "--calls", calls, wav}, "", tmp.root());
         ASSERT_EQ(d.status, 0) << decoder << ": " << d.err;
-        EXPECT_EQ(test::slurp(calls), "IK2ZZV\nDL1ABC\n") << decoder;
+        EXPECT_EQ(test::slurp(calls), "IK2ZZV\nDL1ABC\nS51ABC\nOK1XYZ\n") << decoder;
     }
     const auto bad = run_cli({"decode", "--calls", path("no/such/folder/calls.txt"), wav}, "", tmp.root());
     EXPECT_EQ(bad.status, 1);

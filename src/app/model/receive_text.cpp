@@ -132,18 +132,18 @@ void ReceiveText::end_word() {
     if (confidence.size() >= at + trimmed.size())
         copy.confidence.assign(confidence.begin() + static_cast<std::ptrdiff_t>(at),
                                confidence.begin() + static_cast<std::ptrdiff_t>(at + trimmed.size()));
-    if (!group_.empty() && !copy_of(group_.front().word, copy.word)) end_group();
-    group_.push_back(std::move(copy));
+    offer(repeated_.add(std::move(copy)));
 }
 
-void ReceiveText::end_group() {
+void ReceiveText::end_group() { offer(repeated_.end()); }
+
+void ReceiveText::offer(const std::vector<std::string>& heard) {
     const std::string mine = ascii_upper(trim_space(rules.my_call));
-    for (const std::string& call : calls_in_line(group_)) {
+    for (const std::string& call : heard) {
         if (ascii_upper(call) == mine) continue;
         remember(calls, call, 10);
         heard_.push_back({HeardWord::What::Call, call});
     }
-    group_.clear();
 }
 
 void ReceiveText::remember_number(const std::string& value) { remember(numbers, value, 8); }

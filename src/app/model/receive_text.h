@@ -79,10 +79,12 @@ private:
     Line& rx_line() { return apart_ ? lines[decode_at_] : lines.back(); }
     // A new last line for `at`, the other index kept right when old lines are dropped.
     void grow(std::size_t& at);
+    // Calls heard: into the recent ones and to the contest's auto-fill.
+    void offer(const std::vector<std::string>& heard);
 
     std::vector<HeardWord> heard_;
     std::vector<float> word_confidence_; // of `word`'s bytes as they arrived
-    std::vector<HeardCopy> group_;       // a word and its copies so far
+    RepeatedCalls repeated_;             // the line's words grouped into copies
     bool echoed_ = false; // characters went out since the last received line
     bool apart_ = false;
     std::size_t echo_at_ = 0, decode_at_ = 0; // while apart: the lines each grows
