@@ -87,4 +87,26 @@ TEST_F(StayBelow, AWindowNotKeptBelowDoesRise) {
     glfwDestroyWindow(plain);
 }
 
+// The user's logoff or the system's shutdown: Windows asks, then tells the
+// window and ends the process once it has answered, so the normal exit must
+// have run by then; a session that goes on (another program refused) runs
+// nothing.
+using SessionEnd = StayBelow;
+
+TEST_F(SessionEnd, TheNormalExitRunsBeforeTheWindowAnswers) {
+    GLFWwindow* w = glfwCreateWindow(320, 200, "session", nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    int runs = 0;
+    const zeb::SessionEnd hook{[](void* c) { ++*static_cast<int*>(c); }, &runs};
+    zeb::on_session_end(w, &hook);
+    const HWND hwnd = glfwGetWin32Window(w);
+    EXPECT_NE(SendMessageW(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the program lets it end";
+    EXPECT_EQ(runs, 0) << "asked only";
+    SendMessageW(hwnd, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_EQ(runs, 0) << "the session goes on";
+    EXPECT_EQ(SendMessageW(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
+    EXPECT_EQ(runs, 1) << "ran before the answer";
+    glfwDestroyWindow(w);
+}
+
 } // namespace

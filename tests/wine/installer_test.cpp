@@ -162,6 +162,18 @@ TEST(WineInstaller, SilentForTheUserShortcutStartsUninstallKeepsTheData) {
     EXPECT_EQ(slurp(data / "ricevuto-2026-01-04.txt"), received);
 }
 
+// The names of the windows shown, for a round that got stuck.
+std::string on_screen(const std::string& display, const fs::path& dir) {
+    std::string names;
+    std::istringstream ids(xdotool(display, {"search", "--onlyvisible", "--name", "."}, dir));
+    for (std::string id; std::getline(ids, id);)
+        if (!id.empty()) {
+            std::string name = xdotool(display, {"getwindowname", id}, dir);
+            names += "«" + name.substr(0, name.find('\n')) + "» ";
+        }
+    return names.empty() ? "none" : names;
+}
+
 TEST(WineInstaller, InteractiveForAllUsersWithTheDesktopShortcut) {
     ASSERT_TRUE(fs::is_regular_file(installer())) << installer() << " missing (make windows)";
     test::FreshPrefix fresh;
@@ -172,12 +184,14 @@ TEST(WineInstaller, InteractiveForAllUsersWithTheDesktopShortcut) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
 
     test::WineRan r;
+    std::string seen; // the windows on the screen where the round got stuck
     std::thread setup([&] { r = fresh.run({installer().string()}, {{"DISPLAY", x.display()}}, 180.0); });
     const std::string title = "Installazione di ZEB-TTY " + VERSION;
     std::string window;
     wait_until(
         [&] {
-            window = xdotool(x.display(), {"search", "--name", "^" + title + "$"}, fresh.dir());
+            // Mapped, not only made: keys sent before it shows reach nothing.
+            window = xdotool(x.display(), {"search", "--onlyvisible", "--name", "^" + title + "$"}, fresh.dir());
             return !window.empty();
         },
         90.0);
@@ -188,18 +202,22 @@ TEST(WineInstaller, InteractiveForAllUsersWithTheDesktopShortcut) {
         // the desktop shortcut ticked, Avanti. Folder: Installa.
         for (const char* key : {"Return", "alt+t", "Return", "Down", "space", "Return", "Return"})
             xdotool(x.display(), {"key", key}, fresh.dir());
-        // Then the finish page: Chiudi, once the files are in.
-        wait_until([&] { return fs::exists(s.program / "Disinstalla.exe"); }, 90.0);
-        wait_until(
-            [&] {
-                xdotool(x.display(), {"key", "Return"}, fresh.dir());
-                return xdotool(x.display(), {"search", "--name", "^" + title + "$"}, fresh.dir()).empty();
-            },
-            60.0);
+        // Then the finish page: Chiudi, once the last section (the desktop
+        // shortcut) is in. That page's caption ends in a space.
+        if (!wait_until([&] { return fs::exists(s.desktop); }, 90.0))
+            seen = "after the keys: " + on_screen(x.display(), fresh.dir());
+        const auto shown = [&] {
+            return !xdotool(x.display(), {"search", "--name", "^" + title + " ?$"}, fresh.dir()).empty();
+        };
+        for (int tries = 0; tries < 20 && shown(); ++tries) {
+            xdotool(x.display(), {"key", "Return"}, fresh.dir());
+            wait_until([&] { return !shown(); }, 3.0);
+        }
+        if (shown()) seen += " at the end: " + on_screen(x.display(), fresh.dir());
     }
     setup.join();
     ASSERT_FALSE(window.empty()) << "no installer window";
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err << seen;
     expect_installed(s, "C:\\\\Program Files\\\\ZEB-TTY");
     EXPECT_TRUE(fs::is_regular_file(s.desktop)) << s.desktop;
     EXPECT_FALSE(fs::exists(current_user(wine).program));

@@ -46,4 +46,8 @@ TEST(WineWindowSession, TheScreenshotWindowStaysBelowTheOthers) {
     run_on_display("tests/window/window_native_test.exe", "StayBelow");
 }
 
+TEST(WineWindowSession, ALogoffRunsTheNormalExitFirst) {
+    run_on_display("tests/window/window_native_test.exe", "SessionEnd");
+}
+
 } // namespace
