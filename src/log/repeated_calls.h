@@ -24,7 +24,8 @@ struct HeardCopy {
 
 // The call the copies make together: of the consensus of the codes and the
 // copies as they are, the one with a call sign's shape that the copies
-// disagree with least; empty when none has that shape.
+// disagree with least, or a call one edit from it (a code changed, left out
+// or added) that they disagree with less; empty when none has that shape.
 std::string combine_copies(std::span<const HeardCopy> copies);
 
 // The words of one line as they arrive, grouped into copies of one call: a

@@ -33,6 +33,10 @@ TEST(RepeatedCalls, CopiesCombineByMajorityAndByConfidence) {
         {"shift lost", words({"IK2\"\";", "IK2ZYV", "IX2ZZV"}), "IK2ZZV"},
         // A letter read as the figures shift: A prints -, G is gone.
         {"letter as shift", words({"DL5-", "DL5GX", "DL6GA"}), "DL5GA"},
+        // No copy and no place-by-place choice is the call; one edit from
+        // the nearest is. The short copies' R is 4 with the figures shift
+        // lost (and their E lost), the long copy's F a D one bit off.
+        {"one edit", words({"KF4EPC", "KDRPC", "KDRPC"}), "KD4EPC"},
         // A lowercase or unknown character is a character in doubt.
         {"unknown", words({"IK2ZzV", "IK2ZZV", "IK2Z\xc3V"}), "IK2ZZV"},
         // Copies that make no call sign make nothing.
