@@ -94,6 +94,10 @@ std::optional<ExchangeKind> exchange_kind_named(std::string_view name) {
     return std::nullopt;
 }
 
+bool exchanges_region(ExchangeKind kind) {
+    return kind == ExchangeKind::ZoneState || kind == ExchangeKind::StateOrSerial || kind == ExchangeKind::Free;
+}
+
 bool is_us_state(std::string_view w) { return listed(us_states, w); }
 bool is_ve_province(std::string_view w) { return listed(ve_provinces, w); }
 bool is_it_province(std::string_view w) { return listed(it_provinces, w); }

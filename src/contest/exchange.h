@@ -22,6 +22,9 @@ std::span<const ExchangeKindInfo> exchange_kinds();
 const ExchangeKindInfo& exchange_kind_info(ExchangeKind kind);
 std::optional<ExchangeKind> exchange_kind_named(std::string_view name);
 
+// The kinds whose exchange may be a state or province.
+bool exchanges_region(ExchangeKind kind);
+
 // Upper-case abbreviations.
 bool is_us_state(std::string_view word);
 bool is_ve_province(std::string_view word);

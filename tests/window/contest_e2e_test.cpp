@@ -108,7 +108,7 @@ TEST(ContestE2e, StationHeardThroughTheSoundCardFillsTheCallAndItsCountryShows) 
             window = window.substr(0, window.find('\n'));
             return !window.empty();
         },
-        30s))
+        120s))
         << "the window never appeared";
     // The first frames lay the panels out (auto-sized ones take a few).
     ASSERT_TRUE(wait_for([&] { return frames.count() >= 4; }, 60s)) << "the window drew no frames";

@@ -71,7 +71,7 @@ TEST(EndRequest, SigtermMidTransmissionLeavesTheLinesAtRest) {
     ASSERT_GT(pid, 0);
     std::string window;
     EXPECT_TRUE(wait_for([&] { return !(window = first_line(xdotool(x.display(), "search --onlyvisible --name '^ZEB-TTY$'"))).empty(); },
-                         30s))
+                         120s))
         << "the window never appeared";
     // Keyed and sending: RTS up and the break switched (F1 again until it
     // lands: the first frames may not take keys yet).

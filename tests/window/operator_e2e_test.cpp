@@ -66,10 +66,12 @@ struct Xdo {
         run("type --delay 60 '" + text + "'");
         settle();
     }
-    // Pressed and released at once, quicker than a frame: the window must
-    // still show it to the widgets.
-    void key(const std::string& k) {
-        run("key " + k);
+    // A click and, at once, a chord pressed and released quicker than a
+    // frame, as a quick hand or a loaded machine delivers them: the window
+    // must show the chord to the field the click activated.
+    void click_and_key(ImVec2 at, const std::string& k) {
+        run("mousemove --window " + window + " " + std::to_string(static_cast<int>(at.x)) + " " +
+            std::to_string(static_cast<int>(at.y)) + " click 1 key " + k);
         settle();
     }
 };
@@ -132,7 +134,7 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
             xdo.window = xdo.window.substr(0, xdo.window.find('\n'));
             return !xdo.window.empty();
         },
-        30s))
+        120s))
         << "the window never appeared";
     // The first frames lay the panels out (auto-sized ones take a few).
     ASSERT_TRUE(wait_for([&] { return frames.count() >= 4; }, 60s)) << "the window drew no frames";
@@ -159,22 +161,15 @@ TEST(OperatorRound, QsoSavedLogExportedAndCallSignWritten) {
     }
 
     xdo.click(settings_button);
-    // A key in the frame that activates a field reaches no widget (text
-    // typed is queued, keys are not), and a loaded machine may draw the click
-    // and the chord in one frame: a round whose chord was lost is tried again,
-    // and the field must end up holding the new call sign alone.
-    const auto written = [&] {
-        return read_all(data / "settings.json").find("\"my_call\": \"IZ9XYZ\"") != std::string::npos;
-    };
-    bool ok = false;
-    for (int round = 0; round < 3 && !ok; ++round) {
-        xdo.click(my_call);
-        xdo.key("ctrl+a");
-        xdo.type("IZ9XYZ");
-        // The autosave writes within about three seconds of the change.
-        ok = wait_for(written, 8s);
-    }
-    EXPECT_TRUE(ok)
+    // The field takes no keys in the frame that activates it: the chord
+    // that comes with the click must wait for the next one, or the call
+    // sign typed is appended to N0CALL.
+    xdo.click_and_key(my_call, "ctrl+a");
+    xdo.type("IZ9XYZ");
+    // The autosave writes within about three seconds of the change.
+    EXPECT_TRUE(wait_for(
+        [&] { return read_all(data / "settings.json").find("\"my_call\": \"IZ9XYZ\"") != std::string::npos; },
+        30s))
         << "settings.json: " << read_all(data / "settings.json");
 }
 

@@ -1,5 +1,7 @@
 #include "app/model/word_rules.h"
 
+#include "contest/exchange.h"
+
 #include "log/calls.h"
 #include "log/qso.h"
 #include "util/strings.h"
@@ -62,13 +64,22 @@ std::optional<std::string> serial_piece(std::string_view w, bool first, bool let
     return found;
 }
 
-WordUse use_word(std::string_view word, bool contest_mode, bool letters) {
+namespace {
+
+bool is_region(std::string_view w) {
+    return is_us_state(w) || is_ve_province(w) || is_it_province(w);
+}
+
+} // namespace
+
+WordUse use_word(std::string_view word, bool contest_mode, bool letters, bool regions) {
     const std::string w = ascii_upper(trim_word(word));
     if (w.empty()) return {};
     if (is_callsign(w)) return {WordUse::What::Call, w};
     // Outside contest mode a number has no field to go to.
     if (!contest_mode) return {};
     if (auto s = serial_piece(w, false, letters)) return {WordUse::What::Serial, *s};
+    if (regions && is_region(w)) return {WordUse::What::Serial, w};
     return {};
 }
 
@@ -86,7 +97,7 @@ std::string apply_word_use(const WordUse& use, QsoEntry& qso, bool serial) {
     return {};
 }
 
-std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode, bool letters) {
+std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode, bool letters, bool regions) {
     std::vector<MenuEntry> out;
     if (!ctx_word.empty()) {
         const std::string w = ascii_upper(ctx_word);
@@ -94,6 +105,8 @@ std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_m
             out.push_back({MenuEntry::Action::UseCall, "Usa «" + w + "» come nominativo"});
         else if (contest_mode && serial_piece(w, true, letters))
             out.push_back({MenuEntry::Action::UseSerial, "Usa «" + w + "» come progressivo ricevuto"});
+        else if (contest_mode && regions && is_region(ascii_upper(trim_word(w))))
+            out.push_back({MenuEntry::Action::UseSerial, "Usa «" + w + "» come scambio ricevuto"});
         out.push_back({MenuEntry::Action::CopyWord, "Copia «" + std::string(ctx_word) + "»"});
     }
     out.push_back({MenuEntry::Action::CopyAll, "Copia tutto il testo ricevuto"});

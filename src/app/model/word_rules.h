@@ -43,7 +43,9 @@ struct WordUse {
     enum class What { Nothing, Call, Serial } what = What::Nothing;
     std::string value;
 };
-WordUse use_word(std::string_view word, bool contest_mode, bool letters = true);
+// `regions`: the contest exchanges a state or province, whose abbreviation
+// (MA, ON, TO) goes to the received exchange as a number would.
+WordUse use_word(std::string_view word, bool contest_mode, bool letters = true, bool regions = false);
 // Applies a WordUse to the QSO field; the operator's message (empty for none).
 // `serial`: the received box is "N. ric." (a serial contest), else "Scambio ric.".
 std::string apply_word_use(const WordUse& use, QsoEntry& qso, bool serial = true);
@@ -52,7 +54,8 @@ struct MenuEntry {
     enum class Action { UseCall, UseSerial, CopyWord, CopyAll } action;
     std::string label;
 };
-std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode, bool letters = true);
+std::vector<MenuEntry> context_entries(std::string_view ctx_word, bool contest_mode, bool letters = true,
+                                       bool regions = false);
 
 // The displayed lines (at most the last 400), each followed by a line feed.
 std::string displayed_text(const std::vector<Line>& lines);

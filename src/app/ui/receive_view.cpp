@@ -3,6 +3,7 @@
 #include "app/model/messages.h"
 #include "app/model/receive_text.h"
 #include "contest/contest_part.h"
+#include "contest/exchange.h"
 #include "log/qso.h"
 #include "settings/settings.h"
 #include "app/ui/panels.h"
@@ -154,15 +155,16 @@ struct TextActions {
 };
 
 // The right-click menu on the word under the pointer.
-void context_menu(ReceiveText& text, bool contest, bool letters, Clipboard* clipboard, TextActions& act) {
+void context_menu(ReceiveText& text, bool contest, bool letters, bool regions, Clipboard* clipboard,
+                  TextActions& act) {
     if (!ImGui::BeginPopup("##rxmenu")) return;
     const std::string& ctx_word = text.ctx_word;
-    const auto entries = context_entries(ctx_word, contest, letters);
+    const auto entries = context_entries(ctx_word, contest, letters, regions);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (!plain_entry(static_cast<int>(k), entries[k].label)) continue;
         switch (entries[k].action) {
         case MenuEntry::Action::UseCall:
-        case MenuEntry::Action::UseSerial: act.use = use_word(ascii_upper(ctx_word), contest, letters); break;
+        case MenuEntry::Action::UseSerial: act.use = use_word(ascii_upper(ctx_word), contest, letters, regions); break;
         case MenuEntry::Action::CopyWord:
             if (clipboard) clipboard->set_text(ctx_word), act.copied = true;
             break;
@@ -181,6 +183,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     const bool contest = settings.contest_mode;
     // Figures received in letters shift are read only where the exchange is a serial.
     const bool letters = settings.contest_exchange == ExchangeKind::Serial;
+    const bool regions = exchanges_region(settings.contest_exchange);
     TextBox box;
     box.font = ui::font(true, rxdraw::text_size(settings.text_size));
     ImGui::PushFont(box.font);
@@ -200,7 +203,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     box.draw(settings.dark, contest_part);
 
     if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
-        act.use = use_word(box.word_under_pointer(), contest, letters);
+        act.use = use_word(box.word_under_pointer(), contest, letters, regions);
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
         text.ctx_word = box.word_under_pointer();
         ImGui::OpenPopup("##rxmenu");
@@ -208,7 +211,7 @@ void text_box(ReceiveText& text, const Settings& settings, const ContestPart& co
     if (hovered && !ImGui::IsPopupOpen("##rxmenu"))
         ui::show_tooltip("Doppio clic su un nominativo o un numero per metterlo nel QSO; tasto destro per copiare");
     ImGui::PopFont();
-    context_menu(text, contest, letters, clipboard, act);
+    context_menu(text, contest, letters, regions, clipboard, act);
 }
 
 } // namespace

@@ -219,7 +219,7 @@ void GlfwWindow::watch_events() {
     // does not use.
     glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int) { poke(w); });
     glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int) { poke(w); });
-    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int, int, int) { poke(w); });
+    glfwSetMouseButtonCallback(window_, on_button);
     glfwSetScrollCallback(window_, [](GLFWwindow* w, double, double) { poke(w); });
     glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned) { poke(w); });
     glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double, double) { poke(w); });
@@ -231,33 +231,16 @@ void GlfwWindow::watch_events() {
 
 void GlfwWindow::on_key(GLFWwindow* w, int key, int, int action, int mods) {
     auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
-    if (self) self->input_ = true;
-    if (self && action == GLFW_PRESS && key >= 0 && key < static_cast<int>(IM_ARRAYSIZE(ImGuiIO::KeysDown)))
-        self->taps_.push_back({key, mods});
+    if (!self) return;
+    self->input_ = true;
+    self->taps_.key(key, action, mods);
 }
 
-void GlfwWindow::hold_taps(ImGuiIO& io) {
-    const auto down = [this](int key) { return glfwGetKey(window_, key) == GLFW_PRESS; };
-    for (int key : held_) io.KeysDown[key] = down(key);
-    held_.clear();
-    if (mods_held_) {
-        io.KeyCtrl = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
-        io.KeyShift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
-        io.KeyAlt = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT);
-        io.KeySuper = down(GLFW_KEY_LEFT_SUPER) || down(GLFW_KEY_RIGHT_SUPER);
-        mods_held_ = false;
-    }
-    for (const Tap& t : taps_) {
-        if (io.KeysDown[t.key]) continue; // still down: the backend shows it
-        io.KeysDown[t.key] = true;
-        held_.push_back(t.key);
-        io.KeyCtrl |= (t.mods & GLFW_MOD_CONTROL) != 0;
-        io.KeyShift |= (t.mods & GLFW_MOD_SHIFT) != 0;
-        io.KeyAlt |= (t.mods & GLFW_MOD_ALT) != 0;
-        io.KeySuper |= (t.mods & GLFW_MOD_SUPER) != 0;
-        mods_held_ = true;
-    }
-    taps_.clear();
+void GlfwWindow::on_button(GLFWwindow* w, int, int action, int) {
+    auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w));
+    if (!self) return;
+    self->input_ = true;
+    self->taps_.click(action);
 }
 
 bool GlfwWindow::should_close() const { return glfwWindowShouldClose(window_) != 0; }
@@ -272,7 +255,8 @@ void GlfwWindow::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     to_points(ImGui::GetIO());
-    hold_taps(ImGui::GetIO());
+    if (taps_.show(ImGui::GetIO(), [this](int key) { return glfwGetKey(window_, key) == GLFW_PRESS; }))
+        input_ = true; // the next frame shows the rest
     report_keys(ImGui::GetIO());
     if (background_) {
         // A documentation image must not show hover effects or tooltips of

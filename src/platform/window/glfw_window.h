@@ -3,6 +3,8 @@
 // that need it (textures, capture, close, clipboard).
 #include "platform/ports/platform.h"
 
+#include "platform/window/key_report.h"
+
 #include <imgui.h>
 
 #include <chrono>
@@ -60,6 +62,7 @@ public:
 private:
     explicit GlfwWindow(GLFWwindow* w) : window_(w) {}
     static void on_key(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void on_button(GLFWwindow* w, int button, int action, int mods);
     static void on_scale(GLFWwindow* w, float x, float y);
     // The minimum size, and on the first call the size, in points at the
     // scale, within the work area of the window's monitor.
@@ -71,15 +74,7 @@ private:
     // Every other event the frame loop wakes for.
     void watch_events();
     static void poke(GLFWwindow* w);
-    // A key pressed and released between two frames (a quick tap, a
-    // keyboard tool) is shown down for one frame, with the modifiers held.
-    void hold_taps(ImGuiIO& io);
-    struct Tap {
-        int key, mods;
-    };
-    std::vector<Tap> taps_; // pressed since the last frame
-    std::vector<int> held_; // shown down in the last frame only
-    bool mods_held_ = false;
+    KeyTaps taps_;
     bool input_ = true; // the first frame is drawn
     GLFWwindow* window_ = nullptr;
     bool background_ = false;

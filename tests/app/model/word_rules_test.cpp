@@ -1,5 +1,6 @@
 #include "app/model/text_layout.h"
 
+#include "contest/exchange.h"
 #include "log/qso.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,38 @@ TEST(TextWords, LettersAsFiguresOnlyWhereTheExchangeIsASerial) {
         const bool offered = context_entries(c.word, true, false).size() == 3;
         EXPECT_EQ(offered, c.figures != nullptr);
     }
+}
+
+// Where the contest exchanges a state or province (Roundup, CQ WW), its
+// abbreviation goes to the received exchange; elsewhere it is nothing.
+TEST(TextWords, AStateOrProvinceIsTheExchangeWhereTheContestAsksForOne) {
+    struct Case {
+        const char* word;
+        bool regions;
+        const char* exchange; // nullptr: nothing
+    } const cases[] = {
+        {"MA", true, "MA"},  {"on,", true, "ON"}, {"TO", true, "TO"}, {"QC", true, "QC"},
+        {"MA", false, nullptr}, {"XX", true, nullptr}, {"14", true, "14"}, {"IK2ABC", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + (c.regions ? " regions" : ""));
+        const WordUse u = use_word(c.word, true, false, c.regions);
+        EXPECT_EQ(u.what == WordUse::What::Serial, c.exchange != nullptr);
+        if (c.exchange) {
+            EXPECT_EQ(u.value, c.exchange);
+        }
+        const auto menu = context_entries(c.word, true, false, c.regions);
+        const bool offered = menu.size() == 3 && menu[0].action == MenuEntry::Action::UseSerial;
+        EXPECT_EQ(offered, c.exchange != nullptr);
+    }
+    EXPECT_EQ(use_word("MA", false, false, true).what, WordUse::What::Nothing) << "outside contest mode";
+    QsoEntry q;
+    EXPECT_EQ(apply_word_use(use_word("MA", true, false, true), q, false), "Scambio MA copiato in Scambio ric.");
+    EXPECT_EQ(q.srx, "MA");
+    EXPECT_EQ(context_entries("ON", true, false, true)[0].label, "Usa «ON» come scambio ricevuto");
+    for (ExchangeKind k : {ExchangeKind::ZoneState, ExchangeKind::StateOrSerial, ExchangeKind::Free})
+        EXPECT_TRUE(exchanges_region(k));
+    for (ExchangeKind k : {ExchangeKind::Serial, ExchangeKind::Zone}) EXPECT_FALSE(exchanges_region(k));
 }
 
 } // namespace
