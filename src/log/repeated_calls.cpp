@@ -2,6 +2,7 @@
 
 #include "dsp/baudot.h"
 #include "log/calls.h"
+#include "util/edit_distance.h"
 
 #include <algorithm>
 #include <bit>
@@ -169,18 +170,7 @@ double total_cost(const Plain& ref, const std::vector<Codes>& copies) {
 }
 
 std::size_t unit_distance(const Codes& a, const Codes& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1].code == b[j - 1].code ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row.back();
+    return edit_distance(a, b, [](const Code& x, const Code& y) { return x.code == y.code; });
 }
 
 // Copies of one call: their codes differ in at most half of the places.
