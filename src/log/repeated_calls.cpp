@@ -77,12 +77,13 @@ Codes codes_of(const HeardCopy& w) {
             figures = false;
             continue;
         }
+        const double sure = per_bit(i < w.confidence.size() ? w.confidence[i] : 1.0f);
         if (p.code != UNKNOWN && p.figures != figures) {
-            // A shift prints nothing: how sure its frame was is not known.
-            out.push_back({p.figures ? FIGS : LTRS, FLOOR});
+            // A shift prints nothing: taken as sure as the character it shifts.
+            out.push_back({p.figures ? FIGS : LTRS, sure});
             figures = p.figures;
         }
-        out.push_back({p.code, per_bit(i < w.confidence.size() ? w.confidence[i] : 1.0f)});
+        out.push_back({p.code, sure});
     }
     return out;
 }
@@ -367,7 +368,7 @@ void RepeatedCalls::close(std::vector<std::string>& offered) {
     // and cost time in the frame.
     const std::size_t n = std::min(group_.size(), COMBINED_MAX);
     std::string call = n == 1 ? group_.front().word : combine_copies(std::span<const HeardCopy>(group_).first(n));
-    if (is_callsign(call)) offered.push_back(std::move(call));
+    if (is_callsign(call)) offered.emplace_back(call_part(call));
     if (group_.size() == 1) before_ = std::move(group_.front());
     group_.clear();
 }

@@ -68,6 +68,9 @@ TEST(RepeatedCalls, ALineOffersEachGroupOnceCombined) {
         {words({"IK2ZZV", "IK2Z", "V", "IK2ZZV"}), {"IK2ZZV"}},
         {words({"DE", "IK2", "ZZV", "IK2ZYV", "IX2ZZV"}), {"IK2ZZV"}},
         {words({"IK2ZYV", "IK2Z", "ZV", "IX2ZZV", "K"}), {"IK2ZZV"}},
+        // What surrounds a call is not offered with it.
+        {words({"DE", "IK2ZZV,"}), {"IK2ZZV"}},
+        {words({"IK2ZYV", "IK2ZZW", "IX2ZZV."}), {"IK2ZZV"}},
         // Words of one length that are no calls offer nothing.
         {words({"THE", "THE", "AND"}), {}},
         {words({"5NN", "001", "001"}), {}},
