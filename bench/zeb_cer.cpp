@@ -327,7 +327,7 @@ bool run_noise10(const Options& o, const fs::path& dir) {
 // Calls sent three times ("CQ CQ DE call call call K"), each its own
 // transmission with noise around it, at -12, -10 and -8 dB: how often the
 // sensitive decoder's combined call (--calls) is right, against the best
-// of the three single copies.
+// of the three single copies; and how many other (wrong) calls it offered.
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> w;
     std::string cur;
@@ -354,10 +354,10 @@ bool run_calls(const Options& o, const fs::path& dir) {
         calls.push_back(c);
     }
     std::printf("\nRepeated calls: 100 CQ calls, each call sent three times, sensitive decoder at its defaults\n");
-    std::printf("SNR (2500 Hz)  best single copy  combined (--calls)\n");
+    std::printf("SNR (2500 Hz)  best single copy  combined (--calls)  other calls offered\n");
     for (int snr : {-12, -10, -8}) {
         std::array<int, 3> single{};
-        int combined = 0;
+        int combined = 0, other = 0;
         for (std::size_t i = 0; i < calls.size(); ++i) {
             const std::string& c = calls[i];
             std::vector<double> clean(zeb::SAMPLE_RATE, 0.0);
@@ -383,10 +383,10 @@ bool run_calls(const Options& o, const fs::path& dir) {
             for (std::size_t k = 0; k < 3 && k < copies.size(); ++k) single[k] += copies[k] == c ? 1 : 0;
             std::ifstream in(list);
             std::string line;
-            while (std::getline(in, line))
-                if (line == c) ++combined;
+            while (std::getline(in, line)) ++(line == c ? combined : other);
         }
-        std::printf("%6d dB      %3d %%              %3d %%\n", snr, *std::max_element(single.begin(), single.end()), combined);
+        std::printf("%6d dB      %3d %%              %3d %%                %3d\n", snr,
+                    *std::max_element(single.begin(), single.end()), combined, other);
         std::fflush(stdout);
     }
     return true;

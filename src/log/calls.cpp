@@ -43,8 +43,12 @@ std::string band_name(double khz) {
     return {};
 }
 
+std::string_view call_part(std::string_view text) {
+    return trim_if_not(text, [](char c) { return c == '/' || is_alnum(c); });
+}
+
 bool is_callsign(std::string_view text) {
-    const std::string_view t = trim_if_not(text, [](char c) { return c == '/' || is_alnum(c); });
+    const std::string_view t = call_part(text);
     std::string_view part;
     for (std::size_t start = 0;;) {
         const std::size_t slash = t.find('/', start);

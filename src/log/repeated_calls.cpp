@@ -2,6 +2,7 @@
 
 #include "dsp/baudot.h"
 #include "log/calls.h"
+#include "util/edit_distance.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,6 +20,7 @@ constexpr std::size_t CALL_MIN = 3, CALL_MAX = 12;
 // Longer words are not searched for copies run together.
 constexpr std::size_t JOINED_MAX = 2 * CALL_MAX + 1;
 constexpr std::uint8_t UNKNOWN = 0xFF; // a character no code prints
+constexpr std::size_t COMBINED_MAX = 8;
 
 // Costs in nats (minus log-likelihoods). A frame lost, or one made of
 // noise: each about one character in twenty at the weakest signals.
@@ -75,12 +77,13 @@ Codes codes_of(const HeardCopy& w) {
             figures = false;
             continue;
         }
+        const double sure = per_bit(i < w.confidence.size() ? w.confidence[i] : 1.0f);
         if (p.code != UNKNOWN && p.figures != figures) {
-            // A shift prints nothing: how sure its frame was is not known.
-            out.push_back({p.figures ? FIGS : LTRS, FLOOR});
+            // A shift prints nothing: taken as sure as the character it shifts.
+            out.push_back({p.figures ? FIGS : LTRS, sure});
             figures = p.figures;
         }
-        out.push_back({p.code, per_bit(i < w.confidence.size() ? w.confidence[i] : 1.0f)});
+        out.push_back({p.code, sure});
     }
     return out;
 }
@@ -168,18 +171,7 @@ double total_cost(const Plain& ref, const std::vector<Codes>& copies) {
 }
 
 std::size_t unit_distance(const Codes& a, const Codes& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1].code == b[j - 1].code ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row.back();
+    return edit_distance(a, b, [](const Code& x, const Code& y) { return x.code == y.code; });
 }
 
 // Copies of one call: their codes differ in at most half of the places.
@@ -221,6 +213,44 @@ std::optional<Halves> run_together(const HeardCopy& word, std::span<const HeardC
         }
     }
     return best;
+}
+
+struct Choice {
+    Plain codes;
+    double cost = std::numeric_limits<double>::infinity();
+};
+
+// The candidate the copies cost least (of call-sign shape only, if `call`).
+Choice cheapest(const std::vector<Plain>& candidates, const std::vector<Codes>& copies, bool call) {
+    Choice best;
+    for (const Plain& c : candidates) {
+        if (call && !is_callsign(text_of(c))) continue;
+        const double cost = total_cost(c, copies);
+        if (cost < best.cost) best = {c, cost};
+    }
+    return best;
+}
+
+// Everything one edit from `base`: a code changed, left out or added.
+std::vector<Plain> one_edit(const Plain& base) {
+    std::vector<Plain> out;
+    for (std::size_t p = 0; p <= base.size(); ++p) {
+        const auto at = base.begin() + static_cast<std::ptrdiff_t>(p);
+        if (p < base.size()) {
+            out.push_back(base);
+            out.back().erase(out.back().begin() + static_cast<std::ptrdiff_t>(p));
+        }
+        for (std::uint8_t x = 0; x < 32; ++x) {
+            out.emplace_back(base.begin(), at);
+            out.back().push_back(x);
+            out.back().insert(out.back().end(), at, base.end());
+            if (p < base.size() && x != base[p]) {
+                out.push_back(base);
+                out.back()[p] = x;
+            }
+        }
+    }
+    return out;
 }
 
 bool call_length(const std::string& w) {
@@ -270,15 +300,11 @@ std::string combine_copies(std::span<const HeardCopy> copies) {
         candidates.push_back(std::move(twice));
     }
     for (const Codes& c : coded) candidates.push_back(plain(c));
-    std::string best;
-    double best_cost = std::numeric_limits<double>::infinity();
-    for (const Plain& c : candidates) {
-        std::string text = text_of(c);
-        if (!is_callsign(text)) continue;
-        const double cost = total_cost(c, coded);
-        if (cost < best_cost) best_cost = cost, best = std::move(text);
-    }
-    return best;
+    const Choice call = cheapest(candidates, coded, true);
+    if (call.cost == std::numeric_limits<double>::infinity()) return {};
+    // And the calls one edit from it (more rounds found nothing more).
+    const Choice near = cheapest(one_edit(call.codes), coded, true);
+    return text_of(near.cost < call.cost ? near.codes : call.codes);
 }
 
 std::vector<std::string> RepeatedCalls::add(HeardCopy word) {
@@ -338,8 +364,11 @@ void RepeatedCalls::feed(HeardCopy word, std::vector<std::string>& offered) {
 void RepeatedCalls::close(std::vector<std::string>& offered) {
     before_.reset();
     if (group_.empty()) return;
-    std::string call = group_.size() == 1 ? group_.front().word : combine_copies(group_);
-    if (is_callsign(call)) offered.push_back(std::move(call));
+    // A call is sent two or three times; more copies than this add little
+    // and cost time in the frame.
+    const std::size_t n = std::min(group_.size(), COMBINED_MAX);
+    std::string call = n == 1 ? group_.front().word : combine_copies(std::span<const HeardCopy>(group_).first(n));
+    if (is_callsign(call)) offered.emplace_back(call_part(call));
     if (group_.size() == 1) before_ = std::move(group_.front());
     group_.clear();
 }

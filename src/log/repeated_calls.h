@@ -24,7 +24,8 @@ struct HeardCopy {
 
 // The call the copies make together: of the consensus of the codes and the
 // copies as they are, the one with a call sign's shape that the copies
-// disagree with least; empty when none has that shape.
+// disagree with least, or a call one edit from it (a code changed, left out
+// or added) that they disagree with less; empty when none has that shape.
 std::string combine_copies(std::span<const HeardCopy> copies);
 
 // The words of one line as they arrive, grouped into copies of one call: a
@@ -33,7 +34,8 @@ std::string combine_copies(std::span<const HeardCopy> copies);
 // together (a space lost or read as a letter) is taken apart. A group is
 // offered once, combined, when it ends: at the first word that is no copy,
 // or at the end of the line; a call on its own is offered as it is. Only
-// call signs are offered.
+// call signs are offered, without the characters around them (a word is
+// given whole: a copy whose shift was lost ends in figures).
 class RepeatedCalls {
   public:
     // The word just received; returns the calls whose group it ended.

@@ -3,6 +3,7 @@
 
 #include "dsp/baudot.h"
 #include "support/cer_signal.h"
+#include "util/edit_distance.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -93,22 +94,6 @@ TEST_F(ZebCli, EncodeThenDecode) {
             EXPECT_EQ(d.out, want) << c.encode << " | " << c.decode;
         }
     }
-}
-
-// Edit distance of two byte strings.
-std::size_t edit_distance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
 }
 
 TEST_F(ZebCli, SensitiveDecoderMakesFewerErrorsOnANoisyFile) {

@@ -33,6 +33,10 @@ TEST(RepeatedCalls, CopiesCombineByMajorityAndByConfidence) {
         {"shift lost", words({"IK2\"\";", "IK2ZYV", "IX2ZZV"}), "IK2ZZV"},
         // A letter read as the figures shift: A prints -, G is gone.
         {"letter as shift", words({"DL5-", "DL5GX", "DL6GA"}), "DL5GA"},
+        // No copy and no place-by-place choice is the call; one edit from
+        // the nearest is. The short copies' R is 4 with the figures shift
+        // lost (and their E lost), the long copy's F a D one bit off.
+        {"one edit", words({"KF4EPC", "KDRPC", "KDRPC"}), "KD4EPC"},
         // A lowercase or unknown character is a character in doubt.
         {"unknown", words({"IK2ZzV", "IK2ZZV", "IK2Z\xc3V"}), "IK2ZZV"},
         // Copies that make no call sign make nothing.
@@ -64,6 +68,9 @@ TEST(RepeatedCalls, ALineOffersEachGroupOnceCombined) {
         {words({"IK2ZZV", "IK2Z", "V", "IK2ZZV"}), {"IK2ZZV"}},
         {words({"DE", "IK2", "ZZV", "IK2ZYV", "IX2ZZV"}), {"IK2ZZV"}},
         {words({"IK2ZYV", "IK2Z", "ZV", "IX2ZZV", "K"}), {"IK2ZZV"}},
+        // What surrounds a call is not offered with it.
+        {words({"DE", "IK2ZZV,"}), {"IK2ZZV"}},
+        {words({"IK2ZYV", "IK2ZZW", "IX2ZZV."}), {"IK2ZZV"}},
         // Words of one length that are no calls offer nothing.
         {words({"THE", "THE", "AND"}), {}},
         {words({"5NN", "001", "001"}), {}},

@@ -124,14 +124,11 @@ void ReceiveText::break_line() {
 void ReceiveText::end_word() {
     const std::string taken = std::exchange(word, std::string());
     const std::vector<float> confidence = std::exchange(word_confidence_, {});
-    const std::string_view trimmed = trim_word(taken);
-    if (trimmed.empty()) return;
-    HeardCopy copy{std::string(trimmed), {}};
-    // A word set without its characters (as a test does) has no confidences: all count 1.
-    const auto at = static_cast<std::size_t>(trimmed.data() - taken.data());
-    if (confidence.size() >= at + trimmed.size())
-        copy.confidence.assign(confidence.begin() + static_cast<std::ptrdiff_t>(at),
-                               confidence.begin() + static_cast<std::ptrdiff_t>(at + trimmed.size()));
+    if (trim_word(taken).empty()) return;
+    // Whole, not trimmed: a copy whose shift back to letters was lost ends
+    // in figures. A word set without its characters (as a test does) has no
+    // confidences: all count 1.
+    HeardCopy copy{taken, confidence.size() == taken.size() ? confidence : std::vector<float>{}};
     offer(repeated_.add(std::move(copy)));
 }
 

@@ -282,6 +282,10 @@ TEST(EndWord, RepeatedCallsAreOfferedCombined) {
         {"copies then more words", {"DE IK2ZZV IK2ZZX IK2ZYV PSE K"}, {"IK2ZZV"}},
         {"two calls apart", {"Q9TEST DE IK2ZZV K"}, {"Q9TEST", "IK2ZZV"}},
         {"a group ends at the line's end", {"IK2ZZV IK2ZZX", "IK2ZYV"}, {"IK2ZZV", "IK2ZYV"}},
+        // As in --calls: a copy with the rest in figures, one with a letter
+        // lost; a call among punctuation is offered without it.
+        {"copies as noise leaves them", {"DE S51-?: S51ABX S5ABC K"}, {"S51ABC"}},
+        {"punctuation around", {"DE (IK2ZZV), K"}, {"IK2ZZV"}},
     };
     for (const Case& c : cases) {
         TempHome home;
