@@ -21,6 +21,9 @@ class LoggerApp : public test::AppTest {
 protected:
     std::unique_ptr<Sockets> net = make_system_sockets();
     std::unique_ptr<UdpReceiver> listener;
+    // The app's logger link sends through these sockets: the app goes first
+    // (the base's members outlive these).
+    void TearDown() override { app.reset(); }
 
     RttyApp& start(bool contest) {
         auto rx = net->udp_receiver(0);

@@ -20,6 +20,9 @@ class RadioApp : public test::AppTest {
 protected:
     test::Rigctld rig;
     std::unique_ptr<RigDriver> driver = make_hamlib_driver();
+    // The app's radio worker may still be opening the radio through the
+    // driver: the app goes first (the base's members outlive these).
+    void TearDown() override { app.reset(); }
 
     RttyApp& start(Settings s = {}) {
         EXPECT_TRUE(rig.ok()) << rig.error();
