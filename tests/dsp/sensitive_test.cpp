@@ -378,30 +378,37 @@ TEST(SensitiveSquelch, OpensOnTheStationNotOnTheNoise) {
 namespace zeb {
 namespace {
 
-// A selective fade: the Mark tone gone for half a second (the Space
-// untouched) costs at most the characters inside it, at the default squelch.
-TEST(SensitiveFading, AMarkFadeCostsOnlyTheCharactersInsideIt) {
-    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 THE QUICK BROWN FOX\n";
+// The text keyed at 0.1 peak, phase-continuous, 20 bits of Mark around it,
+// each tone's amplitude scaled by gain(t, mark) at time t (seconds).
+template <class Gain> std::vector<double> keyed(const std::string& text, Gain&& gain) {
     std::vector<test::Tone> els = {{true, 20}};
     BaudotEncoder enc;
     std::vector<std::uint8_t> codes = {LTRS, LTRS};
     for (char c : text) enc.encode(static_cast<char32_t>(c), codes);
     for (std::uint8_t c : codes) test::frame(els, c);
     els.push_back({true, 20});
+    std::vector<double> sig;
+    double phase = 0, end = 0;
+    std::size_t n = 0;
+    for (const test::Tone& e : els) {
+        end += e.bits * SAMPLE_RATE / 45.45;
+        for (; static_cast<double>(n) < end; ++n) {
+            phase += 2 * std::numbers::pi * (e.mark ? 2125.0 : 2295.0) / SAMPLE_RATE;
+            sig.push_back(gain(static_cast<double>(n) / SAMPLE_RATE, e.mark) * 0.1 * std::sin(phase));
+        }
+    }
+    return sig;
+}
+
+// A selective fade: the Mark tone gone for half a second (the Space
+// untouched) costs at most the characters inside it, at the default squelch.
+TEST(SensitiveFading, AMarkFadeCostsOnlyTheCharactersInsideIt) {
+    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890 THE QUICK BROWN FOX\n";
     const double char_time = 7.5 / 45.45;
     for (const double fade_at : {2.0, 3.3, 5.1}) {
-        std::vector<double> sig;
-        double phase = 0, end = 0;
-        std::size_t n = 0;
-        for (const test::Tone& e : els) {
-            end += e.bits * SAMPLE_RATE / 45.45;
-            for (; static_cast<double>(n) < end; ++n) {
-                phase += 2 * std::numbers::pi * (e.mark ? 2125.0 : 2295.0) / SAMPLE_RATE;
-                const double t = static_cast<double>(n) / SAMPLE_RATE;
-                const bool faded = e.mark && t >= fade_at && t < fade_at + 0.5;
-                sig.push_back(faded ? 0.0 : 0.1 * std::sin(phase));
-            }
-        }
+        auto sig = keyed(text, [fade_at](double t, bool mark) {
+            return mark && t >= fade_at && t < fade_at + 0.5 ? 0.0 : 1.0;
+        });
         add_noise(sig, 0.1, 10, 300);
         SensitiveDemodulator d{DemodSettings{}};
         const std::size_t inside = static_cast<std::size_t>(std::ceil(0.5 / char_time)) + 1;
@@ -415,12 +422,6 @@ TEST(SensitiveFading, AMarkFadeCostsOnlyTheCharactersInsideIt) {
 // that is still there, at its level now.
 TEST(SensitiveFading, AStrongStationsFadesCostNothing) {
     const std::string text = "RYRYRY CQ CQ DE IK2ZZV IK2ZZV 599 001 TU THE QUICK BROWN FOX 73\n";
-    std::vector<test::Tone> els = {{true, 20}};
-    BaudotEncoder enc;
-    std::vector<std::uint8_t> codes = {LTRS, LTRS};
-    for (char c : text) enc.encode(static_cast<char32_t>(c), codes);
-    for (std::uint8_t c : codes) test::frame(els, c);
-    els.push_back({true, 20});
     const struct {
         const char* name;
         double mark_db, space_db, at, seconds;
@@ -429,23 +430,12 @@ TEST(SensitiveFading, AStrongStationsFadesCostNothing) {
         {"Mark", 30, 0, 3.0, 0.6},  {"Space", 0, 30, 4.2, 0.8},
     };
     for (const auto& c : cases) {
-        // The depth in dB at time t: a raised cosine over the fade.
-        const auto gain = [&c](double t, double db) {
+        // The depth in dB: a raised cosine over the fade.
+        auto sig = keyed(text, [&c](double t, bool mark) {
             if (t < c.at || t >= c.at + c.seconds) return 1.0;
             const double dip = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * (t - c.at) / c.seconds);
-            return std::pow(10.0, -db * dip / 20);
-        };
-        std::vector<double> sig;
-        double phase = 0, end = 0;
-        std::size_t n = 0;
-        for (const test::Tone& e : els) {
-            end += e.bits * SAMPLE_RATE / 45.45;
-            for (; static_cast<double>(n) < end; ++n) {
-                phase += 2 * std::numbers::pi * (e.mark ? 2125.0 : 2295.0) / SAMPLE_RATE;
-                const double t = static_cast<double>(n) / SAMPLE_RATE;
-                sig.push_back(gain(t, e.mark ? c.mark_db : c.space_db) * 0.1 * std::sin(phase));
-            }
-        }
+            return std::pow(10.0, -(mark ? c.mark_db : c.space_db) * dip / 20);
+        });
         add_noise(sig, 0.1, 30, 400);
         SensitiveDemodulator d{DemodSettings{}};
         EXPECT_EQ(receive(d, sig), as_received(text)) << c.name;
